@@ -1,0 +1,29 @@
+#pragma once
+// `zenvora-server admin --data DIR COMMAND ...`: operator commands that write
+// the backend database directly, also while the server runs (the server reads
+// settings on every request).
+//
+//   stop --reason TEXT        stop all games, showing TEXT
+//   start                     run the games again
+//   version V                 newest client version, a decimal number ("1.2")
+//   set KEY VALUE             a setting: game_running, stop_reason, app_version,
+//                             starting_balance (coins for new accounts)
+//   settings                  print every setting
+//   grant (--id N | --mobile M) --coins N     add (or, negative, take) coins
+//   payout --id N --name T --number T --ifsc T --payout-mobile T
+//                             (--mobile M names the account instead of --id N
+//                             in grant, payout, purchase and redeem)
+//   purchase --id N --request-id T --amount N [--date T] [--status T]
+//   redeem --id N --amount N [--date T] [--status T]
+//
+// Each command prints one JSON line on success; errors go to err with exit 2.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zv::server {
+
+// args are the words after "admin".
+int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace zv::server

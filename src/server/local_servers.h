@@ -1,0 +1,52 @@
+#pragma once
+// The reference backends started inside the client's own process.
+//
+// Usage: `zv::server::LocalServers servers(dataDir);` opens (or creates) the
+// backend database in dataDir and starts the account and Ludo backends on a
+// free loopback port before the constructor returns; it throws
+// std::runtime_error when the database cannot be opened or no port can be
+// bound. Point the client at baseUrl(): the account endpoint is
+// baseUrl() + "/app/index.php" and the Ludo endpoint baseUrl() +
+// "/app/ludo/index.php" (accountUrl() and ludoUrl() spell them out). The
+// destructor stops the servers and waits for requests in progress. The room
+// servers are not started here yet. Tests pass a small PBKDF2 iteration count
+// in Options to keep sign-up and login fast.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/credentials.h"
+
+namespace zv::server {
+
+class Store;
+class HttpBackendServer;
+
+class LocalServers {
+ public:
+  struct Options {
+    std::uint32_t pbkdf2Iterations = kDefaultPbkdf2Iterations;
+    std::size_t httpThreads = 16;
+  };
+
+  explicit LocalServers(const std::filesystem::path& dataDir);
+  LocalServers(const std::filesystem::path& dataDir, Options options);
+  ~LocalServers();
+  LocalServers(const LocalServers&) = delete;
+  LocalServers& operator=(const LocalServers&) = delete;
+
+  int httpPort() const { return httpPort_; }
+  std::string baseUrl() const;     // "http://127.0.0.1:PORT"
+  std::string accountUrl() const;  // baseUrl() + "/app/index.php"
+  std::string ludoUrl() const;     // baseUrl() + "/app/ludo/index.php"
+  // The backing database, e.g. for granting coins in tests.
+  Store& store() { return *store_; }
+
+ private:
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<HttpBackendServer> http_;
+  int httpPort_ = 0;
+};
+
+}  // namespace zv::server

@@ -1,0 +1,543 @@
+#include "server/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "server/credentials.h"
+
+namespace zv::server {
+
+namespace {
+
+const std::map<std::string, std::string, std::less<>>& defaults() {
+  static const std::map<std::string, std::string, std::less<>> d = {
+      {std::string(kGameRunning), "1"},
+      {std::string(kStopReason), ""},
+      {std::string(kAppVersion), "1.0"},
+      {std::string(kStartingBalance), "1000"},
+  };
+  return d;
+}
+
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS settings(
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  mobile TEXT NOT NULL UNIQUE,
+  username TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  picture TEXT NOT NULL DEFAULT '',
+  balance INTEGER NOT NULL DEFAULT 0 CHECK (balance BETWEEN 0 AND 2147483647),
+  parent_id INTEGER NOT NULL DEFAULT 0,
+  referral_code TEXT NOT NULL UNIQUE,
+  token_hash TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL DEFAULT (datetime('now')));
+CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_hash);
+CREATE TABLE IF NOT EXISTS payout_details(
+  user_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  name TEXT NOT NULL, number TEXT NOT NULL, ifsc TEXT NOT NULL, mobile TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS purchases(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES accounts(id),
+  request_id TEXT NOT NULL, payed_amount INTEGER NOT NULL,
+  payment_date TEXT NOT NULL, status TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS purchases_user ON purchases(user_id);
+CREATE TABLE IF NOT EXISTS redemptions(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES accounts(id),
+  amount INTEGER NOT NULL, date TEXT NOT NULL, status TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS redemptions_user ON redemptions(user_id);
+CREATE TABLE IF NOT EXISTS tp_rounds(
+  table_id TEXT NOT NULL, game_number INTEGER NOT NULL,
+  played_at TEXT NOT NULL DEFAULT (datetime('now')),
+  PRIMARY KEY (table_id, game_number));
+CREATE TABLE IF NOT EXISTS tp_round_players(
+  table_id TEXT NOT NULL, game_number INTEGER NOT NULL, seat INTEGER NOT NULL,
+  user_id INTEGER NOT NULL, username TEXT NOT NULL, coin INTEGER NOT NULL,
+  card TEXT NOT NULL, winner INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (table_id, game_number, seat));
+)SQL";
+
+}  // namespace
+
+// One SQLite connection with its prepared statements, used by one thread at a time.
+class Db {
+ public:
+  explicit Db(const std::filesystem::path& file) {
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw std::runtime_error("cannot open database " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  }
+  ~Db() {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+
+  void exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string why = err ? err : "unknown error";
+      sqlite3_free(err);
+      throw std::runtime_error("sqlite: " + why);
+    }
+  }
+
+  sqlite3_stmt* prepare(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    cache_.emplace(sql, st);
+    return st;
+  }
+
+  sqlite3* raw() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> cache_;  // keyed by the literal's address
+};
+
+namespace {
+
+// A bound statement; resets and clears its bindings when it goes out of scope.
+class Stmt {
+ public:
+  Stmt(Db& db, const char* sql) : db_(db), st_(db.prepare(sql)) {}
+  ~Stmt() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  Stmt& bind(int i, std::string_view v) {
+    check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Stmt& bind(int i, std::int64_t v) {
+    check(sqlite3_bind_int64(st_, i, v));
+    return *this;
+  }
+  // True while a row is available.
+  bool step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_.raw()));
+  }
+  // Runs a statement that returns no rows; returns the SQLite result code.
+  int run() {
+    int rc = sqlite3_step(st_);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  std::string text(int col) {
+    auto p = sqlite3_column_text(st_, col);
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
+             : std::string();
+  }
+  std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK)
+      throw std::runtime_error(std::string("sqlite bind: ") + sqlite3_errmsg(db_.raw()));
+  }
+  Db& db_;
+  sqlite3_stmt* st_;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
+class Transaction {
+ public:
+  explicit Transaction(Db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  Db& db_;
+  bool done_ = false;
+};
+
+constexpr const char* kAccountColumns =
+    "id, name, mobile, username, picture, balance, parent_id, referral_code, password_hash, "
+    "token_hash";
+
+Account readAccount(Stmt& s) {
+  Account a;
+  a.id = s.integer(0);
+  a.name = s.text(1);
+  a.mobile = s.text(2);
+  a.username = s.text(3);
+  a.picture = s.text(4);
+  a.balance = static_cast<std::int32_t>(s.integer(5));
+  a.parentId = s.integer(6);
+  a.referralCode = s.text(7);
+  a.passwordHash = s.text(8);
+  a.tokenHash = s.text(9);
+  return a;
+}
+
+}  // namespace
+
+class Store::Lease {
+ public:
+  Lease(Store& s, std::unique_ptr<Db> db) : store_(s), db_(std::move(db)) {}
+  ~Lease() {
+    if (db_) store_.giveBack(std::move(db_));
+  }
+  Lease(Lease&& o) noexcept : store_(o.store_), db_(std::move(o.db_)) {}
+  Db& operator*() { return *db_; }
+  Db* operator->() { return db_.get(); }
+
+ private:
+  Store& store_;
+  std::unique_ptr<Db> db_;
+};
+
+Store::Store(const std::filesystem::path& file) : file_(file) {
+  // Create the file owner-only before SQLite opens it.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot create database " + file.string());
+  ::close(fd);
+  auto l = lease();
+  l->exec(kSchema);
+}
+
+Store::~Store() = default;
+
+std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
+  std::filesystem::create_directories(dataDir);
+  ::chmod(dataDir.c_str(), 0700);
+  return dataDir / "zenvora-server.db";
+}
+
+Store::Lease Store::lease() {
+  {
+    std::lock_guard lock(mu_);
+    if (!idle_.empty()) {
+      auto db = std::move(idle_.back());
+      idle_.pop_back();
+      return Lease(*this, std::move(db));
+    }
+  }
+  return Lease(*this, std::make_unique<Db>(file_));
+}
+
+void Store::giveBack(std::unique_ptr<Db> db) {
+  std::lock_guard lock(mu_);
+  idle_.push_back(std::move(db));
+}
+
+std::string Store::setting(std::string_view key) {
+  auto l = lease();
+  Stmt s(*l, "SELECT value FROM settings WHERE key = ?1");
+  s.bind(1, key);
+  if (s.step()) return s.text(0);
+  auto it = defaults().find(key);
+  return it == defaults().end() ? std::string() : it->second;
+}
+
+std::map<std::string, std::string> Store::settings() {
+  std::map<std::string, std::string> out(defaults().begin(), defaults().end());
+  auto l = lease();
+  Stmt s(*l, "SELECT key, value FROM settings");
+  while (s.step()) out[s.text(0)] = s.text(1);
+  return out;
+}
+
+void Store::setSetting(std::string_view key, std::string_view value) {
+  auto l = lease();
+  Stmt s(*l,
+         "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  s.bind(1, key).bind(2, value);
+  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot write setting");
+}
+
+#define ZV_ACCOUNT_QUERY(where) \
+  (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " where)
+
+std::optional<Account> Store::accountById(std::int64_t id) {
+  static const std::string sql = ZV_ACCOUNT_QUERY("id = ?1");
+  auto l = lease();
+  Stmt s(*l, sql.c_str());
+  s.bind(1, id);
+  if (s.step()) return readAccount(s);
+  return std::nullopt;
+}
+
+std::optional<Account> Store::accountByMobile(std::string_view mobile) {
+  static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
+  auto l = lease();
+  Stmt s(*l, sql.c_str());
+  s.bind(1, mobile);
+  if (s.step()) return readAccount(s);
+  return std::nullopt;
+}
+
+std::optional<Account> Store::accountByUsername(std::string_view username) {
+  static const std::string sql = ZV_ACCOUNT_QUERY("username = ?1");
+  auto l = lease();
+  Stmt s(*l, sql.c_str());
+  s.bind(1, username);
+  if (s.step()) return readAccount(s);
+  return std::nullopt;
+}
+
+std::optional<Account> Store::accountByTokenHash(std::string_view tokenHash) {
+  if (tokenHash.empty()) return std::nullopt;
+  static const std::string sql = ZV_ACCOUNT_QUERY("token_hash = ?1");
+  auto l = lease();
+  Stmt s(*l, sql.c_str());
+  s.bind(1, tokenHash);
+  if (s.step()) return readAccount(s);
+  return std::nullopt;
+}
+
+#undef ZV_ACCOUNT_QUERY
+
+Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
+  std::int64_t startingBalance = 0;
+  try {
+    startingBalance = std::stoll(setting(kStartingBalance));
+  } catch (const std::exception&) {
+    startingBalance = 0;
+  }
+  if (startingBalance < 0 || startingBalance > std::numeric_limits<std::int32_t>::max())
+    startingBalance = 0;
+
+  auto l = lease();
+  Transaction tx(*l);
+  {
+    Stmt s(*l, "SELECT 1 FROM accounts WHERE mobile = ?1 OR username = ?1");
+    s.bind(1, in.mobile);
+    if (s.step()) return CreateResult::DuplicateMobile;
+  }
+  std::int64_t parent = 0;
+  if (!in.referralCode.empty()) {
+    Stmt s(*l, "SELECT id FROM accounts WHERE referral_code = ?1");
+    s.bind(1, in.referralCode);
+    if (!s.step()) return CreateResult::UnknownReferral;
+    parent = s.integer(0);
+  }
+  for (int attempt = 0;; ++attempt) {
+    std::string code = randomCode(8);
+    Stmt s(*l,
+           "INSERT INTO accounts(name, mobile, username, password_hash, picture, balance, "
+           "parent_id, referral_code) VALUES(?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)");
+    s.bind(1, in.name).bind(2, in.mobile).bind(3, in.passwordHash).bind(4, in.picture);
+    s.bind(5, startingBalance).bind(6, parent).bind(7, code);
+    int rc = s.run();
+    if (rc == SQLITE_OK) break;
+    // Only the referral code can collide here (mobile was checked in this transaction).
+    if ((rc & 0xff) != SQLITE_CONSTRAINT || attempt >= 5)
+      throw std::runtime_error(std::string("cannot create account: ") + sqlite3_errmsg(l->raw()));
+  }
+  std::int64_t id = sqlite3_last_insert_rowid(l->raw());
+  tx.commit();
+  out = Account{};
+  out.id = id;
+  out.name = in.name;
+  out.mobile = in.mobile;
+  out.username = in.mobile;
+  out.picture = in.picture;
+  out.balance = static_cast<std::int32_t>(startingBalance);
+  out.parentId = parent;
+  out.passwordHash = in.passwordHash;
+  {
+    Stmt s(*l, "SELECT referral_code FROM accounts WHERE id = ?1");
+    s.bind(1, id);
+    if (s.step()) out.referralCode = s.text(0);
+  }
+  return CreateResult::Created;
+}
+
+void Store::setTokenHash(std::int64_t id, std::string_view tokenHash) {
+  auto l = lease();
+  Stmt s(*l, "UPDATE accounts SET token_hash = ?2 WHERE id = ?1");
+  s.bind(1, id).bind(2, tokenHash);
+  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store session");
+}
+
+bool Store::setPasswordHash(std::int64_t id, std::string_view passwordHash) {
+  auto l = lease();
+  Stmt s(*l, "UPDATE accounts SET password_hash = ?2 WHERE id = ?1");
+  s.bind(1, id).bind(2, passwordHash);
+  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store password");
+  return sqlite3_changes(l->raw()) == 1;
+}
+
+bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance) {
+  auto l = lease();
+  Transaction tx(*l);
+  std::int64_t balance = 0;
+  {
+    Stmt s(*l, "SELECT balance FROM accounts WHERE id = ?1");
+    s.bind(1, id);
+    if (!s.step()) return false;
+    balance = s.integer(0);
+  }
+  // Both values fit in 32 bits, so the sum cannot overflow 64.
+  if (delta < std::numeric_limits<std::int32_t>::min() ||
+      delta > std::numeric_limits<std::int32_t>::max())
+    return false;
+  std::int64_t next = balance + delta;
+  if (next < 0 || next > std::numeric_limits<std::int32_t>::max()) return false;
+  {
+    Stmt s(*l, "UPDATE accounts SET balance = ?2 WHERE id = ?1");
+    s.bind(1, id).bind(2, next);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store balance");
+  }
+  tx.commit();
+  newBalance = static_cast<std::int32_t>(next);
+  return true;
+}
+
+void Store::setPayout(const Payout& p) {
+  auto l = lease();
+  Stmt s(*l,
+         "INSERT INTO payout_details(user_id, name, number, ifsc, mobile) "
+         "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET name = excluded.name, "
+         "number = excluded.number, ifsc = excluded.ifsc, mobile = excluded.mobile");
+  s.bind(1, p.userId).bind(2, p.name).bind(3, p.number).bind(4, p.ifsc).bind(5, p.mobile);
+  if (s.run() != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot store payout details: ") +
+                             sqlite3_errmsg(l->raw()));
+}
+
+std::optional<Payout> Store::payout(std::int64_t userId) {
+  auto l = lease();
+  Stmt s(*l, "SELECT name, number, ifsc, mobile FROM payout_details WHERE user_id = ?1");
+  s.bind(1, userId);
+  if (!s.step()) return std::nullopt;
+  return Payout{userId, s.text(0), s.text(1), s.text(2), s.text(3)};
+}
+
+void Store::addPurchase(const Purchase& p) {
+  auto l = lease();
+  Stmt s(*l,
+         "INSERT INTO purchases(user_id, request_id, payed_amount, payment_date, status) "
+         "VALUES(?1, ?2, ?3, ?4, ?5)");
+  s.bind(1, p.userId).bind(2, p.requestId).bind(3, std::int64_t{p.payedAmount});
+  s.bind(4, p.paymentDate).bind(5, p.status);
+  if (s.run() != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot store purchase: ") + sqlite3_errmsg(l->raw()));
+}
+
+std::vector<Purchase> Store::purchases(std::int64_t userId) {
+  auto l = lease();
+  Stmt s(*l,
+         "SELECT request_id, payed_amount, payment_date, status FROM purchases "
+         "WHERE user_id = ?1 ORDER BY id");
+  s.bind(1, userId);
+  std::vector<Purchase> out;
+  while (s.step())
+    out.push_back(
+        {userId, s.text(0), static_cast<std::int32_t>(s.integer(1)), s.text(2), s.text(3)});
+  return out;
+}
+
+void Store::addRedemption(const Redemption& r) {
+  auto l = lease();
+  Stmt s(*l, "INSERT INTO redemptions(user_id, amount, date, status) VALUES(?1, ?2, ?3, ?4)");
+  s.bind(1, r.userId).bind(2, std::int64_t{r.amount}).bind(3, r.date).bind(4, r.status);
+  if (s.run() != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot store redemption: ") + sqlite3_errmsg(l->raw()));
+}
+
+std::vector<Redemption> Store::redemptions(std::int64_t userId) {
+  auto l = lease();
+  Stmt s(*l, "SELECT amount, date, status FROM redemptions WHERE user_id = ?1 ORDER BY id");
+  s.bind(1, userId);
+  std::vector<Redemption> out;
+  while (s.step())
+    out.push_back({userId, static_cast<std::int32_t>(s.integer(0)), s.text(1), s.text(2)});
+  return out;
+}
+
+void Store::recordRound(const Round& r) {
+  auto l = lease();
+  Transaction tx(*l);
+  {
+    Stmt s(*l, "DELETE FROM tp_round_players WHERE table_id = ?1 AND game_number = ?2");
+    s.bind(1, r.tableId).bind(2, r.gameNumber);
+    s.run();
+  }
+  {
+    Stmt s(*l,
+           "INSERT OR REPLACE INTO tp_rounds(table_id, game_number, played_at) "
+           "VALUES(?1, ?2, COALESCE(NULLIF(?3, ''), datetime('now')))");
+    s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, r.playedAt);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store round");
+  }
+  std::int64_t seat = 0;
+  for (const auto& p : r.players) {
+    Stmt s(*l,
+           "INSERT INTO tp_round_players(table_id, game_number, seat, user_id, username, coin, "
+           "card, winner) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, seat++).bind(4, p.userId);
+    s.bind(5, p.username).bind(6, std::int64_t{p.coin}).bind(7, p.card);
+    s.bind(8, std::int64_t{p.winner ? 1 : 0});
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store round player");
+  }
+  tx.commit();
+}
+
+std::vector<std::int64_t> Store::rounds(std::string_view tableId) {
+  auto l = lease();
+  Stmt s(*l, "SELECT game_number FROM tp_rounds WHERE table_id = ?1 ORDER BY game_number");
+  s.bind(1, tableId);
+  std::vector<std::int64_t> out;
+  while (s.step()) out.push_back(s.integer(0));
+  return out;
+}
+
+std::optional<Round> Store::round(std::string_view tableId, std::int64_t gameNumber) {
+  auto l = lease();
+  Round r;
+  {
+    Stmt s(*l, "SELECT played_at FROM tp_rounds WHERE table_id = ?1 AND game_number = ?2");
+    s.bind(1, tableId).bind(2, gameNumber);
+    if (!s.step()) return std::nullopt;
+    r.tableId = std::string(tableId);
+    r.gameNumber = gameNumber;
+    r.playedAt = s.text(0);
+  }
+  Stmt s(*l,
+         "SELECT user_id, username, coin, card, winner FROM tp_round_players "
+         "WHERE table_id = ?1 AND game_number = ?2 ORDER BY seat");
+  s.bind(1, tableId).bind(2, gameNumber);
+  while (s.step())
+    r.players.push_back({s.integer(0), s.text(1), static_cast<std::int32_t>(s.integer(2)),
+                         s.text(3), s.integer(4) != 0});
+  return r;
+}
+
+std::int64_t Store::accountCount() {
+  auto l = lease();
+  Stmt s(*l, "SELECT COUNT(*) FROM accounts");
+  return s.step() ? s.integer(0) : 0;
+}
+
+}  // namespace zv::server

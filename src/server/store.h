@@ -1,0 +1,138 @@
+#pragma once
+// SQLite store of the reference backends: settings, accounts with their
+// session, payout details, purchases, redemptions and Teen Patti rounds.
+//
+// One Store is shared by every request thread. Each call borrows a connection
+// from a small pool (one per concurrent caller), so reads run in parallel under
+// WAL; writes take the database lock briefly. Every statement is prepared and
+// bound, never assembled from request text. The admin program opens the same
+// file while the server runs; the server re-reads settings on every request,
+// so an operator's change takes effect at once.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv::server {
+
+// Setting keys and their defaults (used while the settings table has no row).
+inline constexpr std::string_view kGameRunning = "game_running";          // "1" games run
+inline constexpr std::string_view kStopReason = "stop_reason";            // shown while stopped
+inline constexpr std::string_view kAppVersion = "app_version";            // newest client, "1.0"
+inline constexpr std::string_view kStartingBalance = "starting_balance";  // coins, "1000"
+
+struct Account {
+  std::int64_t id = 0;
+  std::string name;
+  std::string mobile;    // login id, unique
+  std::string username;  // GET_COIN names the account by it; unique
+  std::string picture;
+  std::int32_t balance = 0;
+  std::int64_t parentId = 0;  // account whose referral code was used, 0 for none
+  std::string referralCode;
+  std::string passwordHash;
+  std::string tokenHash;  // SHA-256 of the current session token, "" before the first session
+};
+
+struct NewAccount {
+  std::string name, mobile, passwordHash, picture, referralCode;  // referralCode of the parent
+};
+
+struct Payout {
+  std::int64_t userId = 0;
+  std::string name, number, ifsc, mobile;
+};
+
+struct Purchase {
+  std::int64_t userId = 0;
+  std::string requestId;
+  std::int32_t payedAmount = 0;
+  std::string paymentDate;
+  std::string status;
+};
+
+struct Redemption {
+  std::int64_t userId = 0;
+  std::int32_t amount = 0;
+  std::string date;
+  std::string status;
+};
+
+struct RoundPlayer {
+  std::int64_t userId = 0;
+  std::string username;  // name shown in the history
+  std::int32_t coin = 0;
+  std::string card;  // JSON text of the three card codes
+  bool winner = false;
+};
+
+struct Round {
+  std::string tableId;
+  std::int64_t gameNumber = 0;
+  std::string playedAt;
+  std::vector<RoundPlayer> players;  // in seat order
+};
+
+class Db;
+
+class Store {
+ public:
+  // Opens (creating when missing) the database file, owner-only, and its schema.
+  explicit Store(const std::filesystem::path& file);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // The database file inside a data folder; creates the folder (owner-only).
+  static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
+
+  // Settings: the stored value, else the documented default, else "".
+  std::string setting(std::string_view key);
+  std::map<std::string, std::string> settings();
+  void setSetting(std::string_view key, std::string_view value);
+
+  std::optional<Account> accountById(std::int64_t id);
+  std::optional<Account> accountByMobile(std::string_view mobile);
+  std::optional<Account> accountByUsername(std::string_view username);
+  std::optional<Account> accountByTokenHash(std::string_view tokenHash);
+
+  enum class CreateResult { Created, DuplicateMobile, UnknownReferral };
+  // Creates an account with the starting balance and a fresh referral code.
+  CreateResult createAccount(const NewAccount& in, Account& out);
+  void setTokenHash(std::int64_t id, std::string_view tokenHash);
+  bool setPasswordHash(std::int64_t id, std::string_view passwordHash);
+  // Adds delta coins; false when the account is missing or the balance would
+  // leave 0..INT32_MAX. newBalance receives the result.
+  bool addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance);
+
+  void setPayout(const Payout& p);
+  std::optional<Payout> payout(std::int64_t userId);
+  void addPurchase(const Purchase& p);
+  std::vector<Purchase> purchases(std::int64_t userId);
+  void addRedemption(const Redemption& r);
+  std::vector<Redemption> redemptions(std::int64_t userId);
+
+  // Stores a finished round (replacing one with the same table and number).
+  void recordRound(const Round& r);
+  // Round numbers played at a table, oldest first.
+  std::vector<std::int64_t> rounds(std::string_view tableId);
+  std::optional<Round> round(std::string_view tableId, std::int64_t gameNumber);
+
+  std::int64_t accountCount();
+
+ private:
+  class Lease;
+  Lease lease();
+  void giveBack(std::unique_ptr<Db> db);
+
+  std::filesystem::path file_;
+  std::mutex mu_;
+  std::vector<std::unique_ptr<Db>> idle_;
+};
+
+}  // namespace zv::server
