@@ -19,7 +19,8 @@ std::string checkFields(const Form& f, std::initializer_list<FieldRule> rules) {
   for (const auto& r : rules) {
     auto v = f.get(r.name);
     if (r.required && (!v || v->empty())) return std::string("Please enter ") + r.label + ".";
-    if (v && v->size() > r.maxBytes) return std::string("The ") + r.label + " is too long.";
+    if (v && v->size() > r.maxBytes)
+      return std::string("The field \"") + r.name + "\" is too long.";
   }
   return {};
 }
