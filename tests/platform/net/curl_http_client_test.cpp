@@ -1,0 +1,285 @@
+#include "platform/net/curl_http_client.h"
+
+#include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace zv::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls until every started request has delivered, or 10 s pass.
+void drain(CurlHttpClient& client) {
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (client.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+    client.poll();
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// Plain HTTP server on a free loopback port with the routes the client tests need.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(httplib::Server& svr) : svr_(svr) {
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    while (!svr_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~LoopbackServer() {
+    svr_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  httplib::Server& svr_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class CurlHttpClientTest : public ::testing::Test {
+ protected:
+  CurlHttpClientTest() {
+    svr_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Content-Type") + "\n" + req.body, "text/plain");
+    });
+    svr_.Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "image/png");
+    });
+    svr_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mu_);
+      cv_.wait_for(lock, 5s, [this] { return released_; });
+      res.set_content("late", "text/plain");
+    });
+    svr_.Post("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("boom", "text/plain");
+    });
+    svr_.Get("/pic", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("PICTURE", "image/png");
+    });
+    svr_.Get("/to-pic",
+             [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/pic"); });
+    svr_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/hostname");
+    });
+    server_.emplace(svr_);
+    base_ = "http://127.0.0.1:" + std::to_string(server_->port());
+  }
+  ~CurlHttpClientTest() override {
+    {
+      std::lock_guard lock(mu_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+
+  // Declared first so they outlive the server thread that waits on them.
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool released_ = false;
+  httplib::Server svr_;
+  std::optional<LoopbackServer> server_;
+  std::string base_;
+};
+
+TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyFromPoll) {
+  CurlHttpClient client;
+  std::optional<HttpResponse> got;
+  std::thread::id deliveredOn;
+  client.postForm(base_ + "/echo", {{"TAG", "SIGNUP"}, {"name", "Ä b&c=d+e%"}, {"refralCode", ""}},
+                  [&](const HttpResponse& r) {
+                    got = r;
+                    deliveredOn = std::this_thread::get_id();
+                  });
+  // Long enough for the reply to arrive; it must still wait for poll().
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(got);
+  drain(client);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+  EXPECT_TRUE(got->ok) << got->error;
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body,
+            "application/x-www-form-urlencoded\n"
+            "TAG=SIGNUP&name=%C3%84+b%26c%3Dd%2Be%25&refralCode=");
+}
+
+TEST_F(CurlHttpClientTest, FailuresArriveAsNotOkWithAReason) {
+  CurlHttpOptions o;
+  o.totalTimeoutMs = 300;
+  o.maxPictureBytes = 1000;
+  CurlHttpClient client(o);
+  std::map<std::string, HttpResponse> got;
+  auto keep = [&](std::string name) {
+    return [&got, name](const HttpResponse& r) { got[name] = r; };
+  };
+  client.postForm(base_ + "/fail", {}, keep("500"));
+  client.getPicture(base_ + "/slow", keep("timeout"));
+  client.getPicture(base_ + "/big?n=1001", keep("too big"));
+  client.getPicture(base_ + "/big?n=1000", keep("at cap"));
+  client.getPicture(base_ + "/to-file", keep("redirect to file"));
+  client.getPicture(base_ + "/to-pic", keep("redirect to http"));
+  // A port nobody listens on: bind one, then close it.
+  httplib::Server closed;
+  int deadPort = closed.bind_to_any_port("127.0.0.1");
+  closed.stop();
+  client.postForm("http://127.0.0.1:" + std::to_string(deadPort) + "/x", {}, keep("refused"));
+  drain(client);
+  ASSERT_EQ(got.size(), 7u);
+
+  EXPECT_FALSE(got["500"].ok);
+  EXPECT_EQ(got["500"].status, 500);
+  EXPECT_EQ(got["500"].body, "boom");
+  EXPECT_FALSE(got["500"].error.empty());
+  for (const char* name : {"timeout", "too big", "redirect to file", "refused"}) {
+    EXPECT_FALSE(got[name].ok) << name;
+    EXPECT_FALSE(got[name].error.empty()) << name;
+    EXPECT_TRUE(got[name].body.empty()) << name;
+  }
+  EXPECT_EQ(got["too big"].error, "reply larger than 1000 bytes");
+  EXPECT_TRUE(got["at cap"].ok) << got["at cap"].error;
+  EXPECT_EQ(got["at cap"].body.size(), 1000u);
+  EXPECT_TRUE(got["redirect to http"].ok);
+  EXPECT_EQ(got["redirect to http"].body, "PICTURE");
+}
+
+TEST_F(CurlHttpClientTest, PicturesAreFetchedOnlyFromHttpAndHttpsAddresses) {
+  CurlHttpClient client;
+  std::vector<HttpResponse> got;
+  for (const char* url :
+       {"file:///etc/hostname", "ftp://127.0.0.1/a.png", "data:image/png;base64,AA",
+        "gopher://127.0.0.1/", "//127.0.0.1/pic", "", "httpx://127.0.0.1/"})
+    client.getPicture(url, [&](const HttpResponse& r) { got.push_back(r); });
+  client.getPicture(base_ + "/pic", [&](const HttpResponse& r) { got.push_back(r); });
+  drain(client);
+  ASSERT_EQ(got.size(), 8u);
+  int okCount = 0;
+  for (const auto& r : got) {
+    if (r.ok) {
+      ++okCount;
+      EXPECT_EQ(r.body, "PICTURE");
+    } else {
+      EXPECT_EQ(r.error, "only http and https addresses are fetched");
+    }
+  }
+  EXPECT_EQ(okCount, 1);
+}
+
+TEST_F(CurlHttpClientTest, DestroyingTheClientDropsRequestsInFlight) {
+  bool called = false;
+  {
+    CurlHttpClient client;
+    client.getPicture(base_ + "/slow", [&](const HttpResponse&) { called = true; });
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(called);
+}
+
+// --- TLS -------------------------------------------------------------------
+
+// A self-signed certificate for the given subject-alternative name, written
+// with its key to PEM files in a temporary folder.
+struct TestCert {
+  std::filesystem::path dir, cert, key;
+  explicit TestCert(const std::string& san) {
+    dir = std::filesystem::path(::testing::TempDir()) /
+          ("zv-net-tls-" + std::to_string(::getpid()) + "-" + san.substr(san.find(':') + 1));
+    std::filesystem::create_directories(dir);
+    cert = dir / "cert.pem";
+    key = dir / "key.pem";
+    EVP_PKEY* pkey = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -60);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, pkey);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("zenvora test"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, san.c_str()},
+                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+      X509_add_ext(x, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    X509_sign(x, pkey, EVP_sha256());
+    FILE* f = std::fopen(cert.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(key.c_str(), "w");
+    PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(pkey);
+  }
+  ~TestCert() { std::filesystem::remove_all(dir); }
+};
+
+struct TlsServer {
+  explicit TlsServer(const TestCert& c) : svr(c.cert.c_str(), c.key.c_str()) {
+    svr.Get("/pic", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("SECURE", "image/png");
+    });
+    port = svr.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { svr.listen_after_bind(); });
+    while (!svr.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~TlsServer() {
+    svr.stop();
+    thread.join();
+  }
+  httplib::SSLServer svr;
+  int port = 0;
+  std::thread thread;
+};
+
+HttpResponse fetch(CurlHttpOptions o, const std::string& url) {
+  CurlHttpClient client(o);
+  HttpResponse got;
+  client.getPicture(url, [&](const HttpResponse& r) { got = r; });
+  drain(client);
+  return got;
+}
+
+TEST(CurlHttpClientTls, CertificatesAreVerifiedForTrustAndHostName) {
+  TestCert forIp("IP:127.0.0.1");
+  TestCert forOtherHost("DNS:example.invalid");
+  TlsServer ipServer(forIp), otherServer(forOtherHost);
+  std::string ipUrl = "https://127.0.0.1:" + std::to_string(ipServer.port) + "/pic";
+  std::string otherUrl = "https://127.0.0.1:" + std::to_string(otherServer.port) + "/pic";
+
+  CurlHttpOptions o;
+  auto untrusted = fetch(o, ipUrl);
+  EXPECT_FALSE(untrusted.ok);
+  EXPECT_FALSE(untrusted.error.empty());
+
+  o.caFile = forIp.cert.string();
+  auto trusted = fetch(o, ipUrl);
+  EXPECT_TRUE(trusted.ok) << trusted.error;
+  EXPECT_EQ(trusted.body, "SECURE");
+
+  o.caFile = forOtherHost.cert.string();
+  auto wrongHost = fetch(o, otherUrl);
+  EXPECT_FALSE(wrongHost.ok);
+}
+
+}  // namespace
+}  // namespace zv::net
