@@ -1,0 +1,27 @@
+#include "app/spinner.h"
+
+#include "platform/engine.h"
+
+namespace zv::app {
+
+void turnIcon(Node* icon, float degrees) {
+  // y points up, so a clockwise turn lowers the angle about z.
+  if (icon && icon->activeInHierarchy()) icon->setRotation(icon->rotation() - degrees);
+}
+
+void Spinner::turn() { turnIcon(loadingIcon ? loadingIcon : &node(), degrees); }
+void Spinner::update() {
+  if (perFrame) turn();
+}
+void Spinner::fixedUpdate() {
+  if (!perFrame) turn();
+}
+
+void WaitingScreenTeenpatti::fixedUpdate() {
+  turnIcon(loadingIcon, 3);
+  if (engine().input().backPressed()) engine().openScene("FirstSceneTeenpatti");
+}
+
+void ConnctionPanel::fixedUpdate() { turnIcon(loadingIcon, 3); }
+
+}  // namespace zv::app

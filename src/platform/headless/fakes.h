@@ -1,0 +1,146 @@
+#pragma once
+// Headless stand-ins for the device, audio, HTTP and room services. Each records
+// what the application asked of it; HTTP and room replies are scripted by tests
+// and the driver, and delivered on the main loop like the real ones.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/journal.h"
+#include "platform/room_service.h"
+
+namespace zv {
+
+class HeadlessDevice : public DeviceServices {
+ public:
+  explicit HeadlessDevice(Journal& j) : journal_(j) {}
+  void toast(const std::string& text) override { journal_.record("toast", text); }
+  void share(const std::string& text) override { journal_.record("share", text); }
+  void openUrl(const std::string& url) override { journal_.record("opened", url); }
+  void vibrate() override { journal_.record("vibrate", "vibrate"); }
+  bool internetReachable() override { return reachable; }
+  void setOrientation(Orientation o) override {
+    journal_.record("device", o == Orientation::Portrait ? "portrait" : "landscape");
+  }
+  void setSleepTimeout(int s) override { journal_.record("device", "sleep " + std::to_string(s)); }
+  std::string appVersion() override { return version; }
+  void showKeyboard(bool v) override { journal_.record("device", v ? "keyboard on" : "keyboard off"); }
+  void quit() override {
+    quit_ = true;
+    journal_.record("device", "quit");
+  }
+  bool quitRequested() const override { return quit_; }
+
+  bool reachable = true;
+  std::string version = "1.0";
+
+ private:
+  Journal& journal_;
+  bool quit_ = false;
+};
+
+class HeadlessAudio : public Audio {
+ public:
+  explicit HeadlessAudio(Journal& j) : journal_(j) {}
+  void play(const std::string& player, const std::string& clip, float volume, bool loop) override;
+  void stop(const std::string& player) override;
+  void setVolume(const std::string& player, float volume) override;
+  bool isPlaying(const std::string& player) const override;
+
+ private:
+  Journal& journal_;
+  std::map<std::string, bool> playing_;  // looping players stay playing until stopped
+};
+
+class FakeHttp : public HttpClient {
+ public:
+  struct Request {
+    HttpRequestId id;
+    std::string method;  // "POST" or "GET"
+    std::string url;
+    std::string tag;     // form field "TAG", or "PICTURE" for a GET
+    FormFields fields;
+    bool answered = false;
+  };
+
+  HttpRequestId postForm(const std::string& url, const FormFields& fields,
+                         HttpCallback done) override;
+  HttpRequestId getPicture(const std::string& url, HttpCallback done) override;
+  void poll() override;
+
+  // The oldest unanswered request with tag gets this reply; if none is waiting,
+  // the next request with that tag does.
+  void reply(const std::string& tag, const std::string& body);
+  void fail(const std::string& tag, const std::string& error);
+  // Requests made since the last call.
+  std::vector<Request> takeRequests();
+  std::size_t pendingCount() const;
+
+ private:
+  void start(Request r, HttpCallback done);
+  bool answer(const std::string& tag, const HttpResponse& resp);
+
+  HttpRequestId nextId_ = 0;
+  std::vector<Request> log_;
+  std::vector<std::pair<Request, HttpCallback>> waiting_;
+  std::map<std::string, std::deque<HttpResponse>> scripted_;
+  std::vector<std::pair<HttpCallback, HttpResponse>> ready_;
+};
+
+class FakeRoomService : public RoomService {
+ public:
+  void initialize(const std::string& appKey, const std::string& host, int port) override;
+  bool initialized() const override { return initialized_; }
+  void setRecoveryAllowance(int seconds) override;
+  void addListener(RoomListener* l) override;
+  void removeListener(RoomListener* l) override;
+  void connect(const std::string& userName, const std::string& authData) override;
+  void recoverConnection() override;
+  void recoverConnectionWithSession(std::int64_t sessionId, const std::string& user) override;
+  void joinRoomWithProperties(const RoomProperties& props) override;
+  void createRoom(const std::string& name, const std::string& owner, int maxUsers,
+                  const RoomProperties& props) override;
+  void joinRoom(const std::string& roomId) override;
+  void subscribeRoom(const std::string& roomId) override;
+  void getLiveRoomInfo(const std::string& roomId) override;
+  void sendChat(const std::string& message) override;
+  void disconnect() override;
+  std::int64_t sessionId() const override { return sessionId_; }
+  void update() override;
+
+  // Scripting: queue a callback for the next update. op is one of connect,
+  // disconnect, create, join, subscribe, liveinfo; arg is the room id (create,
+  // join, subscribe), the session id (connect), or a JSON object for liveinfo
+  // ({"roomId":..,"properties":{..},"users":[..]}). Returns an error text.
+  std::optional<std::string> result(const std::string& op, int code, const std::string& arg);
+  void receive(const std::string& sender, const std::string& message);
+  void paused(const std::string& user);
+  void resumed(const std::string& user);
+  std::vector<std::string> takeCalls();
+  std::vector<std::string> takeSent();
+  const std::vector<RoomListener*>& listeners() const { return listeners_; }
+
+ private:
+  struct Event {
+    std::string kind;
+    int code = 0;
+    std::string a, b;
+    LiveRoomInfo info;
+  };
+  void call(std::string text) { calls_.push_back(std::move(text)); }
+
+  bool initialized_ = false;
+  std::int64_t sessionId_ = 0;
+  std::vector<RoomListener*> listeners_;
+  std::deque<Event> queue_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> sent_;
+};
+
+}  // namespace zv
