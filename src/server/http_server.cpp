@@ -1,6 +1,7 @@
 #include "server/http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <iostream>
@@ -15,6 +16,7 @@ struct HttpBackendServer::Impl {
   HttpServerOptions options;
   httplib::Server server;
   std::thread thread;
+  int listenSocket = -1;
 };
 
 namespace {
@@ -34,11 +36,19 @@ HttpBackendServer::HttpBackendServer(Store& store, HttpServerOptions options)
   auto threads = options.threads == 0 ? 1 : options.threads;
   svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   svr.set_payload_max_length(options.maxBodyBytes);
-  svr.set_keep_alive_max_count(1000);
+  svr.set_keep_alive_max_count(100000);  // idle connections still close after 5 s
   svr.set_keep_alive_timeout(5);
   svr.set_read_timeout(10);
   svr.set_write_timeout(10);
   svr.set_tcp_nodelay(true);
+  // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let
+  // a second server bind the same port and silently share its connections.
+  // The listening socket is remembered so start() can widen its backlog.
+  svr.set_socket_options([this](int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl_->listenSocket = sock;
+  });
 
   auto route = [this](Json (Backend::*op)(const Form&)) {
     return [this, op](const httplib::Request& req, httplib::Response& res) {
@@ -87,6 +97,9 @@ int HttpBackendServer::start(const std::string& host, int port) {
   int bound = port == 0 ? svr.bind_to_any_port(host) : (svr.bind_to_port(host, port) ? port : -1);
   if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
   port_ = bound;
+  // The library listens with a backlog of 5, which drops connections when many
+  // clients connect at once; listen() again on the bound socket widens it.
+  if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, 1024);
   impl_->thread = std::thread([&svr] { svr.listen_after_bind(); });
   // stop() only takes effect once the accept loop runs.
   while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
