@@ -54,6 +54,7 @@ std::vector<std::string> Engine::takeOpenedScenes() {
 }
 
 void Engine::fixedTick() {
+  input_.beginFixedTick();
   if (!scene_) return;
   clock_.inFixedTick = true;
   ++stepDepth_;
@@ -69,6 +70,7 @@ void Engine::fixedTick() {
 
 void Engine::frame(double dt) {
   clock_.deltaTime = dt;
+  ++clock_.frame;  // frames begun so far: a routine waiting for the next frame sees it change
   s_.http->poll();
   s_.room->update();
   if (stepDepth_ == 0) applyPendingScene();
@@ -78,7 +80,6 @@ void Engine::frame(double dt) {
     --stepDepth_;
     scene_->endOfFrame();
   }
-  ++clock_.frame;
   if (stepDepth_ == 0) applyPendingScene();
 }
 

@@ -89,7 +89,7 @@ class Engine {
   // ---- [SECTION] Steps
   void fixedTick();            // one fixed tick at the clock's current time
   void frame(double dt);       // one frame: fixed ticks are the host's to interleave
-  void beginFrame() { input_.beginFrame(); }
+  void beginFrame() { input_.beginFrame(); }  // before a frame's fixed ticks
 
   // ---- [SECTION] Operations
   // Runs "Type.op" with args. The target is the first component of Type on
@@ -108,8 +108,8 @@ class Engine {
   Registry& registry_;
   std::filesystem::path assets_;
   Random random_;
-  Input input_;
   Clock clock_;
+  Input input_{clock_};
   Settings settings_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> pending_;

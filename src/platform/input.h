@@ -1,21 +1,32 @@
 #pragma once
-// Input state for one frame: the device back key. A press is seen by the fixed
-// ticks and the frame that follow it, then cleared.
+// Input state: the device back key. A press is seen once by frame code (during
+// the next frame) and once by fixed-tick code (during the next fixed tick), so a
+// screen that tests the key on fixed ticks never misses a press made on a frame
+// without a tick.
+#include "platform/clock.h"
+
 namespace zv {
 
 class Input {
  public:
-  void pressBack() { backPending_ = true; }
-  bool backPressed() const { return backDown_; }
-  // Host: called at the start of a frame step, before its fixed ticks.
+  explicit Input(const Clock& clock) : clock_(clock) {}
+  void pressBack() { pendingFrame_ = pendingTick_ = true; }
+  // True during the frame or fixed tick that follows a press.
+  bool backPressed() const { return clock_.inFixedTick ? tickDown_ : frameDown_; }
+  // Host: called before each frame and each fixed tick.
   void beginFrame() {
-    backDown_ = backPending_;
-    backPending_ = false;
+    frameDown_ = pendingFrame_;
+    pendingFrame_ = false;
+  }
+  void beginFixedTick() {
+    tickDown_ = pendingTick_;
+    pendingTick_ = false;
   }
 
  private:
-  bool backPending_ = false;
-  bool backDown_ = false;
+  const Clock& clock_;
+  bool pendingFrame_ = false, pendingTick_ = false;
+  bool frameDown_ = false, tickDown_ = false;
 };
 
 }  // namespace zv

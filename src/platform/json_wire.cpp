@@ -39,7 +39,11 @@ WireReader::WireReader(std::string_view text) {
   if (!obj_.is_object()) obj_ = Json();
 }
 
-WireReader::WireReader(Json obj) : obj_(std::move(obj)) {}
+WireReader WireReader::of(Json obj) {
+  WireReader r("");
+  r.obj_ = obj.is_object() ? std::move(obj) : Json();
+  return r;
+}
 
 std::string WireReader::asText(const Json& v) {
   if (v.is_string()) return v.get<std::string>();

@@ -59,7 +59,10 @@ class WireReader {
  public:
   // Parses text; ok() is false when it is not a JSON object.
   explicit WireReader(std::string_view text);
-  explicit WireReader(Json obj);
+  explicit WireReader(const char* text) : WireReader(std::string_view(text)) {}
+  explicit WireReader(const std::string& text) : WireReader(std::string_view(text)) {}
+  // Reads an already parsed value.
+  static WireReader of(Json obj);
   bool ok() const { return obj_.is_object(); }
   bool has(const std::string& key) const { return ok() && obj_.contains(key); }
   // Value as text: strings as they are, numbers in decimal, booleans "true"/"false".

@@ -156,7 +156,7 @@ std::optional<std::string> FakeRoomService::result(const std::string& op, int co
       sessionId_ = *v;
     }
   } else if (op == "liveinfo") {
-    WireReader r(std::string_view(arg.empty() ? std::string("{}") : arg));
+    WireReader r(arg.empty() ? std::string("{}") : arg);
     if (!r.ok()) return "liveinfo takes a JSON object";
     e.info.roomId = r.textOr("roomId", "");
     if (r.has("properties") && r.raw()["properties"].is_object())
