@@ -161,3 +161,21 @@ TEST(LocalServersLifetime, TheDestructorStopsServing) {
 
 }  // namespace
 }  // namespace zv::server
+
+namespace zv::server {
+namespace {
+
+TEST(HttpBackendServerPort, ASecondServerCannotTakeAPortInUse) {
+  Store store(Store::fileIn(testing::freshDir("port")));
+  HttpBackendServer first(store, {});
+  int port = first.start("127.0.0.1", 0);
+  HttpBackendServer second(store, {});
+  EXPECT_THROW(second.start("127.0.0.1", port), std::runtime_error);
+  httplib::Client c("127.0.0.1", port);
+  auto res = c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body)["message"], "Unknown TAG.");
+}
+
+}  // namespace
+}  // namespace zv::server
