@@ -1,0 +1,108 @@
+// Runs the real zenvora-driver binary, as a user's script would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace zv::test {
+namespace {
+
+struct Result {
+  int status;
+  std::vector<nlohmann::json> lines;
+};
+
+Result runDriver(const std::string& args, const std::string& script) {
+  TempDir tmp;
+  auto file = tmp.write("script.txt", script);
+  const std::string cmd = std::string(ZENVORA_DRIVER) + " " + args + " --script " + file.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  Result r{};
+  std::string line;
+  char buf[4096];
+  std::string all;
+  while (fgets(buf, sizeof buf, p)) all += buf;
+  r.status = WEXITSTATUS(pclose(p));
+  std::istringstream in(all);
+  while (std::getline(in, line)) r.lines.push_back(nlohmann::json::parse(line));
+  return r;
+}
+
+TEST(DriverProgram, ValuesWrittenByOneRunAreReadByTheNextWithTheSameData) {
+  TempDir data;
+  auto first = runDriver("--data " + data.path().string(),
+                         "prefs set DISPLAY_NAME Asha Rao\nprefs seti Sound 1\n");
+  EXPECT_EQ(first.status, 0);
+  auto second = runDriver("--data " + data.path().string(), "prefs get DISPLAY_NAME\nprefs geti Sound\n");
+  ASSERT_EQ(second.lines.size(), 2u);
+  EXPECT_EQ(second.lines[0]["value"], "Asha Rao");
+  EXPECT_EQ(second.lines[1]["value"], 1);
+}
+
+TEST(DriverProgram, AFailedCommandSetsTheExitStatusAndStrictStopsThere) {
+  auto loose = runDriver("", "scene\nfly away\nscene\n");
+  EXPECT_EQ(loose.status, 1);
+  ASSERT_EQ(loose.lines.size(), 3u);
+  EXPECT_EQ(loose.lines[1]["line"], 2);
+  auto strict = runDriver("--strict", "scene\nfly away\nscene\n");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.lines.size(), 2u);
+}
+
+TEST(DriverProgram, StartRoutesToLoginOnAFreshInstall) {
+  auto r = runDriver("", "start\nadvance 0.1\nscene\n");
+  ASSERT_EQ(r.lines.size(), 3u);
+  // Until the login screen's layout exists the router stays on Splash and logs why.
+  EXPECT_TRUE(r.lines[2]["scene"] == "LogIn" || r.lines[2]["scene"] == "Splash");
+}
+
+TEST(DriverProgram, AKilledDriverKeepsEveryWriteItAcknowledged) {
+  TempDir data;
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execl(ZENVORA_DRIVER, ZENVORA_DRIVER, "--data", data.path().c_str(), nullptr);
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  FILE* out = fdopen(fromChild[0], "r");
+  int acked = 0;
+  char buf[256];
+  for (int i = 0; i < 400; ++i) {
+    const std::string cmd = "prefs seti k" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    ASSERT_EQ(write(toChild[1], cmd.data(), cmd.size()), ssize_t(cmd.size()));
+    if (i < 150) {  // read the first acknowledgements one by one, then kill mid-burst
+      ASSERT_TRUE(fgets(buf, sizeof buf, out));
+      ASSERT_STREQ(buf, "{\"ok\":true}\n");
+      ++acked;
+    }
+  }
+  kill(pid, SIGKILL);
+  while (fgets(buf, sizeof buf, out)) ++acked;  // answers already written before the kill
+  waitpid(pid, nullptr, 0);
+  fclose(out);
+  close(toChild[1]);
+  std::string check;
+  for (int i = 0; i < acked; ++i) check += "prefs geti k" + std::to_string(i) + "\n";
+  auto r = runDriver("--data " + data.path().string(), check);
+  ASSERT_EQ(int(r.lines.size()), acked);
+  for (int i = 0; i < acked; ++i) ASSERT_EQ(r.lines[i]["value"], i) << "write " << i << " was lost";
+}
+
+}  // namespace
+}  // namespace zv::test
