@@ -9,4 +9,4 @@ cmake --build build -j "$(nproc)" --target zenvora-driver
 data=${ZENVORA_DATA:-"$HOME/.local/share/zenvora"}
 mkdir -p "$data"
 echo "Zenvora headless prompt: type commands (help lists them), Ctrl-D quits."
-exec build/src/tools/zenvora-driver --data "$data" --realtime "$@"
+exec build/src/tools/zenvora-driver --data "$data" --local "$@"

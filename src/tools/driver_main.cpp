@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/headless/command_runner.h"
+#include "platform/net/curl_http_client.h"
+#include "server/local_servers.h"
 #include "platform/headless/headless_host.h"
 #include "platform/json_wire.h"
 #include "tools/registration.h"
@@ -26,6 +28,9 @@ const char* kUsage =
     "  --seed N       seed of the random generator (default 1)\n"
     "  --script FILE  read commands from FILE\n"
     "  --realtime     pace virtual time by the wall clock (for real servers)\n"
+    "  --backend URL  use the real account and Ludo backends at URL (http://host:port)\n"
+    "  --local        start the reference backends in this process on free loopback\n"
+    "                 ports, with their database in DATA/server (implies --realtime)\n"
     "  --strict       stop at the first failed command\n"
     "  --assets DIR   layout folder (default: the source tree's assets)\n"
     "  --help         this text\n"
@@ -35,6 +40,48 @@ const char* kUsage =
     "the rest of the line.\n"
     "\n"
     "Commands:\n";
+
+// `post account|ludo TAG [FIELD=VALUE ...]`: sends one backend request through
+// the engine's HTTP client and prints the reply once it arrives (within 30 s),
+// with any session token masked.
+void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
+  runner.add(
+      "post", "post account|ludo TAG [FIELD=VALUE ...]  one backend request and its reply",
+      [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
+        if (c.words.size() < 2 || (c.words[0] != "account" && c.words[0] != "ludo"))
+          throw zv::CommandError("usage: post account|ludo TAG [FIELD=VALUE ...]");
+        zv::Engine& e = host.engine();
+        const std::string url =
+            c.words[0] == "account" ? e.settings().accountUrl : e.settings().ludoUrl;
+        zv::FormFields f{{"TAG", c.words[1]}};
+        for (std::size_t i = 2; i < c.words.size(); ++i) {
+          const auto eq = c.words[i].find('=');
+          if (eq == std::string::npos) throw zv::CommandError("fields are FIELD=VALUE");
+          f.push_back({c.words[i].substr(0, eq), c.words[i].substr(eq + 1)});
+        }
+        bool done = false;
+        zv::HttpResponse resp;
+        e.http().postForm(url, f, [&](const zv::HttpResponse& r) {
+          resp = r;
+          done = true;
+        });
+        for (int i = 0; i < 30 * 60 && !done; ++i) host.frames(1);
+        if (!done) throw zv::CommandError("no reply within 30 seconds");
+        nlohmann::ordered_json out;
+        out["status"] = resp.status;
+        if (!resp.ok && resp.status == 0) out["error"] = resp.error;
+        auto body = nlohmann::ordered_json::parse(resp.body, nullptr, false);
+        if (body.is_discarded()) {
+          out["body"] = resp.body;
+        } else {
+          if (body.contains("data") && body["data"].is_array())
+            for (auto& row : body["data"])
+              if (row.is_object() && row.contains("token")) row["token"] = "***";
+          out["body"] = body;
+        }
+        return out;
+      });
+}
 
 std::string defaultAssets() {
   if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
@@ -47,6 +94,8 @@ int main(int argc, char** argv) {
   zv::HostOptions opts;
   opts.assetsDir = defaultAssets();
   std::string script;
+  std::string backend;
+  bool local = false;
   bool strict = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -71,6 +120,15 @@ int main(int argc, char** argv) {
       script = value("--script");
     } else if (a == "--assets") {
       opts.assetsDir = value("--assets");
+    } else if (a == "--backend") {
+      backend = value("--backend");
+      if (backend.rfind("http://", 0) != 0 && backend.rfind("https://", 0) != 0) {
+        std::fprintf(stderr, "zenvora-driver: --backend takes an http:// or https:// address\n");
+        return 2;
+      }
+      while (!backend.empty() && backend.back() == '/') backend.pop_back();
+    } else if (a == "--local") {
+      local = true;
     } else if (a == "--realtime") {
       opts.realtime = true;
     } else if (a == "--strict") {
@@ -99,11 +157,35 @@ int main(int argc, char** argv) {
   }
   std::istream& in = script.empty() ? std::cin : file;
 
+  // Real backends: started here (--local) or reached at an address (--backend).
+  std::unique_ptr<zv::server::LocalServers> servers;
+  std::unique_ptr<zv::net::CurlHttpClient> curl;
+  if (local) {
+    if (opts.dataDir.empty()) opts.dataDir = "zenvora-data";
+    try {
+      servers = std::make_unique<zv::server::LocalServers>(opts.dataDir / "server");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zenvora-driver: cannot start the local servers: %s\n", e.what());
+      return 2;
+    }
+    backend = servers->baseUrl();
+    opts.realtime = true;
+  }
+  if (!backend.empty()) {
+    curl = std::make_unique<zv::net::CurlHttpClient>();
+    opts.http = curl.get();
+  }
+
   zv::Registry registry;
   zv::registerAll(registry);
   zv::HeadlessHost host(opts, registry);
+  if (!backend.empty()) {
+    host.engine().settings().accountUrl = backend + "/app/index.php";
+    host.engine().settings().ludoUrl = backend + "/app/ludo/index.php";
+  }
   zv::CommandRunner runner(host);
   zv::addSubsystemCommands(runner, host);
+  addPostCommand(runner, host);
   if (std::getenv("ZENVORA_LOG")) host.log().setEcho(true, zv::LogLevel::Info);
 
   const bool prompt = script.empty() && isatty(STDIN_FILENO);

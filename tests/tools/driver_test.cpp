@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -102,6 +103,22 @@ TEST(DriverProgram, AKilledDriverKeepsEveryWriteItAcknowledged) {
   auto r = runDriver("--data " + data.path().string(), check);
   ASSERT_EQ(int(r.lines.size()), acked);
   for (int i = 0; i < acked; ++i) ASSERT_EQ(r.lines[i]["value"], i) << "write " << i << " was lost";
+}
+
+TEST(DriverProgram, LocalServersAnswerRealRequestsAndTokensAreNotEchoed) {
+  TempDir data;
+  auto r = runDriver("--local --data " + data.path().string(),
+                     "post account SIGNUP name=Asha password=pw-1234 mobile=9000000001 refralCode= "
+                     "picture=3\n"
+                     "post account LOGIN username=9000000001 password=pw-1234\n"
+                     "post account LOGIN username=9000000001 password=wrong\n");
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0]["body"]["status"], "OK");
+  EXPECT_EQ(r.lines[1]["body"]["status"], "OK");
+  EXPECT_EQ(r.lines[1]["body"]["data"][0]["name"], "Asha");
+  EXPECT_EQ(r.lines[1]["body"]["data"][0]["token"], "***");
+  EXPECT_NE(r.lines[2]["body"]["status"], "OK");
+  EXPECT_TRUE(std::filesystem::exists(data.path() / "server"));
 }
 
 }  // namespace
