@@ -71,8 +71,19 @@ void Engine::fixedTick() {
 void Engine::frame(double dt) {
   clock_.deltaTime = dt;
   ++clock_.frame;  // frames begun so far: a routine waiting for the next frame sees it change
-  s_.http->poll();
-  s_.room->update();
+  // Network completions run as part of the frame: a scene they open replaces
+  // the current one only after they return.
+  ++stepDepth_;
+  for (auto deliver : {+[](EngineServices& s) { s.http->poll(); },
+                       +[](EngineServices& s) { s.room->update(); }}) {
+    try {
+      deliver(s_);
+    } catch (const std::exception& e) {
+      log().error("Engine", std::string("network callback failed: ") + e.what());
+    }
+  }
+  --stepDepth_;
+  if (scene_) scene_->endOfFrame();
   if (stepDepth_ == 0) applyPendingScene();
   if (scene_) {
     ++stepDepth_;
@@ -122,6 +133,20 @@ std::optional<std::string> Engine::callOperation(const std::string& name, const 
   } catch (const std::exception& e) {
     log().error(op->type, name + " failed: " + e.what());
     return name + " failed: " + e.what();
+  }
+}
+
+void Engine::asInput(const std::function<void()>& fn) {
+  ++stepDepth_;
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    log().error("Input", e.what());
+  }
+  --stepDepth_;
+  if (stepDepth_ == 0) {
+    if (scene_) scene_->endOfFrame();
+    applyPendingScene();
   }
 }
 

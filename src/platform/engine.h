@@ -98,6 +98,9 @@ class Engine {
                                            Node* context = nullptr);
   // Runs a layout binding "Type.op arg ..." for a widget on node.
   void runBinding(const std::string& binding, Node& node, const std::string& extraArg = {});
+  // Runs fn as input handling: scenes it opens and nodes it destroys take
+  // effect when it returns, never under the code that asked for them.
+  void asInput(const std::function<void()>& fn);
   // Clicks a button: error unless active in the hierarchy and interactable.
   std::optional<std::string> click(Node& node);
 

@@ -79,6 +79,20 @@ TEST_F(Lifecycle, OpeningAnotherSceneTearsDownEveryAwokenComponent) {
                                                "b.onDestroy"}));
 }
 
+TEST_F(Lifecycle, ASceneOpenedFromANetworkCallbackTakesOverAfterTheCallbackReturns) {
+  layout("Next", R"({"nodes":[{"name":"N"}]})");
+  Probe& a = probe("A");
+  std::string seenAfterOpen;
+  host->fakeHttp()->postForm("u", {{"TAG", "LOGIN"}}, [&](const HttpResponse&) {
+    engine().openScene("Next");
+    seenAfterOpen = a.id;  // the requesting component still exists here
+  });
+  host->fakeHttp()->reply("LOGIN", "{}");
+  host->frames(1);
+  EXPECT_EQ(seenAfterOpen, "a");
+  EXPECT_EQ(engine().sceneName(), "Next");
+}
+
 TEST_F(Lifecycle, UpdatesThrowingAreLoggedAndOthersStillRun) {
   node("A").addComponent<Thrower>();
   host->log().take();

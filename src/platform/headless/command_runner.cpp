@@ -139,8 +139,10 @@ void CommandRunner::addBuiltins() {
         std::vector<Component*> cs;
         for (auto& comp : n.components())
           if (comp->isActiveAndEnabled()) cs.push_back(comp.get());
-        for (Component* comp : cs) comp->guarded("tap", [&] { comp->onTap(); });
-        if (e.scene()) e.scene()->endOfFrame();
+        e.asInput([&] {
+          for (Component* comp : cs)
+            if (!comp->destroyed()) comp->guarded("tap", [&] { comp->onTap(); });
+        });
         return std::nullopt;
       });
   add("type", "type NODE TEXT             enter text in a text input",
@@ -151,8 +153,11 @@ void CommandRunner::addBuiltins() {
         if (!n.activeInHierarchy()) throw CommandError("\"" + n.path() + "\" is not active");
         n.input->text = c.restAfter(1);
         auto bindings = n.input->bindings;
-        n.input->onEndEdit.call(n.input->text);
-        for (auto& b : bindings) e.runBinding(b, n);
+        e.asInput([&] {
+          n.input->onEndEdit.call(n.input->text);
+          for (auto& b : bindings)
+            if (!n.destroyed()) e.runBinding(b, n);
+        });
         return std::nullopt;
       });
   add("slide", "slide NODE VALUE           move a slider",
@@ -161,13 +166,17 @@ void CommandRunner::addBuiltins() {
         Node& n = node(c.words[0]);
         if (!n.slider) throw CommandError("\"" + n.path() + "\" is not a slider");
         if (!n.activeInHierarchy()) throw CommandError("\"" + n.path() + "\" is not active");
-        const float before = n.slider->value;
-        n.slider->set(float(number(c.words[1], "VALUE")));
-        if (n.slider->value != before) {
+        const float want = float(number(c.words[1], "VALUE"));
+        e.asInput([&] {
+          const float before = n.slider->value;
+          n.slider->set(want);
+          if (n.slider->value == before) return;
           std::ostringstream v;
           v << n.slider->value;
-          for (auto& b : std::vector<std::string>(n.slider->bindings)) e.runBinding(b, n, v.str());
-        }
+          auto bindings = n.slider->bindings;
+          for (auto& b : bindings)
+            if (!n.destroyed()) e.runBinding(b, n, v.str());
+        });
         return std::nullopt;
       });
   add("key", "key back                   press the device back key",
