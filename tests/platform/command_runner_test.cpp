@@ -38,6 +38,29 @@ TEST_F(Driver, EveryCommandAnswersWithOneJsonLineAndFailuresCarryTheLine) {
   EXPECT_TRUE(runner->failed());
 }
 
+TEST_F(Driver, MalformedCommandsAnswerWithAClearErrorAndChangeNothing) {
+  one("open Menu");
+  one("prefs set keep me");
+  const char* bad[] = {"click",          "click Nowhere",      "advance",
+                       "advance -1",     "advance 1e9",        "advance abc",
+                       "slide Go 3",     "slide Amount",       "type Go hi",
+                       "key home",       "call",               "prefs",
+                       "prefs geti",     "prefs seti a",       "prefs seti a 99999999999",
+                       "prefs drop",     "http",               "http reply",
+                       "http shout X y", "room",               "room result connect",
+                       "room result connect zero", "room recv", "log loud",
+                       "open",           "open ../../etc/passwd", "inspect",
+                       "dump Nowhere",   "tap Nowhere",        "find"};
+  for (const char* line : bad) {
+    auto j = one(line);
+    ASSERT_TRUE(j.contains("error")) << line;
+    EXPECT_FALSE(j["error"].get<std::string>().empty()) << line;
+  }
+  EXPECT_EQ(engine().sceneName(), "Menu");
+  EXPECT_EQ(one("prefs get keep")["value"], "me");
+  EXPECT_EQ(node("Panel").getComponent<Probe>()->count, 0);
+}
+
 TEST_F(Driver, NodesAreFoundByNameDepthFirstByPathAndByComponentType) {
   one("open Menu");
   EXPECT_EQ(one("inspect Go")["path"], "Canvas/Panel/Go");
