@@ -37,28 +37,12 @@ class Event {
   }
   template <auto Method, class T>
   void remove(T* object) {
-    const Handler h = make<Method>(object);
-    change([&](List& l) {
-      for (auto it = l.rbegin(); it != l.rend(); ++it)
-        if (*it == h) {
-          l.erase(std::next(it).base());
-          break;
-        }
-    });
+    removeLast(make<Method>(object));
   }
   void add(void (*fn)(Args...)) {
     change([&](List& l) { l.push_back(makeFree(fn)); });
   }
-  void remove(void (*fn)(Args...)) {
-    const Handler h = makeFree(fn);
-    change([&](List& l) {
-      for (auto it = l.rbegin(); it != l.rend(); ++it)
-        if (*it == h) {
-          l.erase(std::next(it).base());
-          break;
-        }
-    });
-  }
+  void remove(void (*fn)(Args...)) { removeLast(makeFree(fn)); }
 
   // Calls every handler of the current list in subscription order.
   void raise(Args... args) const {
@@ -87,6 +71,16 @@ class Event {
   static Handler makeFree(void (*fn)(Args...)) {
     return {reinterpret_cast<void*>(fn),
             [](void* f, Args... a) { reinterpret_cast<void (*)(Args...)>(f)(a...); }, nullptr};
+  }
+
+  void removeLast(const Handler& h) {
+    change([&](List& l) {
+      for (auto it = l.rbegin(); it != l.rend(); ++it)
+        if (*it == h) {
+          l.erase(std::next(it).base());
+          break;
+        }
+    });
   }
 
   template <class F>
