@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math.h"
+
 namespace zv {
 
 class Node;
@@ -24,6 +26,8 @@ class Fields {
   virtual void field(std::string_view name, std::vector<int>& v) = 0;
   virtual void field(std::string_view name, std::vector<float>& v) = 0;
   virtual void field(std::string_view name, std::vector<std::string>& v) = 0;
+  virtual void field(std::string_view name, Vec3& v) = 0;   // [x, y, z]
+  virtual void field(std::string_view name, Color& v) = 0;  // [r, g, b, a]
   virtual void field(std::string_view name, Node*& v) = 0;
   virtual void field(std::string_view name, std::vector<Node*>& v) = 0;
 

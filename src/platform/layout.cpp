@@ -292,6 +292,17 @@ class BindFields : public Fields {
   void field(std::string_view n, std::vector<int>& v) override { list(n, v, "integers"); }
   void field(std::string_view n, std::vector<float>& v) override { list(n, v, "numbers"); }
   void field(std::string_view n, std::vector<std::string>& v) override { list(n, v, "texts"); }
+  void field(std::string_view n, Vec3& v) override {
+    if (auto* j = take(n)) {
+      if (!j->is_array() || j->size() < 2 || j->size() > 3) bad(n, "an array of 2 or 3 numbers");
+      for (auto& x : *j)
+        if (!x.is_number()) bad(n, "an array of 2 or 3 numbers");
+      v = {(*j)[0].get<float>(), (*j)[1].get<float>(), j->size() == 3 ? (*j)[2].get<float>() : 0.f};
+    }
+  }
+  void field(std::string_view n, Color& v) override {
+    if (auto* j = take(n)) v = readColor(c_, b_.nodePath, *j);
+  }
   void field(std::string_view n, Node*& v) override {
     if (auto* j = take(n)) v = node(n, *j);
   }
@@ -391,6 +402,10 @@ class DumpFields : public Fields {
   void field(std::string_view n, std::vector<float>& v) override { out_[std::string(n)] = v; }
   void field(std::string_view n, std::vector<std::string>& v) override {
     out_[std::string(n)] = v;
+  }
+  void field(std::string_view n, Vec3& v) override { out_[std::string(n)] = {v.x, v.y, v.z}; }
+  void field(std::string_view n, Color& v) override {
+    out_[std::string(n)] = {v.r, v.g, v.b, v.a};
   }
   void field(std::string_view n, Node*& v) override { out_[std::string(n)] = path(v); }
   void field(std::string_view n, std::vector<Node*>& v) override {

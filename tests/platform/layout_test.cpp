@@ -58,7 +58,8 @@ TEST_F(Layouts, OpeningAnUndefinedOrUnsafeNameIsLoggedAndChangesNothing) {
 
 TEST_F(Layouts, FieldsBindBeforeAwakeIncludingForwardAndRelativeReferences) {
   layout("Refs", R"({"nodes":[{"name":"A","components":[{"type":"Probe","fields":{
-      "id":"x","count":3,"target":"B/C","targets":[".","./Kid","^",null]}}],
+      "id":"x","count":3,"target":"B/C","targets":[".","./Kid","^",null],
+      "tint":[1,0,0],"spot":[30,-30,0]}}],
       "children":[{"name":"Kid"}]},{"name":"B","children":[{"name":"C"}]}]})");
   ASSERT_FALSE(engine().openScene("Refs"));
   auto* p = node("A").getComponent<Probe>();
@@ -69,6 +70,8 @@ TEST_F(Layouts, FieldsBindBeforeAwakeIncludingForwardAndRelativeReferences) {
   EXPECT_EQ(p->targets[1], &node("A/Kid"));
   EXPECT_EQ(p->targets[2], &scene().root());
   EXPECT_EQ(p->targets[3], nullptr);
+  EXPECT_EQ(p->tint, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(p->spot, (Vec3{30, -30, 0}));
 }
 
 TEST_F(Layouts, AClonePointsItsReferencesIntoTheCopy) {

@@ -19,7 +19,11 @@ class Probe : public Component {
   int count = 0;
   Node* target = nullptr;
   std::vector<Node*> targets;
+  Color tint;
+  Vec3 spot;
   void fields(Fields& f) override {
+    f.field("tint", tint);
+    f.field("spot", spot);
     f.field("id", id);
     f.field("count", count);
     f.field("target", target);
