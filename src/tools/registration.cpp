@@ -1,14 +1,26 @@
 #include "tools/registration.h"
 
 #include "app/app_registry.h"
+#include "ludo/match/autoplay.h"
+#include "ludo/match/ludo_registry.h"
+#include "platform/headless/command_runner.h"
 
 namespace zv {
 
-void registerAll(Registry& registry) { app::registerApp(registry); }
+void registerAll(Registry& registry) {
+  app::registerApp(registry);
+  ludo::registerLudoMatch(registry);
+}
 
 void addSubsystemCommands(CommandRunner& runner, HeadlessHost& host) {
-  (void)runner;
   (void)host;
+  runner.add("autoplay", "autoplay on|off            play the local Ludo seat automatically",
+             [](const CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
+               if (c.words.size() != 1 || (c.words[0] != "on" && c.words[0] != "off"))
+                 throw CommandError("usage: autoplay on|off");
+               ludo::LudoAutoplay::on = c.words[0] == "on";
+               return std::nullopt;
+             });
 }
 
 }  // namespace zv

@@ -1,0 +1,226 @@
+#include "ludo/match/ludo_controller.h"
+
+#include "app/player_details.h"
+#include "ludo/match/ludo_color.h"
+#include "ludo/match/ludo_delegate.h"
+#include "ludo/match/ludo_outbox.h"
+#include "platform/engine.h"
+#include "platform/json_wire.h"
+
+namespace zv::ludo {
+
+namespace {
+bool shown(const Node* n) {
+  return n && n->activeInHierarchy();
+}
+bool practiceMatch(Preferences& p) {
+  return p.getInt(app::keys::GAME_TYPE) == 3;
+}
+}  // namespace
+
+// ---- LudoController -------------------------------------------------------------------
+
+void LudoController::fields(Fields& f) {
+  f.field("colorSelectionPanel", colorSelectionPanel);
+  f.field("winnerPanel", winnerPanel);
+  f.field("lossPanel", lossPanel);
+  f.field("loading", loading);
+  f.field("privateInfo", privateInfo);
+  f.field("messagePanel", messagePanel);
+  f.field("smileyPanel", smileyPanel);
+  f.field("quitGamePanel", quitGamePanel);
+  f.field("chatButton", chatButton);
+  f.field("smileyButton", smileyButton);
+  f.field("Loader", Loader);
+  f.field("LoadingText", LoadingText);
+  f.field("myColor", myColor);
+}
+
+void LudoController::awake() {
+  isGameStart = false;
+}
+
+void LudoController::start() {
+  engine().device().setSleepTimeout(-1);
+  for (Node* n : {LoadingText, quitGamePanel, messagePanel, smileyPanel})
+    guarded("start", [n] {
+      if (!n) throw std::runtime_error("a screen panel is not bound");
+      n->setActive(false);
+    });
+  const bool online = !practiceMatch(prefs());
+  if (online) LudoDelegate::startGame();
+  for (Node* b : {chatButton, smileyButton})
+    if (b) b->setActive(online);
+}
+
+void LudoController::onEnable() {
+  LudoDelegate::onSelectColorDone.add<&LudoController::onSelectColorDone>(this);
+  LudoDelegate::onReceivedServerMessage.add<&LudoController::onReceivedServerMessage>(this);
+}
+void LudoController::onDisable() {
+  LudoDelegate::onSelectColorDone.remove<&LudoController::onSelectColorDone>(this);
+  LudoDelegate::onReceivedServerMessage.remove<&LudoController::onReceivedServerMessage>(this);
+}
+
+void LudoController::update() {
+  if (engine().input().backPressed()) backAction();
+}
+
+void LudoController::fixedUpdate() {
+  if (shown(Loader)) Loader->setRotation(Loader->rotation() - 5.f);
+}
+
+void LudoController::onSelectColorDone(Color, const std::string& tag, int number) {
+  if (tag != "Player1") return;
+  myColor = number;
+  StartGame();
+}
+
+void LudoController::onReceivedServerMessage(const std::string&, const std::string& text) {
+  guarded("onReceivedServerMessage", [&] {
+    WireReader m(text);
+    if (!m.ok()) throw WireError("not a JSON object");
+    if (m.text("TAG") == "START_DEAL" && colorSelectionPanel) colorSelectionPanel->setActive(false);
+  });
+}
+
+void LudoController::StartGame() {
+  if (practiceMatch(prefs())) {
+    if (started_) return;
+    if (myColor == 0) {
+      // Its "Player1" event sets myColor and comes back here to start.
+      ColorSelection::defaultColor();
+      return;
+    }
+    started_ = true;
+    LudoDelegate::startGame();
+    if (colorSelectionPanel) colorSelectionPanel->setActive(false);
+    return;
+  }
+  if (myColor <= 0) return;
+  LudoOutbox::send(LudoOutbox::colorSelection(myColor));
+  if (LoadingText) LoadingText->setActive(true);
+  if (prefs().getInt(app::keys::ROOM_TYPE) != 1 && colorSelectionPanel)
+    colorSelectionPanel->setActive(false);
+}
+
+void LudoController::showMessage() {
+  if (messagePanel) messagePanel->setActive(!messagePanel->activeSelf());
+}
+void LudoController::showSmiley() {
+  if (smileyPanel) smileyPanel->setActive(!smileyPanel->activeSelf());
+}
+
+void LudoController::backAction() {
+  if (practiceMatch(prefs())) {
+    if (shown(winnerPanel) || shown(colorSelectionPanel))
+      engine().openScene("LobiScene");
+    else if (quitGamePanel)
+      quitGamePanel->setActive(true);
+    return;
+  }
+  if (shown(lossPanel) || shown(winnerPanel) || shown(loading) || shown(privateInfo) ||
+      shown(colorSelectionPanel)) {
+    engine().room().disconnect();
+    engine().openScene("LobiScene");
+  } else if (quitGamePanel) {
+    quitGamePanel->setActive(true);
+  }
+}
+
+// ---- ColorSelection ---------------------------------------------------------------------
+
+void ColorSelection::fields(Fields& f) {
+  f.field("colorButton", colorButton);
+}
+
+void ColorSelection::start() {
+  Red = colorOf(RED);
+  Green = colorOf(GREEN);
+  Yellow = colorOf(YELLOW);
+  Blue = colorOf(BLUE);
+  if (colorButton.empty())
+    for (int c = RED; c <= BLUE; ++c) colorButton.push_back(node().find(buttonName(c)));
+}
+
+void ColorSelection::onEnable() {
+  LudoDelegate::onColorUsed.add<&ColorSelection::onColorUsed>(this);
+  LudoDelegate::onReceivedServerMessage.add<&ColorSelection::onReceivedServerMessage>(this);
+}
+void ColorSelection::onDisable() {
+  LudoDelegate::onColorUsed.remove<&ColorSelection::onColorUsed>(this);
+  LudoDelegate::onReceivedServerMessage.remove<&ColorSelection::onReceivedServerMessage>(this);
+}
+
+void ColorSelection::selectColor(const std::string& name) {
+  if (const int c = colorOfButton(name)) colorAssign(c);
+}
+
+void ColorSelection::colorAssign(int c) {
+  if (c < RED || c > BLUE) return;
+  const auto seats = seatColors(c);
+  for (std::size_t i = 0; i < seats.size(); ++i)
+    LudoDelegate::selectColor(colorOf(seats[i]), kSeatTags[i], seats[i]);
+}
+
+void ColorSelection::onColorUsed(const std::string& name, int c) {
+  if (c < RED || c > BLUE) return;
+  if (prefs().getInt(app::keys::USER_LIMIT) == 2) {
+    for (int i = 0; i < int(colorButton.size()); ++i) {
+      Node* b = colorButton[i];
+      if (!b) continue;
+      const bool pair = i == c - 1 || i == oppositeColor(c) - 1;
+      b->btn().interactable = pair;
+      b->img().color.a = pair ? 1.f : 0.5f;
+    }
+  }
+  if (std::size_t(c - 1) < colorButton.size() && colorButton[c - 1]) {
+    Node* b = colorButton[c - 1];
+    if (Node* t = b->find("Text")) t->setText(name);
+    b->btn().interactable = false;
+  }
+}
+
+void ColorSelection::onReceivedServerMessage(const std::string&, const std::string& text) {
+  guarded("onReceivedServerMessage", [&] {
+    WireReader m(text);
+    if (!m.ok()) throw WireError("not a JSON object");
+    if (m.text("TAG") != "ROOM_INFO") return;
+    const Json& data = m.at("ROOM_DATA");
+    if (!data.is_array()) throw WireError("ROOM_DATA is not an array");
+    const std::string me = prefs().getString(app::PlayerDetails::ConnectionId);
+    for (const Json& entry : data) {
+      WireReader e = WireReader::of(entry);
+      const int color = e.integer("COLOR");
+      if (color < 0) continue;
+      LudoDelegate::usedColor(e.textOr("DISPLAY_NAME", ""), color);
+      if (e.textOr("PLAYER_ID", "") == me) colorAssign(color);
+    }
+  });
+}
+
+// ---- QuitGameScript -----------------------------------------------------------------------
+
+void QuitGameScript::start() {
+  if (!msgText) msgText = node().find("Text");
+  if (!msgText) return;
+  msgText->setText(practiceMatch(prefs())
+                       ? "Are you sure you want to leave the game."
+                       : "Are you sure you want to leave the game.You will lose your money.");
+}
+
+void QuitGameScript::YesAction() {
+  if (practiceMatch(prefs()))
+    LudoDelegate::leaveGame();
+  else if (socketConnected)
+    LudoOutbox::send(LudoOutbox::leaveGame());
+  else
+    engine().openScene("MainLobby");
+  node().setActive(false);
+}
+
+void QuitGameScript::NoAction() {
+  node().setActive(false);
+}
+
+}  // namespace zv::ludo
