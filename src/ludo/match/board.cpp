@@ -1,7 +1,6 @@
 #include "ludo/match/board.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/player_details.h"
 #include "platform/engine.h"
@@ -10,16 +9,6 @@
 namespace zv::ludo {
 
 namespace {
-std::string colorText(Color c) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%g,%g,%g,%g", c.r, c.g, c.b, c.a);
-  return buf;
-}
-std::string vecText(Vec3 v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%g,%g,%g", v.x, v.y, v.z);
-  return buf;
-}
 bool hasValue(const TurnValues& values, int v) {
   const std::string s = std::to_string(v);
   return std::find(values.begin(), values.end(), s) != values.end();
@@ -88,7 +77,7 @@ int boardRegion(Scene& scene, Vec3 p) {
 void GotiScript::fields(Fields& f) {
   f.field("index", index);
   f.field("playerID", playerID);
-  f.readOnly("myColor", colorText(myColor));
+  f.field("myColor", myColor);
   f.field("initialPosition", initialPosition);
   f.field("homeEntryPoint", homeEntryPoint);
   f.field("winingPoint", winingPoint);
@@ -99,7 +88,7 @@ void GotiScript::fields(Fields& f) {
   f.field("isWin", isWin);
   f.field("Enable", Enable);
   f.field("TurnValue", TurnValue);
-  f.readOnly("InitialPositionVector", vecText(InitialPositionVector));
+  f.field("InitialPositionVector", InitialPositionVector);
   f.field("animator", animator);
 }
 

@@ -67,6 +67,7 @@ void BasePlayer::fields(Fields& f) {
   f.field("isActive", isActive);
   f.field("isComputer", isComputer);
   f.field("color", color);
+  f.field("currentColor", currentColor);
   f.field("TurnValue", TurnValue);
   f.field("goti", goti);
   f.field("boxs", boxs);
