@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/inspect.h"
+#include "platform/state_json.h"
 #include "platform/json_wire.h"
 
 namespace zv {

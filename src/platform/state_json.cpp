@@ -1,4 +1,4 @@
-#include "platform/inspect.h"
+#include "platform/state_json.h"
 
 #include "platform/engine.h"
 #include "platform/layout.h"
