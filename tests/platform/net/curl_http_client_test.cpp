@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/net/curl_http_client.h"
 
 #include <httplib.h>
@@ -119,25 +124,39 @@ TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyFromPol
 
 TEST_F(CurlHttpClientTest, FailuresArriveAsNotOkWithAReason) {
   CurlHttpOptions o;
-  o.totalTimeoutMs = 300;
   o.maxPictureBytes = 1000;
   CurlHttpClient client(o);
+  // The time-out case has a client of its own, so that a slow machine cannot
+  // push the other requests past its short limit.
+  CurlHttpOptions quick;
+  quick.totalTimeoutMs = 300;
+  CurlHttpClient impatient(quick);
   std::map<std::string, HttpResponse> got;
   auto keep = [&](std::string name) {
     return [&got, name](const HttpResponse& r) { got[name] = r; };
   };
   client.postForm(base_ + "/fail", {}, keep("500"));
-  client.getPicture(base_ + "/slow", keep("timeout"));
+  impatient.getPicture(base_ + "/slow", keep("timeout"));
   client.getPicture(base_ + "/big?n=1001", keep("too big"));
   client.getPicture(base_ + "/big?n=1000", keep("at cap"));
   client.getPicture(base_ + "/to-file", keep("redirect to file"));
   client.getPicture(base_ + "/to-pic", keep("redirect to http"));
-  // A port nobody listens on: bind one, then close it.
-  httplib::Server closed;
-  int deadPort = closed.bind_to_any_port("127.0.0.1");
-  closed.stop();
+  // A port nobody listens on: bind one without listening, then close it.
+  int deadPort = 0;
+  {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    deadPort = ntohs(a.sin_port);
+    ::close(fd);
+  }
   client.postForm("http://127.0.0.1:" + std::to_string(deadPort) + "/x", {}, keep("refused"));
   drain(client);
+  drain(impatient);
   ASSERT_EQ(got.size(), 7u);
 
   EXPECT_FALSE(got["500"].ok);
