@@ -2,9 +2,9 @@
 // durable store writes.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/event.h"
 #include "platform/headless/headless_host.h"

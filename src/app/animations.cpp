@@ -25,7 +25,9 @@ void ButtonAnimation::start() {
   }
 }
 
-void RotationAnimationScript::start() { swing(); }
+void RotationAnimationScript::start() {
+  swing();
+}
 
 void RotationAnimationScript::swing() {
   auto alive = lifeToken();
@@ -38,7 +40,9 @@ void RotationAnimationScript::swing() {
       });
 }
 
-void StarScriptAnimation::start() { pulse(); }
+void StarScriptAnimation::start() {
+  pulse();
+}
 
 void StarScriptAnimation::pulse() {
   auto alive = lifeToken();
@@ -52,7 +56,9 @@ void StarScriptAnimation::pulse() {
       });
 }
 
-void Scroll::start() { image_ = scene().findByName("Image"); }
+void Scroll::start() {
+  image_ = scene().findByName("Image");
+}
 
 void Scroll::btnChangeHeight() {
   if (!image_ || image_->destroyed()) return;

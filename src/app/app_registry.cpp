@@ -28,9 +28,8 @@ void registerApp(Registry& r) {
   dialog<LogoutScript>(r);
   r.component<VersionPopUp>();
   r.action<VersionPopUp>("openStore", &VersionPopUp::openStore);
-  r.operation<VersionPopUp>("setMessage", [](VersionPopUp& v, const OpArgs& a) {
-    v.setMessage(argRest(a, 0));
-  });
+  r.operation<VersionPopUp>("setMessage",
+                            [](VersionPopUp& v, const OpArgs& a) { v.setMessage(argRest(a, 0)); });
   r.component<Spinner>();
   r.component<WaitingScreenTeenpatti>();
   r.component<ConnctionPanel>();

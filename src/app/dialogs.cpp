@@ -7,14 +7,26 @@ namespace zv::app {
 void QuitApplicationTeenpatti::start() {
   if (title) title->setText("Are you sure ou want to quit the game?");
 }
-void QuitApplicationTeenpatti::yes() { engine().device().quit(); }
-void QuitApplicationTeenpatti::no() { node().setActive(false); }
+void QuitApplicationTeenpatti::yes() {
+  engine().device().quit();
+}
+void QuitApplicationTeenpatti::no() {
+  node().setActive(false);
+}
 
-void GameOut::yes() { engine().device().quit(); }
-void GameOut::no() { node().setActive(false); }
+void GameOut::yes() {
+  engine().device().quit();
+}
+void GameOut::no() {
+  node().setActive(false);
+}
 
-void QuitGame::yes() { engine().openScene("MainLobby"); }
-void QuitGame::no() { node().setActive(false); }
+void QuitGame::yes() {
+  engine().openScene("MainLobby");
+}
+void QuitGame::no() {
+  node().setActive(false);
+}
 
 void LogoutPanel::update() {
   if (engine().input().backPressed()) yes();
@@ -23,13 +35,17 @@ void LogoutPanel::yes() {
   engine().openScene("LogIn");
   prefs().clear();
 }
-void LogoutPanel::no() { node().setActive(false); }
+void LogoutPanel::no() {
+  node().setActive(false);
+}
 
 void LogoutScript::yes() {
   prefs().clear();
   engine().openScene("firstScene");
 }
-void LogoutScript::no() { node().setActive(false); }
+void LogoutScript::no() {
+  node().setActive(false);
+}
 
 void VersionPopUp::openStore() {
   if (!url.empty()) engine().device().openUrl(url);

@@ -6,12 +6,16 @@ void PopUp::setMessage(const std::string& text) {
   if (msg) msg->setText(text);
 }
 
-void PopUp::ok() { node().setActive(false); }
+void PopUp::ok() {
+  node().setActive(false);
+}
 
 void PopUpScript::setMessage(const std::string& text) {
   if (msgText) msgText->setText(text);
 }
 
-void PopUpScript::remove() { node().destroy(); }
+void PopUpScript::remove() {
+  node().destroy();
+}
 
 }  // namespace zv::app

@@ -39,7 +39,9 @@ std::string GameControllerTeenPatti::UppercaseFirst(const std::string& text) {
   return out;
 }
 
-void GameConstantData::showToast(Engine& e, const std::string& text) { e.device().toast(text); }
+void GameConstantData::showToast(Engine& e, const std::string& text) {
+  e.device().toast(text);
+}
 
 void GameConstantData::shareText(Engine& e, const std::string& message) {
   e.device().share(message);

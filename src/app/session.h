@@ -7,7 +7,7 @@
 namespace zv {
 class Engine;
 class Node;
-}
+}  // namespace zv
 
 namespace zv::app {
 

@@ -9,7 +9,9 @@ void turnIcon(Node* icon, float degrees) {
   if (icon && icon->activeInHierarchy()) icon->setRotation(icon->rotation() - degrees);
 }
 
-void Spinner::turn() { turnIcon(loadingIcon ? loadingIcon : &node(), degrees); }
+void Spinner::turn() {
+  turnIcon(loadingIcon ? loadingIcon : &node(), degrees);
+}
 void Spinner::update() {
   if (perFrame) turn();
 }
@@ -22,6 +24,8 @@ void WaitingScreenTeenpatti::fixedUpdate() {
   if (engine().input().backPressed()) engine().openScene("FirstSceneTeenpatti");
 }
 
-void ConnctionPanel::fixedUpdate() { turnIcon(loadingIcon, 3); }
+void ConnctionPanel::fixedUpdate() {
+  turnIcon(loadingIcon, 3);
+}
 
 }  // namespace zv::app

@@ -10,10 +10,18 @@ namespace zv {
 
 Component::~Component() = default;
 
-Scene& Component::scene() const { return node_->scene(); }
-Engine& Component::engine() const { return node_->engine(); }
-Log& Component::log() const { return engine().log(); }
-Preferences& Component::prefs() const { return engine().prefs(); }
+Scene& Component::scene() const {
+  return node_->scene();
+}
+Engine& Component::engine() const {
+  return node_->engine();
+}
+Log& Component::log() const {
+  return engine().log();
+}
+Preferences& Component::prefs() const {
+  return engine().prefs();
+}
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on || destroyed_) return;
@@ -39,7 +47,9 @@ RoutineId Component::startRoutine(Routine r, std::string name) {
   return scene().scheduler().start(std::move(r), this, std::move(name));
 }
 
-void Component::stopRoutine(RoutineId id) { scene().scheduler().stop(id); }
+void Component::stopRoutine(RoutineId id) {
+  scene().scheduler().stop(id);
+}
 
 void Component::stopAllRoutines() {
   scene().scheduler().stopOwnedBy(this, invokes_);

@@ -27,11 +27,13 @@ class Preferences;
 
 // Declares a component's type name, used by layouts, the registry and inspect:
 //   class LudoManager : public Component { ZV_COMPONENT(LudoManager) ... };
-#define ZV_COMPONENT(Name)                                              \
- public:                                                                \
-  static constexpr std::string_view kTypeName = #Name;                  \
-  std::string_view typeName() const override { return kTypeName; }      \
-                                                                        \
+#define ZV_COMPONENT(Name)                             \
+ public:                                               \
+  static constexpr std::string_view kTypeName = #Name; \
+  std::string_view typeName() const override {         \
+    return kTypeName;                                  \
+  }                                                    \
+                                                       \
  private:
 
 class Component {

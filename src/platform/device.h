@@ -10,16 +10,16 @@ enum class Orientation { Portrait, Landscape };
 class DeviceServices {
  public:
   virtual ~DeviceServices() = default;
-  virtual void toast(const std::string& text) = 0;        // short toast
-  virtual void share(const std::string& text) = 0;        // platform share sheet
-  virtual void openUrl(const std::string& url) = 0;       // default handler for an address
+  virtual void toast(const std::string& text) = 0;   // short toast
+  virtual void share(const std::string& text) = 0;   // platform share sheet
+  virtual void openUrl(const std::string& url) = 0;  // default handler for an address
   virtual void vibrate() = 0;
   virtual bool internetReachable() = 0;
   virtual void setOrientation(Orientation o) = 0;
-  virtual void setSleepTimeout(int seconds) = 0;          // -1: never sleep
-  virtual std::string appVersion() = 0;                   // e.g. "1.0"
+  virtual void setSleepTimeout(int seconds) = 0;  // -1: never sleep
+  virtual std::string appVersion() = 0;           // e.g. "1.0"
   virtual void showKeyboard(bool visible) = 0;
-  virtual void quit() = 0;                                // ends the application
+  virtual void quit() = 0;  // ends the application
   virtual bool quitRequested() const = 0;
 };
 

@@ -74,8 +74,8 @@ void Engine::frame(double dt) {
   // Network completions run as part of the frame: a scene they open replaces
   // the current one only after they return.
   ++stepDepth_;
-  for (auto deliver : {+[](EngineServices& s) { s.http->poll(); },
-                       +[](EngineServices& s) { s.room->update(); }}) {
+  for (auto deliver :
+       {+[](EngineServices& s) { s.http->poll(); }, +[](EngineServices& s) { s.room->update(); }}) {
     try {
       deliver(s_);
     } catch (const std::exception& e) {
@@ -124,8 +124,7 @@ std::optional<std::string> Engine::callOperation(const std::string& name, const 
     }
     if (!scene_) return "no scene is open";
     Component* target = nullptr;
-    for (Node* n = context; n && !target; n = n->parent())
-      target = n->getComponent(op->type);
+    for (Node* n = context; n && !target; n = n->parent()) target = n->getComponent(op->type);
     if (!target) target = scene_->findComponent(op->type);
     if (!target) return "no " + op->type + " in scene \"" + scene_->name() + "\"";
     op->onComponent(*target, args);

@@ -87,8 +87,8 @@ class Engine {
   std::vector<std::string> takeOpenedScenes();
 
   // ---- [SECTION] Steps
-  void fixedTick();            // one fixed tick at the clock's current time
-  void frame(double dt);       // one frame: fixed ticks are the host's to interleave
+  void fixedTick();                           // one fixed tick at the clock's current time
+  void frame(double dt);                      // one frame: fixed ticks are the host's to interleave
   void beginFrame() { input_.beginFrame(); }  // before a frame's fixed ticks
 
   // ---- [SECTION] Operations

@@ -33,10 +33,10 @@ class Fields {
 
   // A reference to a component is stored as its node.
   template <class T>
-    requires std::derived_from<T, Component>
+  requires std::derived_from<T, Component>
   void field(std::string_view name, T*& v);
   template <class T>
-    requires std::derived_from<T, Component>
+  requires std::derived_from<T, Component>
   void field(std::string_view name, std::vector<T*>& v);
 
   // Read-only value shown by inspect (computed state).

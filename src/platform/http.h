@@ -14,10 +14,10 @@ namespace zv {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
-  bool ok = false;      // transport succeeded and the status was 2xx
-  long status = 0;      // HTTP status, 0 when no reply arrived
-  std::string body;     // reply body (text, or picture bytes)
-  std::string error;    // transport error text when !ok
+  bool ok = false;    // transport succeeded and the status was 2xx
+  long status = 0;    // HTTP status, 0 when no reply arrived
+  std::string body;   // reply body (text, or picture bytes)
+  std::string error;  // transport error text when !ok
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;

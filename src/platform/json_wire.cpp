@@ -57,7 +57,9 @@ const Json& WireReader::at(const std::string& key) const {
   return obj_.at(key);
 }
 
-std::string WireReader::text(const std::string& key) const { return asText(at(key)); }
+std::string WireReader::text(const std::string& key) const {
+  return asText(at(key));
+}
 
 std::string WireReader::textOr(const std::string& key, std::string fallback) const {
   return has(key) ? asText(obj_.at(key)) : std::move(fallback);

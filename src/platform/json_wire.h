@@ -66,12 +66,12 @@ class WireReader {
   bool ok() const { return obj_.is_object(); }
   bool has(const std::string& key) const { return ok() && obj_.contains(key); }
   // Value as text: strings as they are, numbers in decimal, booleans "true"/"false".
-  std::string text(const std::string& key) const;                   // throws when missing
+  std::string text(const std::string& key) const;  // throws when missing
   std::string textOr(const std::string& key, std::string fallback) const;
-  std::int32_t integer(const std::string& key) const;               // throws when missing/bad
-  bool boolean(const std::string& key) const;                       // throws when missing/bad
+  std::int32_t integer(const std::string& key) const;  // throws when missing/bad
+  bool boolean(const std::string& key) const;          // throws when missing/bad
   const Json& raw() const { return obj_; }
-  const Json& at(const std::string& key) const;                     // throws when missing
+  const Json& at(const std::string& key) const;  // throws when missing
 
   static std::string asText(const Json& v);
 

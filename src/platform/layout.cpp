@@ -78,16 +78,15 @@ std::vector<std::string> readBindings(const Ctx& c, const std::string& path, con
     if (!b.is_string()) fail(c, path, std::string("\"") + key + "\" entries are strings");
     const std::string s = b.get<std::string>();
     const std::string op = s.substr(0, s.find(' '));
-    if (!c.engine.registry().findOperation(op))
-      fail(c, path, "unknown operation \"" + op + "\"");
+    if (!c.engine.registry().findOperation(op)) fail(c, path, "unknown operation \"" + op + "\"");
     out.push_back(s);
   }
   return out;
 }
 
-const std::set<std::string> kNodeKeys = {"name",   "tag",    "active", "pos",        "size",
-                                         "scale",  "rot",    "image",  "text",       "button",
-                                         "slider", "input",  "components", "template", "children"};
+const std::set<std::string> kNodeKeys = {"name",   "tag",   "active",     "pos",      "size",
+                                         "scale",  "rot",   "image",      "text",     "button",
+                                         "slider", "input", "components", "template", "children"};
 
 void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* layoutRoot);
 
@@ -231,9 +230,11 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
         if (k != "type" && k != "fields" && k != "enabled")
           fail(c, path, "component " + type + ": unknown key \"" + k + "\"");
       json fields = cj.value("fields", json::object());
-      if (!fields.is_object()) fail(c, path, "component " + type + ": \"fields\" must be an object");
+      if (!fields.is_object())
+        fail(c, path, "component " + type + ": \"fields\" must be an object");
       if (cj.contains("enabled")) {
-        if (!cj["enabled"].is_boolean()) fail(c, path, "component \"enabled\" must be true or false");
+        if (!cj["enabled"].is_boolean())
+          fail(c, path, "component \"enabled\" must be true or false");
         comp->setEnabled(cj["enabled"].get<bool>());
       }
       Component& ref = n.addComponent(std::move(comp));
@@ -313,8 +314,8 @@ class BindFields : public Fields {
 
   void finish() {
     for (auto& [k, v] : b_.fields.items())
-      if (!seen_.contains(k)) fail(c_, b_.nodePath, std::string(b_.comp->typeName()) +
-                                                         ": unknown field \"" + k + "\"");
+      if (!seen_.contains(k))
+        fail(c_, b_.nodePath, std::string(b_.comp->typeName()) + ": unknown field \"" + k + "\"");
   }
 
  protected:
@@ -362,8 +363,9 @@ class BindFields : public Fields {
     if (p.empty()) return nullptr;
     Node* r = resolveRef(c_.scene, b_.comp->node(), *b_.layoutRoot, p);
     if (!r)
-      fail(c_, b_.nodePath, std::string(b_.comp->typeName()) + ": field \"" + std::string(n) +
-                                "\": no node at \"" + p + "\"");
+      fail(c_, b_.nodePath,
+           std::string(b_.comp->typeName()) + ": field \"" + std::string(n) + "\": no node at \"" +
+               p + "\"");
     return r;
   }
   std::vector<Node*> nodes(std::string_view n, const json& j) {
@@ -400,13 +402,9 @@ class DumpFields : public Fields {
   void field(std::string_view n, std::string& v) override { out_[std::string(n)] = v; }
   void field(std::string_view n, std::vector<int>& v) override { out_[std::string(n)] = v; }
   void field(std::string_view n, std::vector<float>& v) override { out_[std::string(n)] = v; }
-  void field(std::string_view n, std::vector<std::string>& v) override {
-    out_[std::string(n)] = v;
-  }
+  void field(std::string_view n, std::vector<std::string>& v) override { out_[std::string(n)] = v; }
   void field(std::string_view n, Vec3& v) override { out_[std::string(n)] = {v.x, v.y, v.z}; }
-  void field(std::string_view n, Color& v) override {
-    out_[std::string(n)] = {v.r, v.g, v.b, v.a};
-  }
+  void field(std::string_view n, Color& v) override { out_[std::string(n)] = {v.r, v.g, v.b, v.a}; }
   void field(std::string_view n, Node*& v) override { out_[std::string(n)] = path(v); }
   void field(std::string_view n, std::vector<Node*>& v) override {
     auto arr = nlohmann::ordered_json::array();
@@ -436,7 +434,8 @@ class DumpFields : public Fields {
     if (n == base_) return "^";
     if (n->isDescendantOf(*base_)) {
       std::string p;
-      for (const Node* x = n; x != base_; x = x->parent()) p = x->name() + (p.empty() ? "" : "/" + p);
+      for (const Node* x = n; x != base_; x = x->parent())
+        p = x->name() + (p.empty() ? "" : "/" + p);
       return p;
     }
     return "/" + n->path();
@@ -484,8 +483,8 @@ Node& copyTree(Ctx& c, const Node& src, Node& parent, const Node& base, Node* ne
     if (sc->destroyed()) continue;
     auto comp = c.engine.registry().create(sc->typeName());
     if (!comp) {
-      c.engine.log().error("Scene", "cannot clone unregistered component " +
-                                        std::string(sc->typeName()));
+      c.engine.log().error("Scene",
+                           "cannot clone unregistered component " + std::string(sc->typeName()));
       continue;
     }
     comp->setEnabled(sc->enabled());

@@ -6,10 +6,14 @@ namespace zv {
 
 const char* logLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warn";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warn:
+      return "warn";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -29,7 +33,8 @@ void Log::write(LogLevel level, std::string_view source, std::string_view messag
   if (echo_ && level >= echoMin_)
     std::fprintf(stderr, "[%s] %.*s: %.*s\n", logLevelName(level), int(source.size()),
                  source.data(), int(message.size()), message.data());
-  if (entries_.size() >= kMaxKept) entries_.erase(entries_.begin(), entries_.begin() + kMaxKept / 2);
+  if (entries_.size() >= kMaxKept)
+    entries_.erase(entries_.begin(), entries_.begin() + kMaxKept / 2);
   entries_.push_back({level, std::string(source), std::string(message)});
 }
 

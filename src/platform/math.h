@@ -31,7 +31,11 @@ struct Color {
   static constexpr Color blue() { return {0, 0, 1, 1}; }
 };
 
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 }  // namespace zv

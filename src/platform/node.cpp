@@ -29,7 +29,9 @@ Node::Node(Scene& scene, std::string name) : scene_(&scene), name_(std::move(nam
 
 Node::~Node() = default;
 
-Engine& Node::engine() const { return scene_->engine(); }
+Engine& Node::engine() const {
+  return scene_->engine();
+}
 
 const std::string& Node::textValue() const {
   static const std::string empty;
@@ -49,7 +51,8 @@ void Node::setParent(Node& newParent, bool keepWorldPosition) {
     return;
   const Vec3 world = worldPosition();
   auto& siblings = parent_->children_;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
+  auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
   std::unique_ptr<Node> self = std::move(*it);
   siblings.erase(it);
   parent_ = &newParent;
@@ -146,9 +149,13 @@ Vec3 Node::toLocal(Vec3 world) const {
   return p;
 }
 
-Vec3 Node::worldPosition() const { return parent_ ? parent_->toWorld(position_) : position_; }
+Vec3 Node::worldPosition() const {
+  return parent_ ? parent_->toWorld(position_) : position_;
+}
 
-void Node::setWorldPosition(Vec3 p) { position_ = parent_ ? parent_->toLocal(p) : p; }
+void Node::setWorldPosition(Vec3 p) {
+  position_ = parent_ ? parent_->toLocal(p) : p;
+}
 
 Vec3 Node::worldScale() const {
   Vec3 s = scale_;

@@ -108,7 +108,7 @@ class Node {
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   Node* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
-  Node& addChild(std::string name);                        // new empty child, last sibling
+  Node& addChild(std::string name);                                 // new empty child, last sibling
   void setParent(Node& newParent, bool keepWorldPosition = false);  // move under newParent
   int siblingIndex() const;
   void setSiblingIndex(int index);  // clamped; 0 is drawn first
@@ -118,8 +118,8 @@ class Node {
   bool isDescendantOf(const Node& other) const;
 
   // Lookup (destroyed nodes are skipped).
-  Node* find(std::string_view path) const;             // "A/B" below this node
-  Node* findDeep(std::string_view name) const;         // first match, depth first, self excluded
+  Node* find(std::string_view path) const;      // "A/B" below this node
+  Node* findDeep(std::string_view name) const;  // first match, depth first, self excluded
   void findAllByTag(std::string_view tag, std::vector<Node*>& out) const;
 
   // Transform, in design pixels and degrees about z.
@@ -235,7 +235,7 @@ void Node::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) c
 // ---- Fields templates ---------------------------------------------------------
 
 template <class T>
-  requires std::derived_from<T, Component>
+requires std::derived_from<T, Component>
 void Fields::field(std::string_view name, T*& v) {
   ref(
       name, [&]() -> Node* { return v ? &v->node() : nullptr; },
@@ -243,7 +243,7 @@ void Fields::field(std::string_view name, T*& v) {
 }
 
 template <class T>
-  requires std::derived_from<T, Component>
+requires std::derived_from<T, Component>
 void Fields::field(std::string_view name, std::vector<T*>& v) {
   refList(
       name,

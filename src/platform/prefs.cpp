@@ -116,7 +116,9 @@ void Preferences::setString(const std::string& key, const std::string& value) {
   write(key, value);
 }
 
-void Preferences::setInt(const std::string& key, std::int32_t value) { write(key, value); }
+void Preferences::setInt(const std::string& key, std::int32_t value) {
+  write(key, value);
+}
 
 void Preferences::write(const std::string& key, const Value& v) {
   if (db_) {

@@ -34,7 +34,7 @@ class Preferences {
   Preferences& operator=(const Preferences&) = delete;
 
   std::string getString(const std::string& key) const;  // "" when empty
-  std::int32_t getInt(const std::string& key) const;     // 0 when empty
+  std::int32_t getInt(const std::string& key) const;    // 0 when empty
   void setString(const std::string& key, const std::string& value);
   void setInt(const std::string& key, std::int32_t value);
   void clear();  // removes every key in one transaction

@@ -21,7 +21,9 @@ std::unique_ptr<Component> Registry::create(std::string_view type) const {
   return it == factories_.end() ? nullptr : it->second();
 }
 
-bool Registry::hasComponent(std::string_view type) const { return factories_.contains(type); }
+bool Registry::hasComponent(std::string_view type) const {
+  return factories_.contains(type);
+}
 
 const Operation* Registry::findOperation(std::string_view name) const {
   auto it = ops_.find(name);

@@ -41,7 +41,9 @@ class RoomListener {
   virtual void onConnectDone(int result) { (void)result; }
   virtual void onDisconnectDone(int result) { (void)result; }
   // zone
-  virtual void onCreateRoomDone(int result, const std::string& roomId) { (void)result, (void)roomId; }
+  virtual void onCreateRoomDone(int result, const std::string& roomId) {
+    (void)result, (void)roomId;
+  }
   // room
   virtual void onJoinRoomDone(int result, const std::string& roomId) { (void)result, (void)roomId; }
   virtual void onSubscribeRoomDone(int result, const std::string& roomId) {
@@ -70,7 +72,7 @@ class RoomService {
   virtual void initialize(const std::string& appKey, const std::string& host, int port) = 0;
   virtual bool initialized() const = 0;
   virtual void setRecoveryAllowance(int seconds) = 0;
-  virtual void addListener(RoomListener* l) = 0;     // added once even if added again
+  virtual void addListener(RoomListener* l) = 0;  // added once even if added again
   virtual void removeListener(RoomListener* l) = 0;
   virtual void connect(const std::string& userName, const std::string& authData) = 0;
   virtual void recoverConnection() = 0;

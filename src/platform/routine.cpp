@@ -126,9 +126,15 @@ void Scheduler::tick() {
     }
     bool ready = false;
     switch (e.wake.kind) {
-      case WakeCondition::Kind::Now: ready = true; break;
-      case WakeCondition::Kind::Time: ready = now + 1e-9 >= e.wake.deadline; break;
-      case WakeCondition::Kind::NextFrame: ready = frame > e.wake.frame; break;
+      case WakeCondition::Kind::Now:
+        ready = true;
+        break;
+      case WakeCondition::Kind::Time:
+        ready = now + 1e-9 >= e.wake.deadline;
+        break;
+      case WakeCondition::Kind::NextFrame:
+        ready = frame > e.wake.frame;
+        break;
       case WakeCondition::Kind::Predicate: {
         try {
           ready = e.wake.predicate && e.wake.predicate();
@@ -147,8 +153,8 @@ void Scheduler::tick() {
 
 void Scheduler::sweep() {
   std::vector<std::unique_ptr<RoutineEntry>> doomed;
-  auto it = std::stable_partition(entries_.begin(), entries_.end(),
-                                  [](auto& e) { return !e->dead; });
+  auto it =
+      std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e->dead; });
   std::move(it, entries_.end(), std::back_inserter(doomed));
   entries_.erase(it, entries_.end());
   for (auto& e : doomed)
@@ -161,10 +167,18 @@ std::vector<Scheduler::Info> Scheduler::describe(const Component* owner) const {
     if (e->dead || e->owner != owner) continue;
     Info i{e->name.empty() ? "routine#" + std::to_string(e->id) : e->name, ""};
     switch (e->wake.kind) {
-      case WakeCondition::Kind::Time: i.waiting = "until t=" + std::to_string(e->wake.deadline); break;
-      case WakeCondition::Kind::Predicate: i.waiting = "condition"; break;
-      case WakeCondition::Kind::NextFrame: i.waiting = "next frame"; break;
-      case WakeCondition::Kind::Now: i.waiting = "ready"; break;
+      case WakeCondition::Kind::Time:
+        i.waiting = "until t=" + std::to_string(e->wake.deadline);
+        break;
+      case WakeCondition::Kind::Predicate:
+        i.waiting = "condition";
+        break;
+      case WakeCondition::Kind::NextFrame:
+        i.waiting = "next frame";
+        break;
+      case WakeCondition::Kind::Now:
+        i.waiting = "ready";
+        break;
     }
     out.push_back(std::move(i));
   }

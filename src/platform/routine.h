@@ -33,8 +33,8 @@ struct RoutineEntry;
 class [[nodiscard]] Routine {
  public:
   struct promise_type {
-    RoutineEntry* entry = nullptr;           // bookkeeping of the outermost routine
-    std::coroutine_handle<> continuation;    // awaiting parent, if nested
+    RoutineEntry* entry = nullptr;         // bookkeeping of the outermost routine
+    std::coroutine_handle<> continuation;  // awaiting parent, if nested
     std::exception_ptr error;
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -90,10 +90,10 @@ class [[nodiscard]] Routine {
 // What a suspended routine waits for.
 struct WakeCondition {
   enum class Kind { Now, Time, Predicate, NextFrame } kind = Kind::Now;
-  double deadline = 0;                 // Time: resume at the first frame at or after it
-  double delay = -1;                   // Time: when >= 0, deadline = now at suspension + delay
-  std::function<bool()> predicate;     // Predicate: resume when it yields true
-  std::int64_t frame = 0;              // NextFrame: resume on a frame after this one
+  double deadline = 0;              // Time: resume at the first frame at or after it
+  double delay = -1;                // Time: when >= 0, deadline = now at suspension + delay
+  std::function<bool()> predicate;  // Predicate: resume when it yields true
+  std::int64_t frame = 0;           // NextFrame: resume on a frame after this one
 };
 
 struct RoutineEntry {

@@ -35,7 +35,9 @@ Node* Scene::find(std::string_view q) {
   return findByName(q);
 }
 
-Node* Scene::findByName(std::string_view name) { return root_->findDeep(name); }
+Node* Scene::findByName(std::string_view name) {
+  return root_->findDeep(name);
+}
 
 Node* Scene::findWithTag(std::string_view tag) {
   auto all = findAllWithTag(tag);
@@ -68,7 +70,9 @@ void Scene::activate() {
   root_->refreshActive(true);
 }
 
-void Scene::attach(Component& c) { all_.push_back(&c); }
+void Scene::attach(Component& c) {
+  all_.push_back(&c);
+}
 
 void Scene::call(Component& c, void (Component::*fn)(), const char* what) {
   try {
@@ -114,7 +118,9 @@ void Scene::componentDestroyed(Component& c) {
   dirty_ = true;
 }
 
-void Scene::nodeDestroyed(Node& n) { doomedNodes_.push_back(&n); }
+void Scene::nodeDestroyed(Node& n) {
+  doomedNodes_.push_back(&n);
+}
 
 void Scene::runStarts() {
   while (!pendingStart_.empty()) {
@@ -199,6 +205,8 @@ void Scene::endOfFrame() {
   }
 }
 
-Node& Scene::clone(const Node& src, Node& parent) { return cloneSubtree(*this, src, parent); }
+Node& Scene::clone(const Node& src, Node& parent) {
+  return cloneSubtree(*this, src, parent);
+}
 
 }  // namespace zv

@@ -70,7 +70,7 @@ class Scene {
   Scheduler scheduler_;
   Tweens tweens_;
   std::unique_ptr<Node> root_;
-  std::vector<Component*> all_;         // creation order
+  std::vector<Component*> all_;  // creation order
   std::vector<Component*> pendingStart_;
   std::vector<Node*> doomedNodes_;
   bool live_ = false;

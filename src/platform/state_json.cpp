@@ -7,8 +7,12 @@
 namespace zv {
 
 namespace {
-nlohmann::ordered_json vec(Vec3 v) { return {v.x, v.y, v.z}; }
-nlohmann::ordered_json color(Color c) { return {c.r, c.g, c.b, c.a}; }
+nlohmann::ordered_json vec(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+nlohmann::ordered_json color(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
 }  // namespace
 
 nlohmann::ordered_json nodeJson(const Node& n, bool recursive) {

@@ -12,9 +12,12 @@ float applyEase(Ease e, float t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   switch (e) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
     case Ease::ExpoInOut:
       return t < 0.5f ? std::pow(2.f, 20 * t - 10) / 2 : (2 - std::pow(2.f, -20 * t + 10)) / 2;
   }
@@ -60,11 +63,20 @@ void Tweens::begin(Tween& t) {
   const TweenStep& s = t.steps_[t.index_];
   Node& n = *t.target_;
   switch (s.kind) {
-    case TweenStep::Kind::Move: t.fromVec_ = n.position(); break;
-    case TweenStep::Kind::MoveWorld: t.fromVec_ = n.worldPosition(); break;
-    case TweenStep::Kind::Scale: t.fromVec_ = n.scale(); break;
-    case TweenStep::Kind::Rotate: t.fromAngle_ = n.rotation(); break;
-    case TweenStep::Kind::Delay: break;
+    case TweenStep::Kind::Move:
+      t.fromVec_ = n.position();
+      break;
+    case TweenStep::Kind::MoveWorld:
+      t.fromVec_ = n.worldPosition();
+      break;
+    case TweenStep::Kind::Scale:
+      t.fromVec_ = n.scale();
+      break;
+    case TweenStep::Kind::Rotate:
+      t.fromAngle_ = n.rotation();
+      break;
+    case TweenStep::Kind::Delay:
+      break;
   }
   t.stepStarted_ = true;
 }
@@ -74,11 +86,20 @@ void Tweens::apply(Tween& t, float k) {
   Node& n = *t.target_;
   const float e = applyEase(s.ease, k);
   switch (s.kind) {
-    case TweenStep::Kind::Move: n.setPosition(lerp(t.fromVec_, s.to, e)); break;
-    case TweenStep::Kind::MoveWorld: n.setWorldPosition(lerp(t.fromVec_, s.to, e)); break;
-    case TweenStep::Kind::Scale: n.setScale(lerp(t.fromVec_, s.to, e)); break;
-    case TweenStep::Kind::Rotate: n.setRotation(lerp(t.fromAngle_, s.toAngle, e)); break;
-    case TweenStep::Kind::Delay: break;
+    case TweenStep::Kind::Move:
+      n.setPosition(lerp(t.fromVec_, s.to, e));
+      break;
+    case TweenStep::Kind::MoveWorld:
+      n.setWorldPosition(lerp(t.fromVec_, s.to, e));
+      break;
+    case TweenStep::Kind::Scale:
+      n.setScale(lerp(t.fromVec_, s.to, e));
+      break;
+    case TweenStep::Kind::Rotate:
+      n.setRotation(lerp(t.fromAngle_, s.toAngle, e));
+      break;
+    case TweenStep::Kind::Delay:
+      break;
   }
 }
 

@@ -51,7 +51,7 @@ struct TweenStep {
 class Tween {
  public:
   Tween& then(TweenStep step);
-  Tween& onComplete(std::function<void()> fn);  // after the whole sequence
+  Tween& onComplete(std::function<void()> fn);      // after the whole sequence
   Tween& onStepComplete(std::function<void()> fn);  // after the last step added so far
   void kill() { killed_ = true; }
   bool finished() const { return killed_ || index_ >= steps_.size(); }

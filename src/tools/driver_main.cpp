@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/headless/command_runner.h"
-#include "platform/net/curl_http_client.h"
-#include "server/local_servers.h"
 #include "platform/headless/headless_host.h"
 #include "platform/json_wire.h"
+#include "platform/net/curl_http_client.h"
+#include "server/local_servers.h"
 #include "tools/registration.h"
 
 namespace {
@@ -45,42 +45,41 @@ const char* kUsage =
 // the engine's HTTP client and prints the reply once it arrives (within 30 s),
 // with any session token masked.
 void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
-  runner.add(
-      "post", "post account|ludo TAG [FIELD=VALUE ...]  one backend request and its reply",
-      [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
-        if (c.words.size() < 2 || (c.words[0] != "account" && c.words[0] != "ludo"))
-          throw zv::CommandError("usage: post account|ludo TAG [FIELD=VALUE ...]");
-        zv::Engine& e = host.engine();
-        const std::string url =
-            c.words[0] == "account" ? e.settings().accountUrl : e.settings().ludoUrl;
-        zv::FormFields f{{"TAG", c.words[1]}};
-        for (std::size_t i = 2; i < c.words.size(); ++i) {
-          const auto eq = c.words[i].find('=');
-          if (eq == std::string::npos) throw zv::CommandError("fields are FIELD=VALUE");
-          f.push_back({c.words[i].substr(0, eq), c.words[i].substr(eq + 1)});
-        }
-        bool done = false;
-        zv::HttpResponse resp;
-        e.http().postForm(url, f, [&](const zv::HttpResponse& r) {
-          resp = r;
-          done = true;
-        });
-        for (int i = 0; i < 30 * 60 && !done; ++i) host.frames(1);
-        if (!done) throw zv::CommandError("no reply within 30 seconds");
-        nlohmann::ordered_json out;
-        out["status"] = resp.status;
-        if (!resp.ok && resp.status == 0) out["error"] = resp.error;
-        auto body = nlohmann::ordered_json::parse(resp.body, nullptr, false);
-        if (body.is_discarded()) {
-          out["body"] = resp.body;
-        } else {
-          if (body.contains("data") && body["data"].is_array())
-            for (auto& row : body["data"])
-              if (row.is_object() && row.contains("token")) row["token"] = "***";
-          out["body"] = body;
-        }
-        return out;
-      });
+  runner.add("post", "post account|ludo TAG [FIELD=VALUE ...]  one backend request and its reply",
+             [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
+               if (c.words.size() < 2 || (c.words[0] != "account" && c.words[0] != "ludo"))
+                 throw zv::CommandError("usage: post account|ludo TAG [FIELD=VALUE ...]");
+               zv::Engine& e = host.engine();
+               const std::string url =
+                   c.words[0] == "account" ? e.settings().accountUrl : e.settings().ludoUrl;
+               zv::FormFields f{{"TAG", c.words[1]}};
+               for (std::size_t i = 2; i < c.words.size(); ++i) {
+                 const auto eq = c.words[i].find('=');
+                 if (eq == std::string::npos) throw zv::CommandError("fields are FIELD=VALUE");
+                 f.push_back({c.words[i].substr(0, eq), c.words[i].substr(eq + 1)});
+               }
+               bool done = false;
+               zv::HttpResponse resp;
+               e.http().postForm(url, f, [&](const zv::HttpResponse& r) {
+                 resp = r;
+                 done = true;
+               });
+               for (int i = 0; i < 30 * 60 && !done; ++i) host.frames(1);
+               if (!done) throw zv::CommandError("no reply within 30 seconds");
+               nlohmann::ordered_json out;
+               out["status"] = resp.status;
+               if (!resp.ok && resp.status == 0) out["error"] = resp.error;
+               auto body = nlohmann::ordered_json::parse(resp.body, nullptr, false);
+               if (body.is_discarded()) {
+                 out["body"] = resp.body;
+               } else {
+                 if (body.contains("data") && body["data"].is_array())
+                   for (auto& row : body["data"])
+                     if (row.is_object() && row.contains("token")) row["token"] = "***";
+                 out["body"] = body;
+               }
+               return out;
+             });
 }
 
 std::string defaultAssets() {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include "app/dialogs.h"
 #include "app/player_details.h"
 #include "app/session.h"
-#include <fstream>
 
 #include "support/host_fixture.h"
 
@@ -106,7 +106,8 @@ TEST_F(Dialogs, TheSecondLogoutClearsThenOpensFirstSceneWhichRoutesToLogin) {
 
 TEST_F(Dialogs, LeaveOpensTheMainLobbyAndTheUpdatePromptOpensTheStorePage) {
   engine().click(node("Canvas/Version/Update"));
-  EXPECT_EQ(host->journal().take("opened"), (std::vector<std::string>{"https://store.example/zenvora"}));
+  EXPECT_EQ(host->journal().take("opened"),
+            (std::vector<std::string>{"https://store.example/zenvora"}));
   engine().callOperation("QuitGame.yes", {});
   EXPECT_EQ(engine().sceneName(), "MainLobby");
 }
@@ -115,8 +116,8 @@ TEST(UppercaseFirst, UpperCasesOnlyTheFirstCharacter) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"", ""}, {"asha", "Asha"}, {"Asha", "Asha"}, {"9lives", "9lives"}, {"a", "A"},
-               {"rAJ kumar", "RAJ kumar"}};
+  } cases[] = {{"", ""},   {"asha", "Asha"},          {"Asha", "Asha"}, {"9lives", "9lives"},
+               {"a", "A"}, {"rAJ kumar", "RAJ kumar"}};
   for (auto& c : cases) EXPECT_EQ(GameControllerTeenPatti::UppercaseFirst(c.in), c.out);
 }
 

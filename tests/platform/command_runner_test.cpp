@@ -41,16 +41,36 @@ TEST_F(Driver, EveryCommandAnswersWithOneJsonLineAndFailuresCarryTheLine) {
 TEST_F(Driver, MalformedCommandsAnswerWithAClearErrorAndChangeNothing) {
   one("open Menu");
   one("prefs set keep me");
-  const char* bad[] = {"click",          "click Nowhere",      "advance",
-                       "advance -1",     "advance 1e9",        "advance abc",
-                       "slide Go 3",     "slide Amount",       "type Go hi",
-                       "key home",       "call",               "prefs",
-                       "prefs geti",     "prefs seti a",       "prefs seti a 99999999999",
-                       "prefs drop",     "http",               "http reply",
-                       "http shout X y", "room",               "room result connect",
-                       "room result connect zero", "room recv", "log loud",
-                       "open",           "open ../../etc/passwd", "inspect",
-                       "dump Nowhere",   "tap Nowhere",        "find"};
+  const char* bad[] = {"click",
+                       "click Nowhere",
+                       "advance",
+                       "advance -1",
+                       "advance 1e9",
+                       "advance abc",
+                       "slide Go 3",
+                       "slide Amount",
+                       "type Go hi",
+                       "key home",
+                       "call",
+                       "prefs",
+                       "prefs geti",
+                       "prefs seti a",
+                       "prefs seti a 99999999999",
+                       "prefs drop",
+                       "http",
+                       "http reply",
+                       "http shout X y",
+                       "room",
+                       "room result connect",
+                       "room result connect zero",
+                       "room recv",
+                       "log loud",
+                       "open",
+                       "open ../../etc/passwd",
+                       "inspect",
+                       "dump Nowhere",
+                       "tap Nowhere",
+                       "find"};
   for (const char* line : bad) {
     auto j = one(line);
     ASSERT_TRUE(j.contains("error")) << line;
@@ -123,8 +143,8 @@ TEST_F(Driver, ScriptedRoomResultsReachListenersOnTheMainLoop) {
   one(R"(room recv server {"TAG":"TURN"})");
   EXPECT_TRUE(l.seen.empty());
   host->frames(1);
-  EXPECT_EQ(l.seen, (std::vector<std::string>{"connect 0", "create 0 58",
-                                               R"(server: {"TAG":"TURN"})"}));
+  EXPECT_EQ(l.seen,
+            (std::vector<std::string>{"connect 0", "create 0 58", R"(server: {"TAG":"TURN"})"}));
   EXPECT_EQ(host->fakeRoom()->sessionId(), 77);
   EXPECT_TRUE(one("room result fly 0").contains("error"));
   host->fakeRoom()->removeListener(&l);

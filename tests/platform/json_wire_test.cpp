@@ -9,10 +9,17 @@ TEST(JsonWire, Int32ParsingAcceptsOnlyWholeDecimalNumbersInRange) {
   struct Case {
     const char* text;
     std::optional<std::int32_t> want;
-  } cases[] = {{"0", 0},           {"-17", -17},         {"2147483647", 2147483647},
-               {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"", std::nullopt},
-               {"12a", std::nullopt}, {" 5", std::nullopt}, {"1.0", std::nullopt},
-               {"+5", 5},          {"+", std::nullopt}};
+  } cases[] = {{"0", 0},
+               {"-17", -17},
+               {"2147483647", 2147483647},
+               {"-2147483648", INT32_MIN},
+               {"2147483648", std::nullopt},
+               {"", std::nullopt},
+               {"12a", std::nullopt},
+               {" 5", std::nullopt},
+               {"1.0", std::nullopt},
+               {"+5", 5},
+               {"+", std::nullopt}};
   for (auto& c : cases) EXPECT_EQ(parseInt32(c.text), c.want) << "\"" << c.text << "\"";
 }
 

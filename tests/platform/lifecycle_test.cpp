@@ -75,8 +75,8 @@ TEST_F(Lifecycle, OpeningAnotherSceneTearsDownEveryAwokenComponent) {
   layout("Other", R"({"nodes":[{"name":"X"}]})");
   ASSERT_FALSE(engine().openScene("Other"));
   // c was never shown, so it was never awoken and gets no onDestroy either.
-  EXPECT_EQ(calls(), (std::vector<std::string>{"a.onDisable", "b.onDisable", "a.onDestroy",
-                                               "b.onDestroy"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"a.onDisable", "b.onDisable", "a.onDestroy", "b.onDestroy"}));
 }
 
 TEST_F(Lifecycle, ASceneOpenedFromANetworkCallbackTakesOverAfterTheCallbackReturns) {

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -41,7 +41,8 @@ TEST(DriverProgram, ValuesWrittenByOneRunAreReadByTheNextWithTheSameData) {
   auto first = runDriver("--data " + data.path().string(),
                          "prefs set DISPLAY_NAME Asha Rao\nprefs seti Sound 1\n");
   EXPECT_EQ(first.status, 0);
-  auto second = runDriver("--data " + data.path().string(), "prefs get DISPLAY_NAME\nprefs geti Sound\n");
+  auto second =
+      runDriver("--data " + data.path().string(), "prefs get DISPLAY_NAME\nprefs geti Sound\n");
   ASSERT_EQ(second.lines.size(), 2u);
   EXPECT_EQ(second.lines[0]["value"], "Asha Rao");
   EXPECT_EQ(second.lines[1]["value"], 1);

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "platform/state_json.h"
 #include "platform/json_wire.h"
+#include "platform/state_json.h"
 
 namespace zv {
 
@@ -61,7 +61,9 @@ std::string CommandRunner::Call::restAfter(std::size_t n) const {
   return pos == std::string::npos ? "" : line.substr(pos);
 }
 
-CommandRunner::CommandRunner(ScriptHost& host) : host_(host) { addBuiltins(); }
+CommandRunner::CommandRunner(ScriptHost& host) : host_(host) {
+  addBuiltins();
+}
 
 void CommandRunner::add(const std::string& name, std::string help, Handler h) {
   commands_[name] = {std::move(help), std::move(h)};
@@ -116,7 +118,9 @@ void CommandRunner::addBuiltins() {
     return opened(e.openScene(c.words[0]));
   });
   add("scene", "scene                      {\"scene\":NAME}",
-      [&e](const Call&) -> std::optional<OJ> { return OJ{{"scene", e.sceneName()}}; });
+      [&e](const Call&) -> std::optional<OJ> {
+        return OJ{{"scene", e.sceneName()}};
+      });
   add("advance", "advance SECONDS            run frames (60 Hz) and fixed ticks (50 Hz)",
       [this](const Call& c) -> std::optional<OJ> {
         need(c, 1, "advance SECONDS");
@@ -277,8 +281,10 @@ void CommandRunner::addBuiltins() {
         }
         throw CommandError("unknown prefs operation \"" + op + "\"");
       });
-  for (auto [cmd, channel] : {std::pair{"toasts", "toast"}, {"shares", "share"},
-                              {"popups", "popup"}, {"opened", "opened"}}) {
+  for (auto [cmd, channel] : {std::pair{"toasts", "toast"},
+                              {"shares", "share"},
+                              {"popups", "popup"},
+                              {"opened", "opened"}}) {
     std::string ch = channel, name = cmd;
     add(name, name + std::string(27 - name.size(), ' ') + "what was recorded since the last call",
         [&e, ch, name](const Call&) -> std::optional<OJ> {
@@ -302,7 +308,8 @@ void CommandRunner::addBuiltins() {
           throw CommandError("LEVEL is one of debug, info, warn, error");
         OJ a = OJ::array();
         for (auto& l : e.log().take(min))
-          a.push_back(OJ{{"level", logLevelName(l.level)}, {"source", l.source}, {"message", l.message}});
+          a.push_back(
+              OJ{{"level", logLevelName(l.level)}, {"source", l.source}, {"message", l.message}});
         return OJ{{"log", a}};
       });
   add("http", "http reply TAG JSON | fail TAG TEXT | requests   scripted backend",
@@ -314,7 +321,10 @@ void CommandRunner::addBuiltins() {
         if (op == "requests") {
           OJ a = OJ::array();
           for (auto& r : h->takeRequests())
-            a.push_back(OJ{{"id", r.id}, {"method", r.method}, {"url", r.url}, {"tag", r.tag},
+            a.push_back(OJ{{"id", r.id},
+                           {"method", r.method},
+                           {"url", r.url},
+                           {"tag", r.tag},
                            {"fields", fieldsJson(r.fields)}});
           return OJ{{"requests", a}};
         }

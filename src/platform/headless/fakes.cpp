@@ -98,7 +98,9 @@ std::vector<FakeHttp::Request> FakeHttp::takeRequests() {
   return out;
 }
 
-std::size_t FakeHttp::pendingCount() const { return waiting_.size(); }
+std::size_t FakeHttp::pendingCount() const {
+  return waiting_.size();
+}
 
 // ---- room service ----------------------------------------------------------------
 
@@ -122,11 +124,15 @@ void FakeRoomService::addListener(RoomListener* l) {
     listeners_.push_back(l);
   call("addListener");
 }
-void FakeRoomService::removeListener(RoomListener* l) { std::erase(listeners_, l); }
+void FakeRoomService::removeListener(RoomListener* l) {
+  std::erase(listeners_, l);
+}
 void FakeRoomService::connect(const std::string& user, const std::string& auth) {
   call("connect " + user + (auth.empty() ? "" : " <auth>"));
 }
-void FakeRoomService::recoverConnection() { call("recoverConnection"); }
+void FakeRoomService::recoverConnection() {
+  call("recoverConnection");
+}
 void FakeRoomService::recoverConnectionWithSession(std::int64_t id, const std::string& user) {
   call("recoverConnectionWithSession " + std::to_string(id) + " " + user);
 }
@@ -137,14 +143,22 @@ void FakeRoomService::createRoom(const std::string& name, const std::string& own
                                  const RoomProperties& p) {
   call("createRoom " + name + " " + owner + " " + std::to_string(max) + " " + propsJson(p));
 }
-void FakeRoomService::joinRoom(const std::string& id) { call("joinRoom " + id); }
-void FakeRoomService::subscribeRoom(const std::string& id) { call("subscribeRoom " + id); }
-void FakeRoomService::getLiveRoomInfo(const std::string& id) { call("getLiveRoomInfo " + id); }
+void FakeRoomService::joinRoom(const std::string& id) {
+  call("joinRoom " + id);
+}
+void FakeRoomService::subscribeRoom(const std::string& id) {
+  call("subscribeRoom " + id);
+}
+void FakeRoomService::getLiveRoomInfo(const std::string& id) {
+  call("getLiveRoomInfo " + id);
+}
 void FakeRoomService::sendChat(const std::string& m) {
   call("sendChat");
   sent_.push_back(m);
 }
-void FakeRoomService::disconnect() { call("disconnect"); }
+void FakeRoomService::disconnect() {
+  call("disconnect");
+}
 
 std::optional<std::string> FakeRoomService::result(const std::string& op, int code,
                                                    const std::string& arg) {
@@ -160,7 +174,8 @@ std::optional<std::string> FakeRoomService::result(const std::string& op, int co
     if (!r.ok()) return "liveinfo takes a JSON object";
     e.info.roomId = r.textOr("roomId", "");
     if (r.has("properties") && r.raw()["properties"].is_object())
-      for (auto& [k, v] : r.raw()["properties"].items()) e.info.properties[k] = WireReader::asText(v);
+      for (auto& [k, v] : r.raw()["properties"].items())
+        e.info.properties[k] = WireReader::asText(v);
     if (r.has("users") && r.raw()["users"].is_array())
       for (auto& u : r.raw()["users"]) e.info.joinedUsers.push_back(WireReader::asText(u));
   } else if (op != "disconnect" && op != "create" && op != "join" && op != "subscribe") {
@@ -173,7 +188,9 @@ std::optional<std::string> FakeRoomService::result(const std::string& op, int co
 void FakeRoomService::receive(const std::string& sender, const std::string& message) {
   queue_.push_back({"chat", 0, sender, message, {}});
 }
-void FakeRoomService::paused(const std::string& user) { queue_.push_back({"paused", 0, user, "", {}}); }
+void FakeRoomService::paused(const std::string& user) {
+  queue_.push_back({"paused", 0, user, "", {}});
+}
 void FakeRoomService::resumed(const std::string& user) {
   queue_.push_back({"resumed", 0, user, "", {}});
 }
@@ -185,15 +202,24 @@ void FakeRoomService::update() {
     const auto ls = listeners_;  // a callback may add or remove listeners
     for (RoomListener* l : ls) {
       if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
-      if (e.kind == "connect") l->onConnectDone(e.code);
-      else if (e.kind == "disconnect") l->onDisconnectDone(e.code);
-      else if (e.kind == "create") l->onCreateRoomDone(e.code, e.a);
-      else if (e.kind == "join") l->onJoinRoomDone(e.code, e.a);
-      else if (e.kind == "subscribe") l->onSubscribeRoomDone(e.code, e.a);
-      else if (e.kind == "liveinfo") l->onLiveRoomInfo(e.code, e.info);
-      else if (e.kind == "chat") l->onChatReceived(e.a, e.b);
-      else if (e.kind == "paused") l->onUserPaused(e.a);
-      else if (e.kind == "resumed") l->onUserResumed(e.a);
+      if (e.kind == "connect")
+        l->onConnectDone(e.code);
+      else if (e.kind == "disconnect")
+        l->onDisconnectDone(e.code);
+      else if (e.kind == "create")
+        l->onCreateRoomDone(e.code, e.a);
+      else if (e.kind == "join")
+        l->onJoinRoomDone(e.code, e.a);
+      else if (e.kind == "subscribe")
+        l->onSubscribeRoomDone(e.code, e.a);
+      else if (e.kind == "liveinfo")
+        l->onLiveRoomInfo(e.code, e.info);
+      else if (e.kind == "chat")
+        l->onChatReceived(e.a, e.b);
+      else if (e.kind == "paused")
+        l->onUserPaused(e.a);
+      else if (e.kind == "resumed")
+        l->onUserResumed(e.a);
     }
   }
 }

@@ -30,7 +30,9 @@ class HeadlessDevice : public DeviceServices {
   }
   void setSleepTimeout(int s) override { journal_.record("device", "sleep " + std::to_string(s)); }
   std::string appVersion() override { return version; }
-  void showKeyboard(bool v) override { journal_.record("device", v ? "keyboard on" : "keyboard off"); }
+  void showKeyboard(bool v) override {
+    journal_.record("device", v ? "keyboard on" : "keyboard off");
+  }
   void quit() override {
     quit_ = true;
     journal_.record("device", "quit");
@@ -64,7 +66,7 @@ class FakeHttp : public HttpClient {
     HttpRequestId id;
     std::string method;  // "POST" or "GET"
     std::string url;
-    std::string tag;     // form field "TAG", or "PICTURE" for a GET
+    std::string tag;  // form field "TAG", or "PICTURE" for a GET
     FormFields fields;
     bool answered = false;
   };

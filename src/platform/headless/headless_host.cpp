@@ -33,9 +33,13 @@ HeadlessHost::HeadlessHost(HostOptions opts, Registry& registry) : opts_(std::mo
   wallStart_ = wallSeconds();
 }
 
-HeadlessHost::~HeadlessHost() { engine_.reset(); }
+HeadlessHost::~HeadlessHost() {
+  engine_.reset();
+}
 
-double HeadlessHost::now() const { return double(now_) / double(unitsPerSecond_); }
+double HeadlessHost::now() const {
+  return double(now_) / double(unitsPerSecond_);
+}
 
 void HeadlessHost::runOneFrame() {
   const std::int64_t frameAt = (frame_ + 1) * frameUnits_;

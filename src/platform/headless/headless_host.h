@@ -21,8 +21,8 @@ struct HostOptions {
   bool realtime = false;
   int frameRate = 60;
   int fixedRate = 50;
-  HttpClient* http = nullptr;    // real client instead of the fake, if set
-  RoomService* room = nullptr;   // real client instead of the fake, if set
+  HttpClient* http = nullptr;   // real client instead of the fake, if set
+  RoomService* room = nullptr;  // real client instead of the fake, if set
 };
 
 class HeadlessHost : public ScriptHost {
