@@ -10,6 +10,7 @@ namespace {
 struct FieldRule {
   const char* name;
   const char* label;  // for "Please enter LABEL."
+  const char* noun;   // for "NOUN is too long."
   std::size_t maxBytes;
   bool required;
 };
@@ -19,8 +20,7 @@ std::string checkFields(const Form& f, std::initializer_list<FieldRule> rules) {
   for (const auto& r : rules) {
     auto v = f.get(r.name);
     if (r.required && (!v || v->empty())) return std::string("Please enter ") + r.label + ".";
-    if (v && v->size() > r.maxBytes)
-      return std::string("The field \"") + r.name + "\" is too long.";
+    if (v && v->size() > r.maxBytes) return std::string(r.noun) + " is too long.";
   }
   return {};
 }
@@ -46,7 +46,8 @@ std::string str(std::int64_t v) {
 }
 
 constexpr std::size_t kTokenMax = 128;
-constexpr FieldRule kTokenRule{"token", "your session token", kTokenMax, false};
+constexpr FieldRule kTokenRule{"token", "your session token", "The session token", kTokenMax,
+                               false};
 
 }  // namespace
 
@@ -115,8 +116,8 @@ std::optional<Account> Backend::authenticate(const Form& f, const char* idField)
 }
 
 Json Backend::login(const Form& f) {
-  if (auto e = checkFields(f, {{"username", "your mobile number", 64, true},
-                               {"password", "your password", 128, true}});
+  if (auto e = checkFields(f, {{"username", "your mobile number", "The mobile number", 64, true},
+                               {"password", "your password", "The password", 128, true}});
       !e.empty())
     return fail(e);
   std::string id = f.value("username");
@@ -136,16 +137,15 @@ Json Backend::login(const Form& f) {
   row["picture"] = a->picture;
   row["token"] = token;
   row["username"] = a->username;
-  row["referral_code"] = a->referralCode;
   return ok(Json::array({row}), "Login successful.");
 }
 
 Json Backend::signup(const Form& f) {
-  if (auto e = checkFields(f, {{"name", "your name", 100, true},
-                               {"mobile", "your mobile number", 64, true},
-                               {"password", "a password", 128, true},
-                               {"refralCode", "referral code", 32, false},
-                               {"picture", "picture", 512, false}});
+  if (auto e = checkFields(f, {{"name", "your name", "The name", 100, true},
+                               {"mobile", "your mobile number", "The mobile number", 64, true},
+                               {"password", "a password", "The password", 128, true},
+                               {"refralCode", "a referral code", "The referral code", 32, false},
+                               {"picture", "a picture", "The picture name", 512, false}});
       !e.empty())
     return fail(e);
   NewAccount in{f.value("name"), f.value("mobile"), "", f.value("picture"), f.value("refralCode")};
@@ -162,9 +162,7 @@ Json Backend::signup(const Form& f) {
     case Store::CreateResult::Created:
       break;
   }
-  // Creating the account is as good as logging in, so the caller gets a session.
-  std::string token = newSessionToken();
-  store_.setTokenHash(a.id, sha256Hex(token));
+  // The profile only: a session starts with the first "LOGIN".
   Json row;
   row["id"] = str(a.id);
   row["name"] = a.name;
@@ -172,14 +170,12 @@ Json Backend::signup(const Form& f) {
   row["balance"] = str(a.balance);
   row["parent_id"] = str(a.parentId);
   row["picture"] = a.picture;
-  row["token"] = token;
-  row["username"] = a.username;
-  row["referral_code"] = a.referralCode;
   return ok(Json::array({row}), "Account created.");
 }
 
 Json Backend::newPassword(const Form& f) {
-  if (auto e = checkFields(f, {{"password", "a password", 128, true}, kTokenRule}); !e.empty())
+  if (auto e = checkFields(f, {{"password", "a password", "The password", 128, true}, kTokenRule});
+      !e.empty())
     return fail(e);
   auto a = authenticate(f, "id");
   if (!a) return fail(kSessionExpiredMessage);
@@ -220,7 +216,8 @@ Json Backend::getCoin(const Form& f) {
 }
 
 Json Backend::roundList(const Form& f) {
-  if (auto e = checkFields(f, {{"table_id", "table id", 128, false}, kTokenRule}); !e.empty())
+  if (auto e = checkFields(f, {{"table_id", "a table id", "The table id", 128, false}, kTokenRule});
+      !e.empty())
     return fail(e);
   std::string token = f.value("token");
   if (token.empty() || !store_.accountByTokenHash(sha256Hex(token)))
@@ -230,15 +227,15 @@ Json Backend::roundList(const Form& f) {
   for (auto n : store_.rounds(table)) {
     Json row;
     row["game_number"] = str(n);
-    row["table_id"] = table;
     data.push_back(std::move(row));
   }
   return ok(std::move(data));
 }
 
 Json Backend::roundDetail(const Form& f) {
-  if (auto e = checkFields(
-          f, {{"table_id", "table id", 128, false}, {"round", "round", 20, true}, kTokenRule});
+  if (auto e = checkFields(f, {{"table_id", "a table id", "The table id", 128, false},
+                               {"round", "a round number", "The round number", 20, true},
+                               kTokenRule});
       !e.empty())
     return fail(e);
   if (!authenticate(f, "user_id")) return fail(kSessionExpiredMessage);
@@ -249,21 +246,18 @@ Json Backend::roundDetail(const Form& f) {
     return fail("Round not found.");
   auto round = store_.round(f.value("table_id"), n);
   if (!round) return fail("Round not found.");
-  // Element 0 describes the round; the player lines follow.
-  Json data = Json::array();
-  Json head;
-  head["table_id"] = round->tableId;
-  head["game_number"] = str(round->gameNumber);
-  head["played_at"] = round->playedAt;
-  data.push_back(std::move(head));
-  for (const auto& p : round->players) {
+  // The panel skips element 0, so it is a blank line in the same shape (no
+  // name, no coins, no cards); the player lines follow in seat order.
+  auto line = [](const std::string& username, std::int64_t coin, const std::string& card) {
     Json row;
-    row["username"] = p.username;
-    row["coin"] = str(p.coin);
-    row["card"] = p.card;
-    row["winner"] = p.winner ? "1" : "0";
-    data.push_back(std::move(row));
-  }
+    row["username"] = username;
+    row["coin"] = str(coin);
+    row["card"] = card;
+    return row;
+  };
+  Json data = Json::array();
+  data.push_back(line("", 0, R"(["-1","-1","-1"])"));
+  for (const auto& p : round->players) data.push_back(line(p.username, p.coin, p.card));
   return ok(std::move(data));
 }
 
@@ -271,8 +265,6 @@ Json Backend::userInfo(const Form& f) {
   auto a = authenticate(f, "id");
   if (!a) return fail(kSessionExpiredMessage);
   Json row;
-  row["id"] = str(a->id);
-  row["name"] = a->name;
   row["coin"] = str(a->balance);
   return ok(Json::array({row}));
 }

@@ -8,9 +8,11 @@
 //
 // Sessions: "LOGIN" issues a new token each time, so a login elsewhere makes the
 // old token stale. Every other request except "SIGNUP" carries "token" and is
-// refused unless it is the account's current token. A token is returned only to
-// the caller who presented it or has just proved the password ("LOGIN") or
-// created the account ("SIGNUP").
+// refused unless it is the current token of the account the request names. A
+// token is returned only to the caller who presented it ("GET_COIN") or has
+// just proved the password ("LOGIN"); "SIGNUP" answers the profile alone.
+//
+// Each reply row holds exactly the keys the client screens read, nothing more.
 #include <cstdint>
 
 #include <nlohmann/json.hpp>

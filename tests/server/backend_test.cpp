@@ -36,25 +36,44 @@ class BackendTest : public ::testing::Test {
   Backend backend_;
 };
 
+// The keys of a reply row in order; every value must be text.
+std::vector<std::string> keysOf(const Json& row) {
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : row.items()) {
+    EXPECT_TRUE(v.is_string()) << k << " in " << row.dump();
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+using Keys = std::vector<std::string>;
+
 TEST_F(BackendTest, SignupThenLoginReturnTheProfileAsTextAndLoginATokenThatOpensTheBalance) {
   auto s = signup("9876543210");
   ASSERT_EQ(s["status"], "OK") << s.dump();
-  for (const char* k : {"id", "name", "mobile", "balance", "parent_id", "picture"})
-    EXPECT_TRUE(s["data"][0][k].is_string()) << k;
+  ASSERT_EQ(s["data"].size(), 1u);
+  EXPECT_EQ(keysOf(s["data"][0]),
+            (Keys{"id", "name", "mobile", "balance", "parent_id", "picture"}));
   EXPECT_EQ(field(s, "balance"), "1000");
   EXPECT_EQ(field(s, "parent_id"), "0");
   EXPECT_EQ(field(s, "picture"), "4");
+  // Signing up starts no session: only a login hands out a token.
+  EXPECT_EQ(store_.accountById(std::stoll(field(s, "id")))->tokenHash, "");
 
   auto l = login("9876543210");
   ASSERT_EQ(l["status"], "OK") << l.dump();
-  for (const char* k :
-       {"id", "name", "mobile", "balance", "parent_id", "picture", "token", "username"})
-    EXPECT_TRUE(l["data"][0][k].is_string()) << k;
+  ASSERT_EQ(l["data"].size(), 1u);
+  EXPECT_EQ(keysOf(l["data"][0]),
+            (Keys{"id", "name", "mobile", "balance", "parent_id", "picture", "token", "username"}));
   EXPECT_EQ(field(l, "id"), field(s, "id"));
   EXPECT_EQ(field(l, "name"), "Player 9876543210");
+  EXPECT_EQ(field(l, "username"), "9876543210");
 
   auto c = getCoin(field(l, "username"), field(l, "token"));
   EXPECT_EQ(c["status"], "OK");
+  ASSERT_EQ(c["data"].size(), 1u);
+  EXPECT_EQ(keysOf(c["data"][0]),
+            (Keys{"balance", "token", "game_running", "stop_reason", "app_version"}));
   EXPECT_EQ(field(c, "balance"), "1000");
   EXPECT_EQ(field(c, "token"), field(l, "token"));
   EXPECT_EQ(field(c, "game_running"), "1");
@@ -78,6 +97,8 @@ TEST_F(BackendTest, ALoginElsewhereMakesTheOldTokenStaleWithoutRevealingTheNewOn
   // "OK" so the buy-in screen compares tokens; the marker differs from the
   // stored one, so it signs out; no balance and no live token leak.
   EXPECT_EQ(stale["status"], "OK");
+  EXPECT_EQ(keysOf(stale["data"][0]),
+            (Keys{"balance", "token", "game_running", "stop_reason", "app_version"}));
   EXPECT_EQ(field(stale, "token"), kStaleTokenMarker);
   EXPECT_NE(field(stale, "token"), oldToken);
   EXPECT_EQ(field(stale, "balance"), "");
@@ -165,7 +186,7 @@ TEST_F(BackendTest, BadRequestsGetAClearMessageAndStoreNothing) {
              {"name", std::string(101, 'n')},
              {"mobile", "5550001"},
              {"password", "x"}}),
-       "The field \"name\" is too long."},
+       "The name is too long."},
       {form({{"TAG", "SIGNUP"}, {"name", "\xFF\xFE"}, {"mobile", "5550001"}, {"password", "x"}}),
        "The field \"name\" is not valid text."},
       {form({{"TAG", "SIGNUP"}, {"name", "A"}, {"mobile", "5550001"}, {"password", "\xC3"}}),
@@ -173,6 +194,14 @@ TEST_F(BackendTest, BadRequestsGetAClearMessageAndStoreNothing) {
       {form({{"TAG", "GET_COIN"}, {"username", "\xC0\xAF"}}),
        "The field \"username\" is not valid text."},
       {form({{"TAG", "NEW_PASSWORD"}, {"id", "1"}, {"token", "x"}}), "Please enter a password."},
+      {form({{"TAG", "LOGIN"}, {"username", "5550001"}, {"password", std::string(129, 'p')}}),
+       "The password is too long."},
+      {form({{"TAG", "SIGNUP"},
+             {"name", "A"},
+             {"mobile", "5550001"},
+             {"password", "x"},
+             {"refralCode", std::string(33, 'R')}}),
+       "The referral code is too long."},
   };
   for (const auto& c : cases) {
     auto r = backend_.account(c.f);
@@ -220,7 +249,9 @@ TEST_F(BackendTest, PasswordChangeNeedsTheAccountsCurrentToken) {
   EXPECT_EQ(login("5550001", "new")["status"], "FAIL");
 
   token = field(login("5550001", "old"), "token");
-  EXPECT_EQ(change(id, token)["status"], "OK");
+  auto changed = change(id, token);
+  EXPECT_EQ(changed["status"], "OK");
+  EXPECT_TRUE(changed["data"].empty());
   EXPECT_EQ(login("5550001", "old")["status"], "FAIL");
   EXPECT_EQ(login("5550001", "new")["status"], "OK");
 }
@@ -242,6 +273,7 @@ TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
       form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}, {"token", token}}));
   ASSERT_EQ(list["status"], "OK") << list.dump();
   ASSERT_EQ(list["data"].size(), 2u);
+  for (const auto& row : list["data"]) EXPECT_EQ(keysOf(row), (Keys{"game_number"}));
   EXPECT_EQ(list["data"][0]["game_number"], "1");
   EXPECT_EQ(list["data"][1]["game_number"], "2");
 
@@ -254,7 +286,10 @@ TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
   };
   auto d = detail(id, token, "2");
   ASSERT_EQ(d["status"], "OK") << d.dump();
-  ASSERT_EQ(d["data"].size(), 3u);  // the round, then one line per player
+  ASSERT_EQ(d["data"].size(), 3u);  // a blank line the panel skips, then one per player
+  for (const auto& row : d["data"]) EXPECT_EQ(keysOf(row), (Keys{"username", "coin", "card"}));
+  EXPECT_EQ(d["data"][0]["username"], "");
+  EXPECT_EQ(Json::parse(d["data"][0]["card"].get<std::string>()).size(), 3u);
   EXPECT_EQ(d["data"][1]["username"], "Asha");
   EXPECT_EQ(d["data"][1]["coin"], "120");
   EXPECT_EQ(Json::parse(d["data"][1]["card"].get<std::string>())[2], "40");
@@ -298,19 +333,28 @@ TEST_F(BackendTest, LudoRequestsAnswerOnlyTheTokensOwnAccount) {
   auto ask = [&](const char* tag, const char* idField) {
     return backend_.ludo(form({{"TAG", tag}, {idField, id}, {"token", token}}));
   };
-  EXPECT_EQ(field(ask("USER_INFO", "id"), "coin"), "1000");
+  auto info = ask("USER_INFO", "id");
+  ASSERT_EQ(info["data"].size(), 1u);
+  EXPECT_EQ(keysOf(info["data"][0]), (Keys{"coin"}));
+  EXPECT_EQ(field(info, "coin"), "1000");
   auto acct = ask("GET_ACCOUNT", "user_id");
+  ASSERT_EQ(acct["data"].size(), 1u);
+  EXPECT_EQ(keysOf(acct["data"][0]), (Keys{"id", "name", "number", "ifsc", "mobile"}));
+  EXPECT_EQ(field(acct, "id"), id);
   EXPECT_EQ(field(acct, "name"), "Asha Rao");
   EXPECT_EQ(field(acct, "number"), "001122334455");
   EXPECT_EQ(field(acct, "ifsc"), "SBIN0000123");
   EXPECT_EQ(field(acct, "mobile"), "9876543210");
   auto pay = ask("PAYMENT_HISTORY", "user_id");
   ASSERT_EQ(pay["data"].size(), 1u);
+  EXPECT_EQ(keysOf(pay["data"][0]), (Keys{"request_id", "payed_amount", "payment_date", "status"}));
   EXPECT_EQ(field(pay, "request_id"), "REQ-1");
   EXPECT_EQ(field(pay, "payed_amount"), "500");
   EXPECT_EQ(field(pay, "payment_date"), "2024-05-01 10:00:00");
   EXPECT_EQ(field(pay, "status"), "1");
   auto red = ask("REDEEM_HISTORY", "user_id");
+  ASSERT_EQ(red["data"].size(), 1u);
+  EXPECT_EQ(keysOf(red["data"][0]), (Keys{"amount", "date", "status"}));
   EXPECT_EQ(field(red, "amount"), "200");
   EXPECT_EQ(field(red, "date"), "2024-05-02 11:00:00");
   EXPECT_EQ(field(red, "status"), "0");
