@@ -36,7 +36,11 @@ HttpBackendServer::HttpBackendServer(Store& store, HttpServerOptions options)
   auto threads = options.threads == 0 ? 1 : options.threads;
   svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   svr.set_payload_max_length(options.maxBodyBytes);
-  svr.set_keep_alive_max_count(100000);  // idle connections still close after 5 s
+  // A keep-alive connection holds its worker until it closes, so a busy client
+  // could keep one forever and starve connections queued behind the workers.
+  // Closing after a modest number of requests sends it to the back of the
+  // queue; idle connections close after 5 s.
+  svr.set_keep_alive_max_count(kKeepAliveMaxRequests);
   svr.set_keep_alive_timeout(5);
   svr.set_read_timeout(10);
   svr.set_write_timeout(10);

@@ -14,10 +14,15 @@ namespace zv::server {
 inline constexpr const char* kAccountPath = "/app/index.php";
 inline constexpr const char* kLudoPath = "/app/ludo/index.php";
 
+// Requests one connection may carry before the server closes it, so that
+// every queued connection gets a worker in turn.
+inline constexpr std::size_t kKeepAliveMaxRequests = 100;
+
 struct HttpServerOptions {
   BackendOptions backend;
   std::size_t maxBodyBytes = 16 * 1024;
-  // Worker threads; each keep-alive connection holds one while it is open.
+  // Worker threads; each keep-alive connection holds one while it is open
+  // (at most kKeepAliveMaxRequests requests, or 5 s idle).
   std::size_t threads = 64;
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -164,6 +167,51 @@ TEST(LocalServersLifetime, TheDestructorStopsServing) {
 
 namespace zv::server {
 namespace {
+
+// Busy keep-alive clients on every worker must not keep a newcomer waiting:
+// counted in requests, not time, so a slow machine cannot change the verdict.
+TEST(HttpBackendServerFairness, BusyKeepAliveClientsCannotStarveANewConnection) {
+  Store store(Store::fileIn(testing::freshDir("fair")));
+  HttpServerOptions o;
+  o.threads = 2;
+  HttpBackendServer server(store, o);
+  int port = server.start("127.0.0.1", 0);
+
+  std::atomic<bool> stop{false}, counting{false};
+  std::atomic<long> served[2] = {0, 0};
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  std::vector<std::thread> busy;
+  for (int i = 0; i < 2; ++i) {
+    busy.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", port);
+      c.set_keep_alive(true);
+      c.set_tcp_nodelay(true);
+      while (!stop && std::chrono::steady_clock::now() < giveUp) {
+        if (c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded") && counting)
+          ++served[i];
+      }
+    });
+  }
+  // Both workers are taken once each busy client has been answered.
+  while (served[0] + served[1] == 0 && std::chrono::steady_clock::now() < giveUp) {
+    counting = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  served[0] = served[1] = 0;
+
+  httplib::Client newcomer("127.0.0.1", port);
+  newcomer.set_read_timeout(120);
+  auto res = newcomer.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded");
+  long before = std::max(served[0].load(), served[1].load());
+  stop = true;
+  for (auto& t : busy) t.join();
+
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body)["message"], "Unknown TAG.");
+  // Served once a busy connection reached its request limit and queued again
+  // (a few cycles of slack for a slow accept; unbounded without the limit).
+  EXPECT_LE(before, static_cast<long>(4 * kKeepAliveMaxRequests)) << "newcomer starved";
+}
 
 TEST(HttpBackendServerPort, ASecondServerCannotTakeAPortInUse) {
   Store store(Store::fileIn(testing::freshDir("port")));
