@@ -34,6 +34,7 @@ void LudoController::fields(Fields& f) {
   f.field("Loader", Loader);
   f.field("LoadingText", LoadingText);
   f.field("myColor", myColor);
+  f.field("isGameStart", isGameStart);
 }
 
 void LudoController::awake() {
@@ -60,10 +61,6 @@ void LudoController::onEnable() {
 void LudoController::onDisable() {
   LudoDelegate::onSelectColorDone.remove<&LudoController::onSelectColorDone>(this);
   LudoDelegate::onReceivedServerMessage.remove<&LudoController::onReceivedServerMessage>(this);
-}
-
-void LudoController::update() {
-  if (engine().input().backPressed()) backAction();
 }
 
 void LudoController::fixedUpdate() {
@@ -131,6 +128,10 @@ void LudoController::backAction() {
 // ---- ColorSelection ---------------------------------------------------------------------
 
 void ColorSelection::fields(Fields& f) {
+  f.field("Red", Red);
+  f.field("Green", Green);
+  f.field("Yellow", Yellow);
+  f.field("Blue", Blue);
   f.field("colorButton", colorButton);
 }
 

@@ -36,7 +36,6 @@ class LudoController : public Component {
   void start() override;
   void onEnable() override;
   void onDisable() override;
-  void update() override;
   void fixedUpdate() override;
 
   void onSelectColorDone(Color c, const std::string& tag, int number);
@@ -45,6 +44,7 @@ class LudoController : public Component {
   void StartGame();
   void showMessage();  // toggles the quick-chat panel
   void showSmiley();   // toggles the emoji panel
+  // Bound to the screen's back button; the device back key is not watched here.
   void backAction();
 
  private:

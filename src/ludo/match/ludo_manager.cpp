@@ -1,6 +1,7 @@
 #include "ludo/match/ludo_manager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/player_details.h"
 #include "ludo/match/ludo_outbox.h"
@@ -21,6 +22,9 @@ void LudoManager::fields(Fields& f) {
   f.field("lossPanel", lossPanel);
   f.field("timerPanel", timerPanel);
   f.field("CoinValidationPanel", CoinValidationPanel);
+  std::string safe;
+  for (int c : safePlace) safe += (safe.empty() ? "" : ",") + std::to_string(c);
+  f.readOnly("safePlace", safe);
 }
 
 bool LudoManager::practice() const {
@@ -82,6 +86,13 @@ BasePlayer* LudoManager::getPlayerByColor(int color) const {
   for (std::size_t i = 0; i < 4 && i < playerList.size(); ++i)
     if (playerList[i] && playerList[i]->color == color) return playerList[i];
   return nullptr;
+}
+
+std::string LudoManager::UppercaseFirst(const std::string& text) {
+  if (text.empty()) return "";
+  std::string out = text;
+  out[0] = char(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
 }
 
 int LudoManager::getNumberofActivePlayer() const {

@@ -43,6 +43,8 @@ class LudoManager : public Component {
   BasePlayer* getPlayerByID(const std::string& id) const;
   BasePlayer* getPlayerByColor(int color) const;
   int getNumberofActivePlayer() const;
+  // Display names from the room: the first character upper-cased, the rest kept.
+  static std::string UppercaseFirst(const std::string& text);
 
   // Board operations.
   void onRefreshCell();

@@ -232,11 +232,17 @@ TEST_F(PracticeTest, ASeatWithAllTokensHomeWinsAndTheLoopStops) {
 
 TEST_F(PracticeTest, LeavingMakesTheComputerTheWinnerAtOnce) {
   startMatch(0);
-  ASSERT_FALSE(engine().input().backPressed());
-  engine().input().pressBack();
-  host->frames(1);
   Node& quit = node("QuitGamePanel");
+  // The match screen leaves through its back button; the device back key is not watched.
+  engine().input().pressBack();
+  host->frames(2);
+  EXPECT_FALSE(quit.activeSelf());
+  ASSERT_FALSE(engine().click(node("BackButton")));
   ASSERT_TRUE(quit.activeSelf());
+  ASSERT_FALSE(engine().click(node("Canvas/QuitGamePanel/No")));
+  EXPECT_FALSE(quit.activeSelf());
+  EXPECT_FALSE(winnerShown());
+  ASSERT_FALSE(engine().click(node("BackButton")));
   EXPECT_EQ(node("Canvas/QuitGamePanel/Text").textValue(),
             "Are you sure you want to leave the game.");
   ASSERT_FALSE(engine().click(node("Canvas/QuitGamePanel/Yes")));

@@ -2,6 +2,7 @@
 // sounds, messages and the practice-only panels.
 #include "ludo_fixture.h"
 #include "platform/json_wire.h"
+#include "platform/state_json.h"
 
 namespace zv::ludo::test {
 namespace {
@@ -173,6 +174,69 @@ TEST_F(SeatTest, ThePracticeScreenHidesTheOnlineControls) {
   EXPECT_EQ(node("Content").child(5)->find("Text")->textValue(), "#$%@#$@#%$");
   auto journal = host->journal().take("device");
   EXPECT_NE(std::find(journal.begin(), journal.end(), "sleep -1"), journal.end());
+}
+
+TEST_F(SeatTest, InspectShowsEveryNamedFieldOfTheMatchComponents) {
+  struct Case {
+    const char* node;
+    const char* type;
+    std::vector<const char*> names;
+  } cases[] = {
+      {"17", "CellScript", {"cellIndex"}},
+      {"Player1_Goti1",
+       "GotiScript",
+       {"index", "playerID", "myColor", "initialPosition", "homeEntryPoint", "winingPoint",
+        "currentPosition", "CellNumber", "isLock", "isMoving", "isWin", "Enable", "TurnValue",
+        "InitialPositionVector", "animator"}},
+      {"NumberSelection", "NumberSelectionPanel", {"Panel", "Button", "playerID", "goti"}},
+      {"Player2",
+       "BasePlayer",
+       {"playerTag",     "playerID",     "username",   "playerName", "isActive", "isComputer",
+        "color",         "currentColor", "TurnValue",  "goti",       "boxs",     "dice",
+        "dicePanel",     "diceSample",   "userPic",    "Mask",       "Ring",     "NameBar",
+        "TurnIndicator", "messagePanel", "smileyPanel"}},
+      {"Canvas/Players/Player2/Dice",
+       "DiceScript",
+       {"isRotation", "number", "currentPlayer", "enable"}},
+      {"GameManager",
+       "LudoManager",
+       {"playerList", "currentPlayer", "responded", "gotiAnimationComplete", "reChance",
+        "winAnimation", "winnerPanel", "lossPanel", "timerPanel", "CoinValidationPanel",
+        "safePlace"}},
+      {"Controller",
+       "LudoController",
+       {"colorSelectionPanel", "winnerPanel", "lossPanel", "loading", "privateInfo", "messagePanel",
+        "smileyPanel", "quitGamePanel", "chatButton", "smileyButton", "Loader", "LoadingText",
+        "myColor", "isGameStart"}},
+      {"Box", "ColorSelection", {"Red", "Green", "Yellow", "Blue", "colorButton"}},
+      {"Time", "TimerScript", {"counter", "tim"}},
+      {"MessagePanel", "MessagePanel", {"message", "cellSample"}},
+      {"SmileyPanel", "smileyScript", {"buttonSample"}},
+      {"Sound",
+       "SoundScript",
+       {"GotiSound", "DiceSound", "closeSound", "TurnSound", "ClappingSound", "safePlaceSound",
+        "backGroundSound"}},
+      {"WinnerPanel", "WinnerClass", {"winnerPlayer", "winnerLogo"}},
+      {"QuitGamePanel", "QuitGameScript", {"msgText"}},
+  };
+  for (const auto& c : cases) {
+    const auto j = inspectJson(node(c.node));
+    ASSERT_TRUE(j["components"].contains(c.type)) << c.node;
+    for (const char* name : c.names)
+      EXPECT_TRUE(j["components"][c.type].contains(name)) << c.type << "." << name;
+  }
+  EXPECT_EQ(inspectJson(node("GameManager"))["components"]["LudoManager"]["safePlace"],
+            "2,10,15,49,23,28,36,41");
+  ColorSelection::colorAssign(GREEN);
+  const auto box = inspectJson(node("Box"))["components"]["ColorSelection"];
+  const Color g = colorOf(GREEN);
+  EXPECT_EQ(box["Green"], (nlohmann::json{g.r, g.g, g.b, g.a}));
+}
+
+TEST(LudoNames, UppercaseFirstRaisesOnlyTheFirstCharacter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"asha", "Asha"}, {"Asha", "Asha"}, {"aSHA rao", "ASHA rao"}, {"", ""}, {"7up", "7up"}};
+  for (auto [in, out] : cases) EXPECT_EQ(LudoManager::UppercaseFirst(in), out) << in;
 }
 
 }  // namespace
