@@ -1,5 +1,6 @@
 // Board numbering, the position-to-cell mapping, walking, the stack layout,
 // safe cells, cuts, move validation, taps and the number-selection panel.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -143,6 +144,54 @@ TEST_F(BoardTest, AWalkShowsTheFirstCellAtOnceAndTakesPointTwoSecondsACell) {
   LudoDelegate::onGotiMovementComplete.remove<&Counter::on>(&counter);
 }
 
+// Records the board's sound events in the order they are raised.
+struct BoardEvents {
+  std::vector<std::string> seen;
+  void refresh() { seen.push_back("refresh"); }
+  void step() { seen.push_back("goti"); }
+  void safe() { seen.push_back("safe"); }
+  void cut() { seen.push_back("cut"); }
+  void done() { seen.push_back("complete"); }
+  BoardEvents() {
+    LudoDelegate::onRefreshCell.add<&BoardEvents::refresh>(this);
+    LudoDelegate::onGotiSound.add<&BoardEvents::step>(this);
+    LudoDelegate::onSafePlaceSound.add<&BoardEvents::safe>(this);
+    LudoDelegate::onCutGoti.add<&BoardEvents::cut>(this);
+    LudoDelegate::onGotiMovementComplete.add<&BoardEvents::done>(this);
+  }
+  ~BoardEvents() {
+    LudoDelegate::onRefreshCell.remove<&BoardEvents::refresh>(this);
+    LudoDelegate::onGotiSound.remove<&BoardEvents::step>(this);
+    LudoDelegate::onSafePlaceSound.remove<&BoardEvents::safe>(this);
+    LudoDelegate::onCutGoti.remove<&BoardEvents::cut>(this);
+    LudoDelegate::onGotiMovementComplete.remove<&BoardEvents::done>(this);
+  }
+  std::size_t count(const std::string& what) const {
+    return std::size_t(std::count(seen.begin(), seen.end(), what));
+  }
+};
+
+TEST_F(BoardTest, AWalkSoundsEachCellAndTheSafeCellOnlyWhereItEnds) {
+  fillSeats();
+  GotiScript& g = goti(0, 1);
+  place(g, 5);  // Player1: position 5 is cell 33, 8 is the safe cell 36
+  {
+    BoardEvents e;
+    g.moveGoti(8);
+    host->advance(0.7);
+    EXPECT_EQ(e.seen, (std::vector<std::string>{"refresh", "goti", "refresh", "refresh", "goti",
+                                                "refresh", "goti", "safe", "complete"}));
+  }
+  {
+    BoardEvents e;
+    g.moveGoti(9);  // off the safe cell: no safe-place sound
+    host->advance(0.3);
+    EXPECT_EQ(e.count("goti"), 1u);
+    EXPECT_EQ(e.count("safe"), 0u);
+    EXPECT_EQ(e.count("complete"), 1u);
+  }
+}
+
 TEST_F(BoardTest, ReachingHomeWinsAndAPastHomeValueIsNotValid) {
   fillSeats();
   GotiScript& g = goti(0, 2);
@@ -201,7 +250,10 @@ TEST_F(BoardTest, OnlyALoneOpposingTokenOffTheSafeCellsIsCut) {
     manager().currentPlayer = 0;
     place(goti(0, 1), c.moverPosition);
     for (std::size_t i = 0; i < c.victims.size(); ++i) place(goti(1, int(i) + 1), c.victims[i]);
+    BoardEvents events;
     EXPECT_EQ(manager().checkForGotiCut(), c.cut) << c.name;
+    // A cut raises CutGoti twice: once on detection, once by the return to the yard.
+    EXPECT_EQ(events.count("cut"), c.cut ? 2u : 0u) << c.name;
     if (c.cut) {
       GotiScript& v = goti(1, 1);
       EXPECT_EQ(v.currentPosition, -1);
