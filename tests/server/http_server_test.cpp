@@ -24,7 +24,9 @@ class HttpServerTest : public ::testing::Test {
   HttpServerTest()
       : dir_(testing::freshDir("http")),
         servers_(dir_, LocalServers::Options{testing::kTestIterations, 8}),
-        client_("127.0.0.1", servers_.httpPort()) {}
+        client_("127.0.0.1", servers_.httpPort()) {
+    client_.set_read_timeout(60);  // generous for a loaded sanitizer run
+  }
 
   // Posts an already-encoded body; the parsed envelope, or null when not JSON.
   Json post(const std::string& path, const std::string& body, int* status = nullptr) {
@@ -109,6 +111,7 @@ TEST_F(HttpServerTest, ConcurrentClientsAreAllServed) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       httplib::Client c("127.0.0.1", servers_.httpPort());
+      c.set_read_timeout(60);
       for (int i = 0; i < 20; ++i) {
         std::string body =
             (t % 2) ? "TAG=GET_COIN&username=5550001&token=" + token

@@ -25,9 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls until every started request has delivered, or 10 s pass.
+// Polls until every started request has delivered, or 60 s pass (a bound for
+// a broken client only; a slow, loaded machine must never reach it).
 void drain(CurlHttpClient& client) {
-  auto deadline = std::chrono::steady_clock::now() + 10s;
+  auto deadline = std::chrono::steady_clock::now() + 60s;
   while (client.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
     client.poll();
     std::this_thread::sleep_for(1ms);
