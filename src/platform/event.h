@@ -12,6 +12,7 @@
 //
 //   LudoDelegate::onDiceRoll.add<&DiceScript::onRoll>(this);
 //   LudoDelegate::onDiceRoll.remove<&DiceScript::onRoll>(this);
+//   LudoDelegate::onDiceRoll.subscribe<&DiceScript::onRoll>(this, enabled);
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,15 @@ class Event {
   template <auto Method, class T>
   void remove(T* object) {
     removeLast(make<Method>(object));
+  }
+  // add when on, remove when off: one list of subscriptions serves onEnable
+  // and onDisable, so the two can never name different handlers.
+  template <auto Method, class T>
+  void subscribe(T* object, bool on) {
+    if (on)
+      add<Method>(object);
+    else
+      remove<Method>(object);
   }
   void add(void (*fn)(Args...)) {
     change([&](List& l) { l.push_back(makeFree(fn)); });

@@ -55,12 +55,16 @@ void LudoController::start() {
 }
 
 void LudoController::onEnable() {
-  LudoDelegate::onSelectColorDone.add<&LudoController::onSelectColorDone>(this);
-  LudoDelegate::onReceivedServerMessage.add<&LudoController::onReceivedServerMessage>(this);
+  subscribe(true);
 }
 void LudoController::onDisable() {
-  LudoDelegate::onSelectColorDone.remove<&LudoController::onSelectColorDone>(this);
-  LudoDelegate::onReceivedServerMessage.remove<&LudoController::onReceivedServerMessage>(this);
+  subscribe(false);
+}
+
+void LudoController::subscribe(bool on) {
+  LudoDelegate::onSelectColorDone.subscribe<&LudoController::onSelectColorDone>(this, on);
+  LudoDelegate::onReceivedServerMessage.subscribe<&LudoController::onReceivedServerMessage>(this,
+                                                                                            on);
 }
 
 void LudoController::fixedUpdate() {
@@ -145,12 +149,16 @@ void ColorSelection::start() {
 }
 
 void ColorSelection::onEnable() {
-  LudoDelegate::onColorUsed.add<&ColorSelection::onColorUsed>(this);
-  LudoDelegate::onReceivedServerMessage.add<&ColorSelection::onReceivedServerMessage>(this);
+  subscribe(true);
 }
 void ColorSelection::onDisable() {
-  LudoDelegate::onColorUsed.remove<&ColorSelection::onColorUsed>(this);
-  LudoDelegate::onReceivedServerMessage.remove<&ColorSelection::onReceivedServerMessage>(this);
+  subscribe(false);
+}
+
+void ColorSelection::subscribe(bool on) {
+  LudoDelegate::onColorUsed.subscribe<&ColorSelection::onColorUsed>(this, on);
+  LudoDelegate::onReceivedServerMessage.subscribe<&ColorSelection::onReceivedServerMessage>(this,
+                                                                                            on);
 }
 
 void ColorSelection::selectColor(const std::string& name) {

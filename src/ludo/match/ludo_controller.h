@@ -36,6 +36,7 @@ class LudoController : public Component {
   void start() override;
   void onEnable() override;
   void onDisable() override;
+  void subscribe(bool on);  // the hub handlers, on while enabled
   void fixedUpdate() override;
 
   void onSelectColorDone(Color c, const std::string& tag, int number);
@@ -61,6 +62,7 @@ class ColorSelection : public Component {
   void start() override;
   void onEnable() override;
   void onDisable() override;
+  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // A colour button was pressed, by its name.
   void selectColor(const std::string& buttonName);

@@ -55,23 +55,21 @@ void LudoManager::start() {
 }
 
 void LudoManager::onEnable() {
-  LudoDelegate::onDiceRollDone.add<&LudoManager::onDiceRollDone>(this);
-  LudoDelegate::onNumberSelection.add<&LudoManager::onNumberSelection>(this);
-  LudoDelegate::onRefreshCell.add<&LudoManager::onRefreshCell>(this);
-  LudoDelegate::onStartGame.add<&LudoManager::onStartGame>(this);
-  LudoDelegate::onGotiWin.add<&LudoManager::onGotiWin>(this);
-  LudoDelegate::onGotiMovementComplete.add<&LudoManager::onGotiMovementComplete>(this);
-  LudoDelegate::onLeaveGame.add<&LudoManager::onLeaveGame>(this);
+  subscribe(true);
 }
 
 void LudoManager::onDisable() {
-  LudoDelegate::onDiceRollDone.remove<&LudoManager::onDiceRollDone>(this);
-  LudoDelegate::onNumberSelection.remove<&LudoManager::onNumberSelection>(this);
-  LudoDelegate::onRefreshCell.remove<&LudoManager::onRefreshCell>(this);
-  LudoDelegate::onStartGame.remove<&LudoManager::onStartGame>(this);
-  LudoDelegate::onGotiWin.remove<&LudoManager::onGotiWin>(this);
-  LudoDelegate::onGotiMovementComplete.remove<&LudoManager::onGotiMovementComplete>(this);
-  LudoDelegate::onLeaveGame.remove<&LudoManager::onLeaveGame>(this);
+  subscribe(false);
+}
+
+void LudoManager::subscribe(bool on) {
+  LudoDelegate::onDiceRollDone.subscribe<&LudoManager::onDiceRollDone>(this, on);
+  LudoDelegate::onNumberSelection.subscribe<&LudoManager::onNumberSelection>(this, on);
+  LudoDelegate::onRefreshCell.subscribe<&LudoManager::onRefreshCell>(this, on);
+  LudoDelegate::onStartGame.subscribe<&LudoManager::onStartGame>(this, on);
+  LudoDelegate::onGotiWin.subscribe<&LudoManager::onGotiWin>(this, on);
+  LudoDelegate::onGotiMovementComplete.subscribe<&LudoManager::onGotiMovementComplete>(this, on);
+  LudoDelegate::onLeaveGame.subscribe<&LudoManager::onLeaveGame>(this, on);
 }
 
 // ---- lookups ------------------------------------------------------------------------

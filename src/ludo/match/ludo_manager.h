@@ -38,6 +38,7 @@ class LudoManager : public Component {
   void start() override;
   void onEnable() override;
   void onDisable() override;
+  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // Lookups over entries 0-3.
   BasePlayer* getPlayerByID(const std::string& id) const;

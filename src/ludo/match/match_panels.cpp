@@ -134,23 +134,21 @@ void SoundScript::start() {
 }
 
 void SoundScript::onEnable() {
-  LudoDelegate::onDiceSound.add<&SoundScript::onDiceSound>(this);
-  LudoDelegate::onGotiWin.add<&SoundScript::onClappingSound>(this);
-  LudoDelegate::onClapSound.add<&SoundScript::onClapSound>(this);
-  LudoDelegate::onTurnChange.add<&SoundScript::onTurnChange>(this);
-  LudoDelegate::onGotiSound.add<&SoundScript::onGotiSound>(this);
-  LudoDelegate::onSafePlaceSound.add<&SoundScript::onSafePlaceSound>(this);
-  LudoDelegate::onCutGoti.add<&SoundScript::onCloseGoti>(this);
+  subscribe(true);
 }
 
 void SoundScript::onDisable() {
-  LudoDelegate::onDiceSound.remove<&SoundScript::onDiceSound>(this);
-  LudoDelegate::onGotiWin.remove<&SoundScript::onClappingSound>(this);
-  LudoDelegate::onClapSound.remove<&SoundScript::onClapSound>(this);
-  LudoDelegate::onTurnChange.remove<&SoundScript::onTurnChange>(this);
-  LudoDelegate::onGotiSound.remove<&SoundScript::onGotiSound>(this);
-  LudoDelegate::onSafePlaceSound.remove<&SoundScript::onSafePlaceSound>(this);
-  LudoDelegate::onCutGoti.remove<&SoundScript::onCloseGoti>(this);
+  subscribe(false);
+}
+
+void SoundScript::subscribe(bool on) {
+  LudoDelegate::onDiceSound.subscribe<&SoundScript::onDiceSound>(this, on);
+  LudoDelegate::onGotiWin.subscribe<&SoundScript::onClappingSound>(this, on);
+  LudoDelegate::onClapSound.subscribe<&SoundScript::onClapSound>(this, on);
+  LudoDelegate::onTurnChange.subscribe<&SoundScript::onTurnChange>(this, on);
+  LudoDelegate::onGotiSound.subscribe<&SoundScript::onGotiSound>(this, on);
+  LudoDelegate::onSafePlaceSound.subscribe<&SoundScript::onSafePlaceSound>(this, on);
+  LudoDelegate::onCutGoti.subscribe<&SoundScript::onCloseGoti>(this, on);
 }
 
 void SoundScript::effect(const std::string& clip) {

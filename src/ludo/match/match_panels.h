@@ -64,6 +64,7 @@ class SoundScript : public Component {
   void start() override;
   void onEnable() override;
   void onDisable() override;
+  void subscribe(bool on);  // the hub handlers, on while enabled
 
   void onDiceSound();
   void onClappingSound(int index, const std::string& id);

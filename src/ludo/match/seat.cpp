@@ -134,14 +134,16 @@ void BasePlayer::createTokens() {
 }
 
 void BasePlayer::onEnable() {
-  LudoDelegate::onSelectColorDone.add<&BasePlayer::onSelectColorDone>(this);
-  LudoDelegate::onStartGame.add<&BasePlayer::onStartGame>(this);
-  LudoDelegate::onDiceTap.add<&BasePlayer::onDiceTap>(this);
+  subscribe(true);
 }
 void BasePlayer::onDisable() {
-  LudoDelegate::onSelectColorDone.remove<&BasePlayer::onSelectColorDone>(this);
-  LudoDelegate::onStartGame.remove<&BasePlayer::onStartGame>(this);
-  LudoDelegate::onDiceTap.remove<&BasePlayer::onDiceTap>(this);
+  subscribe(false);
+}
+
+void BasePlayer::subscribe(bool on) {
+  LudoDelegate::onSelectColorDone.subscribe<&BasePlayer::onSelectColorDone>(this, on);
+  LudoDelegate::onStartGame.subscribe<&BasePlayer::onStartGame>(this, on);
+  LudoDelegate::onDiceTap.subscribe<&BasePlayer::onDiceTap>(this, on);
 }
 
 void BasePlayer::setPlayer(const std::string& name, const std::string& id, bool computer,

@@ -63,6 +63,7 @@ class BasePlayer : public Component {
   void awake() override;
   void onEnable() override;
   void onDisable() override;
+  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // Fills the seat.
   void setPlayer(const std::string& name, const std::string& id, bool computer,
