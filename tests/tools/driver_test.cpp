@@ -106,6 +106,19 @@ TEST(DriverProgram, AKilledDriverKeepsEveryWriteItAcknowledged) {
   for (int i = 0; i < acked; ++i) ASSERT_EQ(r.lines[i]["value"], i) << "write " << i << " was lost";
 }
 
+TEST(DriverProgram, TheSameScriptAndSeedReplayTheSameMatchFrameForFrame) {
+  const std::string script =
+      "prefs seti GAME_TYPE 3\nprefs set DISPLAY_NAME Asha\nopen GameScene\nadvance 0.5\n"
+      "click GREEN\nautoplay on\nadvance 45.3\ndump\n";
+  auto a = runDriver("--seed 11", script);
+  auto b = runDriver("--seed 11", script);
+  auto c = runDriver("--seed 12", script);
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(a.lines.size(), 8u);
+  EXPECT_EQ(a.lines.back(), b.lines.back()) << "virtual time and the seeded die are exact";
+  EXPECT_NE(a.lines.back(), c.lines.back()) << "another seed plays another match";
+}
+
 TEST(DriverProgram, LocalServersAnswerRealRequestsAndTokensAreNotEchoed) {
   TempDir data;
   auto r = runDriver("--local --data " + data.path().string(),
