@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
       zv::HeadlessHost host(opts, reg);
       zv::CommandRunner runner(host);
       zv::addSubsystemCommands(runner, host);
+      addPostCommand(runner, host);
       std::cout << kUsage << runner.help();
       return 0;
     } else {

@@ -281,12 +281,15 @@ void CommandRunner::addBuiltins() {
         }
         throw CommandError("unknown prefs operation \"" + op + "\"");
       });
-  for (auto [cmd, channel] : {std::pair{"toasts", "toast"},
-                              {"shares", "share"},
-                              {"popups", "popup"},
-                              {"opened", "opened"}}) {
+  struct Channel {
+    const char *command, *channel, *what;
+  };
+  for (auto [cmd, channel, what] :
+       {Channel{"toasts", "toast", "toast texts"}, Channel{"shares", "share", "shared texts"},
+        Channel{"popups", "popup", "in-scene popup texts"},
+        Channel{"opened", "opened", "addresses opened"}}) {
     std::string ch = channel, name = cmd;
-    add(name, name + std::string(27 - name.size(), ' ') + "what was recorded since the last call",
+    add(name, name + std::string(27 - name.size(), ' ') + what + " since the last call",
         [&e, ch, name](const Call&) -> std::optional<OJ> {
           return OJ{{name, list(e.journal().take(ch))}};
         });
