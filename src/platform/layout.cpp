@@ -69,6 +69,27 @@ Color readColor(const Ctx& c, const std::string& path, const json& v) {
           v.size() == 4 ? v[3].get<float>() : 1.f};
 }
 
+// Optional typed values: w[key] is read into out when present; a value of
+// another type fails with "LABEL must be ...".
+void optBool(const Ctx& c, const std::string& path, const json& w, const char* key,
+             const std::string& label, bool& out) {
+  if (!w.contains(key)) return;
+  if (!w[key].is_boolean()) fail(c, path, label + " must be true or false");
+  out = w[key].get<bool>();
+}
+void optText(const Ctx& c, const std::string& path, const json& w, const char* key,
+             const std::string& label, std::string& out) {
+  if (!w.contains(key)) return;
+  if (!w[key].is_string()) fail(c, path, label + " must be text");
+  out = w[key].get<std::string>();
+}
+void optNumber(const Ctx& c, const std::string& path, const json& w, const char* key,
+               const std::string& label, float& out) {
+  if (!w.contains(key)) return;
+  if (!w[key].is_number()) fail(c, path, label + " must be a number");
+  out = w[key].get<float>();
+}
+
 std::vector<std::string> readBindings(const Ctx& c, const std::string& path, const json& w,
                                       const char* key) {
   std::vector<std::string> out;
@@ -118,32 +139,26 @@ Node& buildNode(Ctx& c, const json& j, Node& parent, const std::string& parentPa
 void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* layoutRoot) {
   for (auto& [k, v] : j.items())
     if (!kNodeKeys.contains(k)) fail(c, path, "unknown key \"" + k + "\"");
-  if (j.contains("tag")) {
-    if (!j["tag"].is_string()) fail(c, path, "\"tag\" must be text");
-    n.setTag(j["tag"].get<std::string>());
-  }
-  if (j.contains("active")) {
-    if (!j["active"].is_boolean()) fail(c, path, "\"active\" must be true or false");
-    n.setActive(j["active"].get<bool>());
-  }
+  std::string tag = n.tag();
+  optText(c, path, j, "tag", "\"tag\"", tag);
+  n.setTag(tag);
+  bool active = n.activeSelf();
+  optBool(c, path, j, "active", "\"active\"", active);
+  n.setActive(active);
   n.setPosition(readVec(c, path, j, "pos", n.position()));
   Vec3 sz = readVec(c, path, j, "size", {n.size().x, n.size().y, 0});
   n.setSize({sz.x, sz.y});
   n.setScale(readVec(c, path, j, "scale", n.scale()));
-  if (j.contains("rot")) {
-    if (!j["rot"].is_number()) fail(c, path, "\"rot\" must be a number");
-    n.setRotation(j["rot"].get<float>());
-  }
+  float rot = n.rotation();
+  optNumber(c, path, j, "rot", "\"rot\"", rot);
+  n.setRotation(rot);
   if (j.contains("image")) {
     const json& w = j["image"];
     ImageWidget& img = n.img();
     if (w.is_string()) {
       img.picture = w.get<std::string>();
     } else if (w.is_object()) {
-      if (w.contains("picture")) {
-        if (!w["picture"].is_string()) fail(c, path, "\"picture\" must be text");
-        img.picture = w["picture"].get<std::string>();
-      }
+      optText(c, path, w, "picture", "\"picture\"", img.picture);
       if (w.contains("color")) img.color = readColor(c, path, w["color"]);
     } else {
       fail(c, path, "\"image\" must be a picture name or an object");
@@ -155,19 +170,10 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
     if (w.is_string()) {
       t.text = w.get<std::string>();
     } else if (w.is_object()) {
-      if (w.contains("text")) {
-        if (!w["text"].is_string()) fail(c, path, "\"text\" must be text");
-        t.text = w["text"].get<std::string>();
-      }
-      if (w.contains("size")) {
-        if (!w["size"].is_number()) fail(c, path, "text \"size\" must be a number");
-        t.fontSize = w["size"].get<float>();
-      }
+      optText(c, path, w, "text", "\"text\"", t.text);
+      optNumber(c, path, w, "size", "text \"size\"", t.fontSize);
       if (w.contains("color")) t.color = readColor(c, path, w["color"]);
-      if (w.contains("align")) {
-        if (!w["align"].is_string()) fail(c, path, "\"align\" must be text");
-        t.align = w["align"].get<std::string>();
-      }
+      optText(c, path, w, "align", "\"align\"", t.align);
     } else {
       fail(c, path, "\"text\" must be text or an object");
     }
@@ -176,10 +182,7 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
     const json& w = j["button"];
     if (!w.is_object()) fail(c, path, "\"button\" must be an object");
     ButtonWidget& b = n.btn();
-    if (w.contains("interactable")) {
-      if (!w["interactable"].is_boolean()) fail(c, path, "\"interactable\" must be true or false");
-      b.interactable = w["interactable"].get<bool>();
-    }
+    optBool(c, path, w, "interactable", "\"interactable\"", b.interactable);
     auto more = readBindings(c, path, w, "onClick");
     b.bindings.insert(b.bindings.end(), more.begin(), more.end());
   }
@@ -187,18 +190,10 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
     const json& w = j["slider"];
     if (!w.is_object()) fail(c, path, "\"slider\" must be an object");
     SliderWidget& s = n.slider ? *n.slider : n.slider.emplace();
-    auto num = [&](const char* k, float& out) {
-      if (!w.contains(k)) return;
-      if (!w[k].is_number()) fail(c, path, std::string("slider \"") + k + "\" must be a number");
-      out = w[k].get<float>();
-    };
-    num("min", s.minValue);
-    num("max", s.maxValue);
-    num("value", s.value);
-    if (w.contains("whole")) {
-      if (!w["whole"].is_boolean()) fail(c, path, "slider \"whole\" must be true or false");
-      s.wholeNumbers = w["whole"].get<bool>();
-    }
+    optNumber(c, path, w, "min", "slider \"min\"", s.minValue);
+    optNumber(c, path, w, "max", "slider \"max\"", s.maxValue);
+    optNumber(c, path, w, "value", "slider \"value\"", s.value);
+    optBool(c, path, w, "whole", "slider \"whole\"", s.wholeNumbers);
     auto more = readBindings(c, path, w, "onChange");
     s.bindings.insert(s.bindings.end(), more.begin(), more.end());
   }
@@ -206,15 +201,9 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
     const json& w = j["input"];
     if (!w.is_object()) fail(c, path, "\"input\" must be an object");
     InputWidget& in = n.input ? *n.input : n.input.emplace();
-    for (const char* k : {"text", "placeholder"})
-      if (w.contains(k)) {
-        if (!w[k].is_string()) fail(c, path, std::string("input \"") + k + "\" must be text");
-        (std::string(k) == "text" ? in.text : in.placeholder) = w[k].get<std::string>();
-      }
-    if (w.contains("masked")) {
-      if (!w["masked"].is_boolean()) fail(c, path, "input \"masked\" must be true or false");
-      in.masked = w["masked"].get<bool>();
-    }
+    optText(c, path, w, "text", "input \"text\"", in.text);
+    optText(c, path, w, "placeholder", "input \"placeholder\"", in.placeholder);
+    optBool(c, path, w, "masked", "input \"masked\"", in.masked);
     auto more = readBindings(c, path, w, "onEndEdit");
     in.bindings.insert(in.bindings.end(), more.begin(), more.end());
   }
@@ -232,11 +221,9 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
       json fields = cj.value("fields", json::object());
       if (!fields.is_object())
         fail(c, path, "component " + type + ": \"fields\" must be an object");
-      if (cj.contains("enabled")) {
-        if (!cj["enabled"].is_boolean())
-          fail(c, path, "component \"enabled\" must be true or false");
-        comp->setEnabled(cj["enabled"].get<bool>());
-      }
+      bool enabled = true;
+      optBool(c, path, cj, "enabled", "component \"enabled\"", enabled);
+      comp->setEnabled(enabled);
       Component& ref = n.addComponent(std::move(comp));
       c.pending.push_back({&ref, std::move(fields), path, layoutRoot});
     }
@@ -459,26 +446,14 @@ Node& copyTree(Ctx& c, const Node& src, Node& parent, const Node& base, Node* ne
   n.setSize(src.size());
   n.image = src.image;
   n.text = src.text;
-  if (src.button) {
-    n.button.emplace();
-    n.button->interactable = src.button->interactable;
-    n.button->bindings = src.button->bindings;
-  }
-  if (src.slider) {
-    n.slider.emplace();
-    n.slider->minValue = src.slider->minValue;
-    n.slider->maxValue = src.slider->maxValue;
-    n.slider->value = src.slider->value;
-    n.slider->wholeNumbers = src.slider->wholeNumbers;
-    n.slider->bindings = src.slider->bindings;
-  }
-  if (src.input) {
-    n.input.emplace();
-    n.input->text = src.input->text;
-    n.input->placeholder = src.input->placeholder;
-    n.input->masked = src.input->masked;
-    n.input->bindings = src.input->bindings;
-  }
+  // Widgets copy whole; listeners added by code stay with the original, the
+  // layout's bindings come along.
+  n.button = src.button;
+  n.slider = src.slider;
+  n.input = src.input;
+  if (n.button) n.button->onClick.clear();
+  if (n.slider) n.slider->onValueChanged.clear();
+  if (n.input) n.input->onEndEdit.clear();
   for (auto& sc : src.components()) {
     if (sc->destroyed()) continue;
     auto comp = c.engine.registry().create(sc->typeName());
