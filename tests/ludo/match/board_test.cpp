@@ -119,11 +119,8 @@ TEST_F(BoardTest, AWalkShowsTheFirstCellAtOnceAndTakesPointTwoSecondsACell) {
   fillSeats();
   GotiScript& g = goti(0, 1);
   int complete = 0;
-  struct Counter {
-    int* n;
-    void on() { ++*n; }
-  } counter{&complete};
-  LudoDelegate::onGotiMovementComplete.add<&Counter::on>(&counter);
+  RaiseCounter counter{&complete};
+  LudoDelegate::onGotiMovementComplete.add<&RaiseCounter::on>(&counter);
   place(g, 3);
   g.moveGoti(6);
   EXPECT_TRUE(g.isMoving);
@@ -141,7 +138,7 @@ TEST_F(BoardTest, AWalkShowsTheFirstCellAtOnceAndTakesPointTwoSecondsACell) {
   EXPECT_FALSE(g.isMoving);
   EXPECT_EQ(g.CellNumber, 34);
   EXPECT_EQ(complete, 1);
-  LudoDelegate::onGotiMovementComplete.remove<&Counter::on>(&counter);
+  LudoDelegate::onGotiMovementComplete.remove<&RaiseCounter::on>(&counter);
 }
 
 // Records the board's sound events in the order they are raised.

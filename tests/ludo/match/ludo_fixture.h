@@ -22,6 +22,12 @@
 
 namespace zv::ludo::test {
 
+// Counts raises of a no-argument hub event it is subscribed to.
+struct RaiseCounter {
+  int* n;
+  void on() { ++*n; }
+};
+
 class LudoFixture : public ::testing::Test {
  protected:
   void SetUp() override {

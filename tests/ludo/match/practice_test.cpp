@@ -45,13 +45,10 @@ TEST_F(PracticeTest, EachColourPutsItselfOnPlayer1AndTheOthersInRingOrder) {
 
 TEST_F(PracticeTest, ChoosingGreenColoursTheSeatsAndStartsTheMatchAfterOneSecond) {
   int starts = 0;
-  struct Counter {
-    int* n;
-    void on() { ++*n; }
-  } counter{&starts};
-  LudoDelegate::onStartGame.add<&Counter::on>(&counter);
+  RaiseCounter counter{&starts};
+  LudoDelegate::onStartGame.add<&RaiseCounter::on>(&counter);
   ASSERT_FALSE(engine().click(node("GREEN")));
-  LudoDelegate::onStartGame.remove<&Counter::on>(&counter);
+  LudoDelegate::onStartGame.remove<&RaiseCounter::on>(&counter);
   EXPECT_EQ(starts, 1);
   EXPECT_FALSE(node("ColorSelectionPanel").activeSelf());
   EXPECT_EQ(node("@LudoController").getComponent<LudoController>()->myColor, GREEN);
@@ -72,15 +69,12 @@ TEST_F(PracticeTest, ChoosingGreenColoursTheSeatsAndStartsTheMatchAfterOneSecond
 
 TEST_F(PracticeTest, StartingWithoutAColourAppliesRedOnce) {
   int starts = 0;
-  struct Counter {
-    int* n;
-    void on() { ++*n; }
-  } counter{&starts};
-  LudoDelegate::onStartGame.add<&Counter::on>(&counter);
+  RaiseCounter counter{&starts};
+  LudoDelegate::onStartGame.add<&RaiseCounter::on>(&counter);
   auto& controller = *node("@LudoController").getComponent<LudoController>();
   controller.StartGame();
   controller.StartGame();
-  LudoDelegate::onStartGame.remove<&Counter::on>(&counter);
+  LudoDelegate::onStartGame.remove<&RaiseCounter::on>(&counter);
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(controller.myColor, RED);
   EXPECT_EQ(seat(1).color, YELLOW);
