@@ -30,14 +30,11 @@ void RotationAnimationScript::start() {
 }
 
 void RotationAnimationScript::swing() {
-  auto alive = lifeToken();
   scene()
       .tweens()
       .rotate(node(), angle, time, Ease::Linear)
       .then(TweenStep::rotateTo(0, time, Ease::Linear))
-      .onComplete([this, alive] {
-        if (!alive.expired()) swing();
-      });
+      .onComplete(bound([this] { swing(); }));
 }
 
 void StarScriptAnimation::start() {
@@ -45,15 +42,12 @@ void StarScriptAnimation::start() {
 }
 
 void StarScriptAnimation::pulse() {
-  auto alive = lifeToken();
   const float z = node().scale().z;
   scene()
       .tweens()
       .scale(node(), {1, 1, z}, time, Ease::Linear)
       .then(TweenStep::scaleTo({Scale, Scale, z}, time, Ease::Linear))
-      .onComplete([this, alive] {
-        if (!alive.expired()) pulse();
-      });
+      .onComplete(bound([this] { pulse(); }));
 }
 
 void Scroll::start() {

@@ -22,7 +22,7 @@ void GameOut::no() {
 }
 
 void QuitGame::yes() {
-  engine().openScene("MainLobby");
+  engine().loadScene("MainLobby");
 }
 void QuitGame::no() {
   node().setActive(false);
@@ -32,7 +32,7 @@ void LogoutPanel::update() {
   if (engine().input().backPressed()) yes();
 }
 void LogoutPanel::yes() {
-  engine().openScene("LogIn");
+  engine().loadScene("LogIn");
   prefs().clear();
 }
 void LogoutPanel::no() {
@@ -41,7 +41,7 @@ void LogoutPanel::no() {
 
 void LogoutScript::yes() {
   prefs().clear();
-  engine().openScene("firstScene");
+  engine().loadScene("firstScene");
 }
 void LogoutScript::no() {
   node().setActive(false);

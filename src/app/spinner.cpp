@@ -21,7 +21,7 @@ void Spinner::fixedUpdate() {
 
 void WaitingScreenTeenpatti::fixedUpdate() {
   turnIcon(loadingIcon, 3);
-  if (engine().input().backPressed()) engine().openScene("FirstSceneTeenpatti");
+  if (engine().input().backPressed()) engine().loadScene("FirstSceneTeenpatti");
 }
 
 void ConnctionPanel::fixedUpdate() {

@@ -7,7 +7,7 @@ namespace zv::app {
 
 void SplashScript::start() {
   const bool signedIn = !prefs().getString(PlayerDetails::PLAYER_ID).empty();
-  engine().openScene(signedIn ? "MainLobby" : "LogIn");
+  engine().loadScene(signedIn ? "MainLobby" : "LogIn");
 }
 
 }  // namespace zv::app
@@ -19,7 +19,7 @@ void SceneLink::start() {
 }
 
 void SceneLink::open() {
-  if (!scene.empty()) engine().openScene(scene);
+  if (!scene.empty()) engine().loadScene(scene);
 }
 
 }  // namespace zv::app

@@ -8,7 +8,37 @@
 
 namespace zv {
 
-Component::~Component() = default;
+Component::~Component() {
+  detachHubs();
+}
+
+void Component::attachHubs() {
+  if (hubsAttached_) return;
+  hubsAttached_ = true;
+  for (auto& l : hubs_) l.attach(l.hub, this);
+}
+
+void Component::detachHubs() {
+  if (!hubsAttached_) return;
+  hubsAttached_ = false;
+  for (auto& l : hubs_) l.detach(l.hub, this);
+}
+
+std::size_t Component::listening() const {
+  return hubsAttached_ ? hubs_.size() : 0;
+}
+
+void Component::own(AsyncHandle work) {
+  if (destroyed_) return;  // released at once: its callback never runs
+  std::erase_if(owned_, [](const AsyncHandle& h) { return !h.pending(); });
+  owned_.push_back(std::move(work));
+}
+
+std::size_t Component::ownedPending() const {
+  std::size_t n = 0;
+  for (auto& h : owned_) n += h.pending();
+  return n;
+}
 
 Scene& Component::scene() const {
   return node_->scene();

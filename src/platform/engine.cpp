@@ -15,22 +15,22 @@ Engine::~Engine() {
   scene_.reset();
 }
 
-std::optional<std::string> Engine::openScene(const std::string& name) {
+Error Engine::openScene(const std::string& name) {
   if (!layoutExists(assets_, name)) {
     std::string err = "no layout defines scene \"" + name + "\"";
     log().warn("Scene", err);
-    return err;
+    return Error::because(err);
   }
   std::unique_ptr<Scene> next;
   try {
     next = buildScene(*this, name);
   } catch (const std::exception& e) {
     log().error("Scene", e.what());
-    return std::string(e.what());
+    return Error::because(e.what());
   }
   pending_ = std::move(next);
   if (stepDepth_ == 0) applyPendingScene();
-  return std::nullopt;
+  return {};
 }
 
 void Engine::applyPendingScene() {
@@ -38,6 +38,7 @@ void Engine::applyPendingScene() {
     // The old scene goes first so its components leave the hubs before the new
     // scene's components join them.
     scene_.reset();
+    focus_.clear();
     scene_ = std::move(pending_);
     opened_.push_back(scene_->name());
     log().info("Scene", "opened " + scene_->name());
@@ -53,45 +54,44 @@ std::vector<std::string> Engine::takeOpenedScenes() {
   return out;
 }
 
-void Engine::fixedTick() {
-  input_.beginFixedTick();
-  if (!scene_) return;
-  clock_.inFixedTick = true;
-  ++stepDepth_;
-  scene_->fixedStep();
+void Engine::leaveStep() {
   --stepDepth_;
-  clock_.inFixedTick = false;
-  ++clock_.fixedTicks;
   if (stepDepth_ == 0) {
-    scene_->endOfFrame();
+    if (scene_) scene_->endOfFrame();
     applyPendingScene();
   }
 }
 
-void Engine::frame(double dt) {
+void Engine::fixedTick(double time) {
+  clock_.time = time;
+  clock_.deltaTime = clock_.fixedDeltaTime;
+  input_.beginFixedTick();
+  ++clock_.fixedTicks;
+  if (!scene_) return;
+  clock_.inFixedTick = true;
+  ++stepDepth_;
+  scene_->fixedStep();
+  clock_.inFixedTick = false;
+  leaveStep();
+}
+
+void Engine::frame(double time, double dt) {
+  clock_.time = time;
   clock_.deltaTime = dt;
   ++clock_.frame;  // frames begun so far: a routine waiting for the next frame sees it change
-  // Network completions run as part of the frame: a scene they open replaces
-  // the current one only after they return.
-  ++stepDepth_;
-  for (auto deliver :
-       {+[](EngineServices& s) { s.http->poll(); }, +[](EngineServices& s) { s.room->update(); }}) {
-    try {
-      deliver(s_);
-    } catch (const std::exception& e) {
-      log().error("Engine", std::string("network callback failed: ") + e.what());
-    }
+  // Work handed over by network and worker threads runs as part of the frame,
+  // each item on its own: a scene one opens replaces the current one only
+  // after it returns.
+  if (s_.mainQueue) {
+    ++stepDepth_;
+    s_.mainQueue->drain(s_.log);
+    leaveStep();
   }
-  --stepDepth_;
-  if (scene_) scene_->endOfFrame();
-  if (stepDepth_ == 0) applyPendingScene();
   if (scene_) {
     ++stepDepth_;
     scene_->frameStep(dt);
-    --stepDepth_;
-    scene_->endOfFrame();
+    leaveStep();
   }
-  if (stepDepth_ == 0) applyPendingScene();
 }
 
 static OpArgs splitArgs(const std::string& s) {
@@ -102,36 +102,29 @@ static OpArgs splitArgs(const std::string& s) {
   return out;
 }
 
-std::optional<std::string> Engine::callOperation(const std::string& name, const OpArgs& args,
-                                                 Node* context) {
+Error Engine::callOperation(const std::string& name, const OpArgs& args, Node* context) {
   const Operation* op = registry_.findOperation(name);
-  if (!op) return "unknown operation \"" + name + "\"";
+  if (!op) return Error::because("unknown operation \"" + name + "\"");
   try {
     ++stepDepth_;
     struct Leave {
       Engine& e;
-      ~Leave() {
-        --e.stepDepth_;
-        if (e.stepDepth_ == 0) {
-          if (e.scene_) e.scene_->endOfFrame();
-          e.applyPendingScene();
-        }
-      }
+      ~Leave() { e.leaveStep(); }
     } leave{*this};
     if (op->onStatic) {
       op->onStatic(*this, args);
-      return std::nullopt;
+      return {};
     }
-    if (!scene_) return "no scene is open";
+    if (!scene_) return Error::because("no scene is open");
     Component* target = nullptr;
     for (Node* n = context; n && !target; n = n->parent()) target = n->getComponent(op->type);
     if (!target) target = scene_->findComponent(op->type);
-    if (!target) return "no " + op->type + " in scene \"" + scene_->name() + "\"";
+    if (!target) return Error::because("no " + op->type + " in scene \"" + scene_->name() + "\"");
     op->onComponent(*target, args);
-    return std::nullopt;
+    return {};
   } catch (const std::exception& e) {
     log().error(op->type, name + " failed: " + e.what());
-    return name + " failed: " + e.what();
+    return Error::because(name + " failed: " + e.what());
   }
 }
 
@@ -142,11 +135,7 @@ void Engine::asInput(const std::function<void()>& fn) {
   } catch (const std::exception& e) {
     log().error("Input", e.what());
   }
-  --stepDepth_;
-  if (stepDepth_ == 0) {
-    if (scene_) scene_->endOfFrame();
-    applyPendingScene();
-  }
+  leaveStep();
 }
 
 void Engine::runBinding(const std::string& binding, Node& node, const std::string& extraArg) {
@@ -155,29 +144,7 @@ void Engine::runBinding(const std::string& binding, Node& node, const std::strin
   const std::string name = args.front();
   args.erase(args.begin());
   if (!extraArg.empty()) args.push_back(extraArg);
-  if (auto err = callOperation(name, args, &node)) log().error("Button", *err);
-}
-
-std::optional<std::string> Engine::click(Node& node) {
-  if (!node.button) return "\"" + node.path() + "\" is not a button";
-  if (!node.activeInHierarchy()) return "\"" + node.path() + "\" is not active";
-  if (!node.button->interactable) return "\"" + node.path() + "\" is not interactable";
-  ++stepDepth_;
-  // Copy first: a handler may destroy the node.
-  auto bindings = node.button->bindings;
-  try {
-    node.button->onClick.call();
-  } catch (const std::exception& e) {
-    log().error("Button", node.path() + ": click handler failed: " + e.what());
-  }
-  for (auto& b : bindings)
-    if (!node.destroyed()) runBinding(b, node);
-  --stepDepth_;
-  if (stepDepth_ == 0) {
-    if (scene_) scene_->endOfFrame();
-    applyPendingScene();
-  }
-  return std::nullopt;
+  if (auto err = callOperation(name, args, &node)) log().error("Button", err.message());
 }
 
 }  // namespace zv

@@ -1,10 +1,11 @@
 #pragma once
-// Engine: the services every screen uses, the clock, the current scene, and
-// the frame and fixed-tick steps the host drives.
+// Engine: the services every screen uses, the clock, the current scene, the
+// one input path and the frame and fixed-tick steps a driver paces.
 //
 // [SECTION] Services   log, preferences, device, audio, HTTP, room service, random, journal
 // [SECTION] Scenes     open by name (deferred while a step runs), current scene
-// [SECTION] Steps      fixedTick(), frame(dt): what the host calls
+// [SECTION] Input      click, tap, type, slide, back key, touch at a point (hit testing)
+// [SECTION] Steps      what FramePacer calls; screens see the clock read-only
 // [SECTION] Operations buttons' bindings and the driver's `call`
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +18,13 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/device.h"
+#include "platform/error.h"
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/journal.h"
 #include "platform/log.h"
+#include "platform/main_loop_queue.h"
+#include "platform/math.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
@@ -37,6 +41,7 @@ struct EngineServices {
   HttpClient* http = nullptr;
   RoomService* room = nullptr;
   Journal* journal = nullptr;
+  MainLoopQueue* mainQueue = nullptr;  // drained at the start of every frame
 };
 
 // Addresses and keys the screens read; every one is a setting.
@@ -69,8 +74,9 @@ class Engine {
   Journal& journal() { return *s_.journal; }
   Random& random() { return random_; }
   Registry& registry() { return registry_; }
-  Input& input() { return input_; }
-  Clock& clock() { return clock_; }
+  MainLoopQueue& mainQueue() { return *s_.mainQueue; }
+  const Input& input() const { return input_; }
+  const Clock& clock() const { return clock_; }
   Settings& settings() { return settings_; }
   const std::filesystem::path& assetsDir() const { return assets_; }
   double time() const { return clock_.time; }
@@ -80,32 +86,52 @@ class Engine {
   // Opens a scene by name. The layout is read at once: a missing or malformed
   // layout is logged, returned as an error, and the current scene stays. While
   // a step is running the switch happens when that step ends.
-  std::optional<std::string> openScene(const std::string& name);
+  Error openScene(const std::string& name);
+  // For screens: opens a scene; a failure is already logged and the current
+  // scene stays, so there is nothing more to handle.
+  void loadScene(const std::string& name) { (void)openScene(name); }
   Scene* scene() { return scene_.get(); }
   std::string sceneName() const { return scene_ ? scene_->name() : ""; }
   // Scenes opened since the last call, in order.
   std::vector<std::string> takeOpenedScenes();
 
-  // ---- [SECTION] Steps
-  void fixedTick();                           // one fixed tick at the clock's current time
-  void frame(double dt);                      // one frame: fixed ticks are the host's to interleave
+  // ---- [SECTION] Input
+  // Every driver (the headless host, the window, scripts, autoplay) comes in
+  // here. Each runs as input handling: scenes it opens and nodes it destroys
+  // take effect when it returns. Each fails, changing nothing, on a node that
+  // is not active in the hierarchy or has no such widget.
+  Error click(Node& node);  // a button, if interactable
+  Error tap(Node& node);    // a touch on a non-button object such as a token
+  Error type(Node& node, const std::string& text);  // ends editing with text
+  Error slide(Node& node, float value);             // moves a slider
+  void pressBack() { input_.pressBack(); }          // the device back key
+  // A touch at a canvas point (design pixels, origin at the centre, y up):
+  // the front-most drawn node under it that takes input gets it.
+  Error touch(Vec2 point);
+  // The node a touch at point reaches, or null.
+  Node* hitTest(Vec2 point);
+  // The text input last touched, while it is still shown; typing goes there.
+  Node* focusedInput();
+
+  // ---- [SECTION] Steps (FramePacer drives these)
+  void setFixedDeltaTime(double seconds) { clock_.fixedDeltaTime = seconds; }
   void beginFrame() { input_.beginFrame(); }  // before a frame's fixed ticks
+  void fixedTick(double time);                // one fixed tick at time
+  void frame(double time, double dt);         // one frame at time, dt after the previous
 
   // ---- [SECTION] Operations
   // Runs "Type.op" with args. The target is the first component of Type on
   // context or its ancestors, else the first in the scene, depth first.
-  std::optional<std::string> callOperation(const std::string& name, const OpArgs& args,
-                                           Node* context = nullptr);
+  Error callOperation(const std::string& name, const OpArgs& args, Node* context = nullptr);
   // Runs a layout binding "Type.op arg ..." for a widget on node.
   void runBinding(const std::string& binding, Node& node, const std::string& extraArg = {});
   // Runs fn as input handling: scenes it opens and nodes it destroys take
   // effect when it returns, never under the code that asked for them.
   void asInput(const std::function<void()>& fn);
-  // Clicks a button: error unless active in the hierarchy and interactable.
-  std::optional<std::string> click(Node& node);
 
  private:
   void applyPendingScene();
+  void leaveStep();
 
   EngineServices s_;
   Registry& registry_;
@@ -117,6 +143,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> pending_;
   std::vector<std::string> opened_;
+  std::string focus_;  // path of the focused text input
   int stepDepth_ = 0;
 };
 

@@ -2,12 +2,20 @@
 // Room service client: a real-time multiplayer room service. The client
 // connects under a user name, finds, creates or joins rooms by properties,
 // subscribes to them and exchanges chat messages with the room's server logic.
-// Callbacks are delivered on the main loop, from update(), never from a network
-// thread.
+// Callbacks are delivered on the main loop through the platform's hand-off
+// queue, never from a network thread.
+//
+// Listening is scoped: listen() returns the handle that keeps the listener
+// registered; releasing it (a component keeps it with own()) removes the
+// listener, so a destroyed listener is never called.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/async_handle.h"
 
 namespace zv {
 
@@ -68,12 +76,19 @@ class RoomListener {
 
 class RoomService {
  public:
-  virtual ~RoomService() = default;
+  RoomService() = default;
+  virtual ~RoomService();
+  RoomService(const RoomService&) = delete;
+  RoomService& operator=(const RoomService&) = delete;
+
+  // Registers l until the handle is released. A listener registered twice is
+  // still called once per callback.
+  AsyncHandle listen(RoomListener& l);
+  std::size_t listenerCount() const;
+
   virtual void initialize(const std::string& appKey, const std::string& host, int port) = 0;
   virtual bool initialized() const = 0;
   virtual void setRecoveryAllowance(int seconds) = 0;
-  virtual void addListener(RoomListener* l) = 0;  // added once even if added again
-  virtual void removeListener(RoomListener* l) = 0;
   virtual void connect(const std::string& userName, const std::string& authData) = 0;
   virtual void recoverConnection() = 0;
   virtual void recoverConnectionWithSession(std::int64_t sessionId, const std::string& user) = 0;
@@ -86,8 +101,22 @@ class RoomService {
   virtual void sendChat(const std::string& message) = 0;
   virtual void disconnect() = 0;
   virtual std::int64_t sessionId() const = 0;
-  // Delivers queued callbacks to the listeners; the host calls it once per frame.
-  virtual void update() = 0;
+
+ protected:
+  // Main loop: calls fn on every distinct listener registered now, skipping
+  // any that a previous call removed.
+  void notify(const std::function<void(RoomListener&)>& fn);
+  // Alive while the service exists; work queued for the main loop holds a weak copy.
+  std::weak_ptr<void> anchor() const { return anchor_; }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    RoomListener* listener;
+  };
+  std::uint64_t nextId_ = 1;
+  std::vector<Entry> listeners_;  // main loop only
+  std::shared_ptr<int> anchor_ = std::make_shared<int>(0);
 };
 
 }  // namespace zv

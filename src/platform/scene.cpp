@@ -92,6 +92,7 @@ void Scene::componentActivated(Component& c) {
   }
   if (c.enabled_ && !c.enabledCalled_ && c.node_->activeInHierarchy() && !c.destroyed_) {
     c.enabledCalled_ = true;
+    c.attachHubs();
     call(c, &Component::onEnable, "onEnable");
     if (!c.started_) pendingStart_.push_back(&c);
   }
@@ -101,6 +102,7 @@ void Scene::componentDeactivated(Component& c) {
   if (!c.enabledCalled_) return;
   c.enabledCalled_ = false;
   call(c, &Component::onDisable, "onDisable");
+  c.detachHubs();
   // Hiding stops a component's routines; its invokes keep running.
   if (!c.node_->activeInHierarchy()) scheduler_.stopOwnedBy(&c, c.invokes_);
 }
@@ -111,9 +113,11 @@ void Scene::componentDestroyed(Component& c) {
     c.enabledCalled_ = false;
     call(c, &Component::onDisable, "onDisable");
   }
+  c.detachHubs();
   c.destroyed_ = true;
   if (c.awoken_) call(c, &Component::onDestroy, "onDestroy");
   scheduler_.stopOwnedBy(&c);
+  c.owned_.clear();  // cancels pending requests and listeners
   c.life_.reset();
   dirty_ = true;
 }

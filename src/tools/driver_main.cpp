@@ -1,11 +1,13 @@
 // zenvora-driver: runs the real screens in the headless host from a script.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "platform/headless/command_runner.h"
 #include "platform/headless/headless_host.h"
@@ -42,8 +44,11 @@ const char* kUsage =
     "Commands:\n";
 
 // `post account|ludo TAG [FIELD=VALUE ...]`: sends one backend request through
-// the engine's HTTP client and prints the reply once it arrives (within 30 s),
-// with any session token masked.
+// the engine's HTTP client and prints the reply once it arrives, with any
+// session token masked. Against a real backend it waits up to 30 seconds of
+// wall time, running frames meanwhile; against the scripted one, 30 seconds of
+// virtual time. The request belongs to the command: if no reply came, it is
+// cancelled when the command returns.
 void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
   runner.add("post", "post account|ludo TAG [FIELD=VALUE ...]  one backend request and its reply",
              [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
@@ -60,11 +65,20 @@ void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
                }
                bool done = false;
                zv::HttpResponse resp;
-               e.http().postForm(url, f, [&](const zv::HttpResponse& r) {
+               zv::AsyncHandle request = e.http().postForm(url, f, [&](const zv::HttpResponse& r) {
                  resp = r;
                  done = true;
                });
-               for (int i = 0; i < 30 * 60 && !done; ++i) host.frames(1);
+               if (host.realServices()) {
+                 using Clock = std::chrono::steady_clock;
+                 const auto deadline = Clock::now() + std::chrono::seconds(30);
+                 while (!done && Clock::now() < deadline) {
+                   host.frames(1);
+                   if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                 }
+               } else {
+                 for (int i = 0; i < 30 * 60 && !done; ++i) host.frames(1);
+               }
                if (!done) throw zv::CommandError("no reply within 30 seconds");
                nlohmann::ordered_json out;
                out["status"] = resp.status;
@@ -159,6 +173,7 @@ int main(int argc, char** argv) {
 
   // Real backends: started here (--local) or reached at an address (--backend).
   std::unique_ptr<zv::server::LocalServers> servers;
+  zv::MainLoopQueue mainQueue;  // outlives the HTTP client that posts to it
   std::unique_ptr<zv::net::CurlHttpClient> curl;
   if (local) {
     if (opts.dataDir.empty()) opts.dataDir = "zenvora-data";
@@ -172,8 +187,9 @@ int main(int argc, char** argv) {
     opts.realtime = true;
   }
   if (!backend.empty()) {
-    curl = std::make_unique<zv::net::CurlHttpClient>();
+    curl = std::make_unique<zv::net::CurlHttpClient>(mainQueue);
     opts.http = curl.get();
+    opts.mainQueue = &mainQueue;
   }
 
   zv::Registry registry;

@@ -38,7 +38,7 @@ TEST_F(Services, TheInScenePopupIsReusedAndThreeTimesLargerInTheLudoMatch) {
   EXPECT_FLOAT_EQ(popups[0]->scale().x, 1);
   EXPECT_NEAR(popups[0]->worldPosition().x, 100, 1e-3);
   EXPECT_EQ(host->journal().take("popup"), (std::vector<std::string>{"first", "second"}));
-  engine().click(*popups[0]->find("Remove"));
+  EXPECT_FALSE(engine().click(*popups[0]->find("Remove")));
   host->frames(1);
   EXPECT_TRUE(scene().findAllWithTag("PopUp").empty());
 
@@ -62,7 +62,7 @@ TEST_F(Services, SpinnersTurnClockwiseOnlyWhileShown) {
 TEST_F(Services, TheWaitingScreensBackKeyOpensTheTeenPattiFirstScene) {
   assets.write("scenes/FirstSceneTeenpatti.json", R"({"nodes":[{"name":"X"}]})");
   open("Lobby");
-  engine().input().pressBack();
+  engine().pressBack();
   host->frames(1);  // the first frame has no fixed tick; the press waits for one
   EXPECT_EQ(engine().sceneName(), "Lobby");
   host->frames(1);
@@ -86,7 +86,7 @@ TEST_F(Services, ButtonPressScalesUpThenBackWithoutTouchingZ) {
   open("Lobby");
   host->frames(1);  // ButtonAnimation wires its listeners at start
   node("Press").setScale({1, 1, 7});
-  engine().click(node("Press"));
+  EXPECT_FALSE(engine().click(node("Press")));
   host->advance(0.1);
   EXPECT_NEAR(node("Press").scale().x, 1.5, 1e-3);
   EXPECT_FLOAT_EQ(node("Press").scale().z, 7);

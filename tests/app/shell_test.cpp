@@ -75,21 +75,21 @@ class Dialogs : public Shell {
 
 TEST_F(Dialogs, QuitSetsItsTitleAndItsNegativeButtonHidesThePanel) {
   EXPECT_EQ(node("Canvas/Quit/Title").textValue(), "Are you sure ou want to quit the game?");
-  engine().click(node("Canvas/Quit/No"));
+  EXPECT_FALSE(engine().click(node("Canvas/Quit/No")));
   EXPECT_FALSE(node("Quit").activeSelf());
   EXPECT_FALSE(host->device().quitRequested());
-  engine().callOperation("QuitApplicationTeenpatti.yes", {});
+  EXPECT_FALSE(engine().callOperation("QuitApplicationTeenpatti.yes", {}));
   EXPECT_TRUE(host->device().quitRequested());
 }
 
 TEST_F(Dialogs, BackWhileTheLogoutPanelIsShownLogsOutAndClearsEverything) {
   engine().prefs().setString("PLAYER_ID", "42");
   engine().prefs().setInt("Sound", 1);
-  engine().input().pressBack();
+  engine().pressBack();
   host->frames(1);
   EXPECT_EQ(engine().sceneName(), "Dlg") << "a hidden logout panel ignores the back key";
   node("Logout").setActive(true);
-  engine().input().pressBack();
+  engine().pressBack();
   host->frames(1);
   EXPECT_EQ(engine().sceneName(), "LogIn");
   EXPECT_TRUE(engine().prefs().dump().empty());
@@ -98,17 +98,17 @@ TEST_F(Dialogs, BackWhileTheLogoutPanelIsShownLogsOutAndClearsEverything) {
 
 TEST_F(Dialogs, TheSecondLogoutClearsThenOpensFirstSceneWhichRoutesToLogin) {
   engine().prefs().setString("PLAYER_ID", "42");
-  engine().callOperation("LogoutScript.yes", {});
+  EXPECT_FALSE(engine().callOperation("LogoutScript.yes", {}));
   EXPECT_EQ(engine().sceneName(), "firstScene");
   host->frames(1);
   EXPECT_EQ(engine().sceneName(), "LogIn");
 }
 
 TEST_F(Dialogs, LeaveOpensTheMainLobbyAndTheUpdatePromptOpensTheStorePage) {
-  engine().click(node("Canvas/Version/Update"));
+  EXPECT_FALSE(engine().click(node("Canvas/Version/Update")));
   EXPECT_EQ(host->journal().take("opened"),
             (std::vector<std::string>{"https://store.example/zenvora"}));
-  engine().callOperation("QuitGame.yes", {});
+  EXPECT_FALSE(engine().callOperation("QuitGame.yes", {}));
   EXPECT_EQ(engine().sceneName(), "MainLobby");
 }
 

@@ -113,7 +113,7 @@ TEST_F(Driver, ScriptedHttpRepliesGoToTheNextRequestWithTheirTag) {
   std::vector<std::string> got;
   auto cb = [&](const HttpResponse& r) { got.push_back(r.ok ? r.body : "fail:" + r.error); };
   FakeHttp& http = *host->fakeHttp();
-  http.postForm("u", {{"TAG", "LOGIN"}, {"password", "pw"}}, cb);
+  AsyncHandle login = http.postForm("u", {{"TAG", "LOGIN"}, {"password", "pw"}}, cb);
   host->frames(1);
   EXPECT_TRUE(got.empty()) << "an unanswered request stays pending";
   auto reqs = one("http requests")["requests"];
@@ -121,7 +121,7 @@ TEST_F(Driver, ScriptedHttpRepliesGoToTheNextRequestWithTheirTag) {
   EXPECT_EQ(reqs[0]["fields"]["password"], "***");
   one(R"(http reply LOGIN {"status":"OK"})");
   one("http fail GET_COIN timed out");
-  http.postForm("u", {{"TAG", "GET_COIN"}}, cb);
+  AsyncHandle coin = http.postForm("u", {{"TAG", "GET_COIN"}}, cb);
   host->frames(1);
   EXPECT_EQ(got, (std::vector<std::string>{R"({"status":"OK"})", "fail:timed out"}));
 }
@@ -137,7 +137,7 @@ TEST_F(Driver, ScriptedRoomResultsReachListenersOnTheMainLoop) {
       seen.push_back(s + ": " + m);
     }
   } l;
-  host->fakeRoom()->addListener(&l);
+  AsyncHandle listening = host->fakeRoom()->listen(l);
   one("room result connect 0 77");
   one("room result create 0 58");
   one(R"(room recv server {"TAG":"TURN"})");
@@ -147,7 +147,6 @@ TEST_F(Driver, ScriptedRoomResultsReachListenersOnTheMainLoop) {
             (std::vector<std::string>{"connect 0", "create 0 58", R"(server: {"TAG":"TURN"})"}));
   EXPECT_EQ(host->fakeRoom()->sessionId(), 77);
   EXPECT_TRUE(one("room result fly 0").contains("error"));
-  host->fakeRoom()->removeListener(&l);
 }
 
 TEST_F(Driver, AdvanceRunsExactlySixtyFramesAndFiftyTicksASecond) {

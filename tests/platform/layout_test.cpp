@@ -40,8 +40,8 @@ TEST_F(Layouts, AMalformedLayoutNamesFileNodeAndFaultAndTheSceneStays) {
     layout("Bad", c.body);
     auto err = engine().openScene("Bad");
     ASSERT_TRUE(err) << c.body;
-    EXPECT_NE(err->find("Bad.json"), std::string::npos) << *err;
-    EXPECT_NE(err->find(c.expect), std::string::npos) << *err;
+    EXPECT_NE(err.message().find("Bad.json"), std::string::npos) << *err;
+    EXPECT_NE(err.message().find(c.expect), std::string::npos) << *err;
     EXPECT_EQ(engine().sceneName(), "Good");
     EXPECT_NE(scene().find("Root/Keep"), nullptr);
   }

@@ -83,10 +83,10 @@ TEST_F(Lifecycle, ASceneOpenedFromANetworkCallbackTakesOverAfterTheCallbackRetur
   layout("Next", R"({"nodes":[{"name":"N"}]})");
   Probe& a = probe("A");
   std::string seenAfterOpen;
-  host->fakeHttp()->postForm("u", {{"TAG", "LOGIN"}}, [&](const HttpResponse&) {
-    engine().openScene("Next");
+  a.own(host->fakeHttp()->postForm("u", {{"TAG", "LOGIN"}}, [&](const HttpResponse&) {
+    EXPECT_FALSE(engine().openScene("Next"));
     seenAfterOpen = a.id;  // the requesting component still exists here
-  });
+  }));
   host->fakeHttp()->reply("LOGIN", "{}");
   host->frames(1);
   EXPECT_EQ(seenAfterOpen, "a");

@@ -25,8 +25,7 @@ bool LudoAutoplay::step() {
   for (GotiScript* g : seat.goti) {
     if (!g || !g->Enable || !g->node().activeInHierarchy()) continue;
     if (g->node().button) return !e.click(g->node());
-    e.asInput([g] { g->onTap(); });
-    return true;
+    return !e.tap(g->node());
   }
   return false;
 }

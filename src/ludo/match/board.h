@@ -85,6 +85,7 @@ class GotiScript : public Component {
   void onEnable() override;
   void onDisable() override;
   void onTap() override { TapGotiAction(); }
+  bool takesTaps() const override { return true; }
 
   // Binds the token to a player and seat; an unknown tag keeps the path numbers.
   void setPlayer(const std::string& id, const std::string& tag, Color c);

@@ -115,7 +115,7 @@ void LudoController::showSmiley() {
 void LudoController::backAction() {
   if (practiceMatch(prefs())) {
     if (shown(winnerPanel) || shown(colorSelectionPanel))
-      engine().openScene("LobiScene");
+      engine().loadScene("LobiScene");
     else if (quitGamePanel)
       quitGamePanel->setActive(true);
     return;
@@ -123,7 +123,7 @@ void LudoController::backAction() {
   if (shown(lossPanel) || shown(winnerPanel) || shown(loading) || shown(privateInfo) ||
       shown(colorSelectionPanel)) {
     engine().room().disconnect();
-    engine().openScene("LobiScene");
+    engine().loadScene("LobiScene");
   } else if (quitGamePanel) {
     quitGamePanel->setActive(true);
   }
@@ -224,7 +224,7 @@ void QuitGameScript::YesAction() {
   else if (socketConnected)
     LudoOutbox::send(LudoOutbox::leaveGame());
   else
-    engine().openScene("MainLobby");
+    engine().loadScene("MainLobby");
   node().setActive(false);
 }
 

@@ -375,7 +375,7 @@ Routine LudoManager::playWithComputer() {
 // ---- not-enough-coins panel ---------------------------------------------------------------
 
 void CoinValidation::backAction() {
-  engine().openScene("LobiScene");
+  engine().loadScene("LobiScene");
 }
 
 }  // namespace zv::ludo

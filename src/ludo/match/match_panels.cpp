@@ -49,16 +49,13 @@ void MessagePanel::start() {
     log().error("MessagePanel", "no row template or \"Viewport/Content\"");
     return;
   }
-  std::weak_ptr<void> alive = lifeToken();
   for (const std::string& phrase : message) {
     Node& row = scene().clone(*cellSample, *content);
     row.setScale({1, 1, 1});
     row.setActive(true);
     if (Node* t = row.find("Text")) t->setText(phrase);
     Node* r = &row;
-    row.btn().onClick.add([this, alive, r] {
-      if (!alive.expired()) clickBtn(*r);
-    });
+    row.btn().onClick.add(bound([this, r] { clickBtn(*r); }));
   }
 }
 
@@ -82,7 +79,6 @@ void smileyScript::start() {
   }
   node().setActive(true);
   if (!buttonSample) return;
-  std::weak_ptr<void> alive = lifeToken();
   for (int i = 1; i <= kEmojiCount; ++i) {
     Node& b = scene().clone(*buttonSample, node());
     const std::string name = "Emoji/E_" + std::to_string(i);
@@ -91,9 +87,7 @@ void smileyScript::start() {
     b.setName(name);
     b.setActive(true);
     Node* p = &b;
-    b.btn().onClick.add([this, alive, p] {
-      if (!alive.expired()) sendSmiley(*p);
-    });
+    b.btn().onClick.add(bound([this, p] { sendSmiley(*p); }));
   }
 }
 

@@ -162,11 +162,10 @@ void BasePlayer::setPlayer(const std::string& name, const std::string& id, bool 
       userPic->img().picture = "Avatar/" + picture.substr(dash + 1, end - dash - 1);
     }
   }
-  std::weak_ptr<void> alive = lifeToken();
-  engine().http().getPicture(picture, [this, alive, picture](const HttpResponse& r) {
-    if (alive.expired() || !r.ok || !userPic) return;
+  own(engine().http().getPicture(picture, [this, picture](const HttpResponse& r) {
+    if (!r.ok || !userPic) return;
     userPic->img().picture = picture;  // the downloaded picture, drawn by its address
-  });
+  }));
   isActive = true;
   for (GotiScript* g : goti) {
     if (!g) continue;

@@ -106,8 +106,8 @@ Node& CommandRunner::node(const std::string& ref) {
 
 void CommandRunner::addBuiltins() {
   Engine& e = host_.scriptEngine();
-  auto opened = [&e](const std::optional<std::string>& err) -> std::optional<OJ> {
-    if (err) throw CommandError(*err);
+  auto opened = [](const Error& err) -> std::optional<OJ> {
+    if (err) throw CommandError(err.message());
     return std::nullopt;
   };
 
@@ -132,68 +132,48 @@ void CommandRunner::addBuiltins() {
   add("click", "click NODE                 press a button (active and interactable)",
       [this, &e](const Call& c) -> std::optional<OJ> {
         need(c, 1, "click NODE");
-        if (auto err = e.click(node(c.line))) throw CommandError(*err);
+        if (auto err = e.click(node(c.line))) throw CommandError(err.message());
         return std::nullopt;
       });
   add("tap", "tap NODE                   touch a non-button object such as a token",
       [this, &e](const Call& c) -> std::optional<OJ> {
         need(c, 1, "tap NODE");
-        Node& n = node(c.line);
-        if (!n.activeInHierarchy()) throw CommandError("\"" + n.path() + "\" is not active");
-        std::vector<Component*> cs;
-        for (auto& comp : n.components())
-          if (comp->isActiveAndEnabled()) cs.push_back(comp.get());
-        e.asInput([&] {
-          for (Component* comp : cs)
-            if (!comp->destroyed()) comp->guarded("tap", [&] { comp->onTap(); });
-        });
+        if (auto err = e.tap(node(c.line))) throw CommandError(err.message());
         return std::nullopt;
       });
   add("type", "type NODE TEXT             enter text in a text input",
       [this, &e](const Call& c) -> std::optional<OJ> {
         need(c, 1, "type NODE TEXT");
-        Node& n = node(c.words[0]);
-        if (!n.input) throw CommandError("\"" + n.path() + "\" is not a text input");
-        if (!n.activeInHierarchy()) throw CommandError("\"" + n.path() + "\" is not active");
-        n.input->text = c.restAfter(1);
-        auto bindings = n.input->bindings;
-        e.asInput([&] {
-          n.input->onEndEdit.call(n.input->text);
-          for (auto& b : bindings)
-            if (!n.destroyed()) e.runBinding(b, n);
-        });
+        if (auto err = e.type(node(c.words[0]), c.restAfter(1))) throw CommandError(err.message());
         return std::nullopt;
       });
   add("slide", "slide NODE VALUE           move a slider",
       [this, &e](const Call& c) -> std::optional<OJ> {
         need(c, 2, "slide NODE VALUE");
         Node& n = node(c.words[0]);
-        if (!n.slider) throw CommandError("\"" + n.path() + "\" is not a slider");
-        if (!n.activeInHierarchy()) throw CommandError("\"" + n.path() + "\" is not active");
         const float want = float(number(c.words[1], "VALUE"));
-        e.asInput([&] {
-          const float before = n.slider->value;
-          n.slider->set(want);
-          if (n.slider->value == before) return;
-          std::ostringstream v;
-          v << n.slider->value;
-          auto bindings = n.slider->bindings;
-          for (auto& b : bindings)
-            if (!n.destroyed()) e.runBinding(b, n, v.str());
-        });
+        if (auto err = e.slide(n, want)) throw CommandError(err.message());
         return std::nullopt;
+      });
+  add("touch", "touch X Y                  touch the canvas at design pixels (origin centre, y up)",
+      [&e](const Call& c) -> std::optional<OJ> {
+        need(c, 2, "touch X Y");
+        const float x = float(number(c.words[0], "X")), y = float(number(c.words[1], "Y"));
+        Node* hit = e.hitTest({x, y});
+        if (auto err = e.touch({x, y})) throw CommandError(err.message());
+        return OJ{{"touched", hit ? hit->path() : std::string()}};
       });
   add("key", "key back                   press the device back key",
       [&e](const Call& c) -> std::optional<OJ> {
         if (c.words.size() != 1 || c.words[0] != "back") throw CommandError("usage: key back");
-        e.input().pressBack();
+        e.pressBack();
         return std::nullopt;
       });
   add("call", "call Type.operation [ARG...]  run a registered operation",
       [&e](const Call& c) -> std::optional<OJ> {
         need(c, 1, "call Type.operation [ARG...]");
         OpArgs args(c.words.begin() + 1, c.words.end());
-        if (auto err = e.callOperation(c.words[0], args)) throw CommandError(*err);
+        if (auto err = e.callOperation(c.words[0], args)) throw CommandError(err.message());
         return std::nullopt;
       });
   add("operations", "operations                 every registered operation name",
@@ -362,7 +342,8 @@ void CommandRunner::addBuiltins() {
           need(c, 3, "room result OPERATION CODE [ARG]");
           auto code = parseInt32(c.words[2]);
           if (!code) throw CommandError("CODE must be an integer");
-          if (auto err = r->result(c.words[1], *code, c.restAfter(3))) throw CommandError(*err);
+          if (auto err = r->result(c.words[1], *code, c.restAfter(3)))
+            throw CommandError(err.message());
           return std::nullopt;
         }
         need(c, 2, "room recv SENDER JSON | room paused USER | room resumed USER");

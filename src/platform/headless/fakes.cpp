@@ -41,34 +41,38 @@ bool HeadlessAudio::isPlaying(const std::string& player) const {
 
 // ---- HTTP ----------------------------------------------------------------------
 
-HttpRequestId FakeHttp::postForm(const std::string& url, const FormFields& fields,
-                                 HttpCallback done) {
-  Request r{++nextId_, "POST", url, formValue(fields, "TAG"), fields, false};
-  start(std::move(r), std::move(done));
-  return nextId_;
-}
-
-HttpRequestId FakeHttp::getPicture(const std::string& url, HttpCallback done) {
-  Request r{++nextId_, "GET", url, "PICTURE", {}, false};
-  start(std::move(r), std::move(done));
-  return nextId_;
-}
-
-void FakeHttp::start(Request r, HttpCallback done) {
+void FakeHttp::begin(const HttpRequest& request) {
+  Request r{request.id,
+            request.picture ? "GET" : "POST",
+            request.url,
+            request.picture ? "PICTURE" : formValue(request.fields, "TAG"),
+            request.fields,
+            false};
   log_.push_back(r);
   auto it = scripted_.find(r.tag);
   if (it != scripted_.end() && !it->second.empty()) {
-    ready_.push_back({std::move(done), it->second.front()});
+    deliver(r.id, it->second.front());
     it->second.pop_front();
     return;
   }
-  waiting_.push_back({std::move(r), std::move(done)});
+  waiting_.push_back(std::move(r));
+}
+
+void FakeHttp::abandon(HttpRequestId id) {
+  std::erase_if(waiting_, [id](const Request& r) { return r.id == id; });
+}
+
+void FakeHttp::deliver(HttpRequestId id, HttpResponse resp) {
+  std::weak_ptr<void> alive = anchor();
+  queue_.post("HTTP reply " + std::to_string(id), [this, alive, id, resp = std::move(resp)] {
+    if (!alive.expired()) complete(id, resp);
+  });
 }
 
 bool FakeHttp::answer(const std::string& tag, const HttpResponse& resp) {
   for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
-    if (it->first.tag == tag) {
-      ready_.push_back({std::move(it->second), resp});
+    if (it->tag == tag) {
+      deliver(it->id, resp);
       waiting_.erase(it);
       return true;
     }
@@ -83,13 +87,6 @@ void FakeHttp::reply(const std::string& tag, const std::string& body) {
 void FakeHttp::fail(const std::string& tag, const std::string& error) {
   HttpResponse r{false, 0, "", error};
   if (!answer(tag, r)) scripted_[tag].push_back(r);
-}
-
-void FakeHttp::poll() {
-  auto ready = std::move(ready_);
-  ready_.clear();
-  for (auto& [cb, resp] : ready)
-    if (cb) cb(resp);
 }
 
 std::vector<FakeHttp::Request> FakeHttp::takeRequests() {
@@ -118,14 +115,6 @@ void FakeRoomService::initialize(const std::string& appKey, const std::string& h
 }
 void FakeRoomService::setRecoveryAllowance(int s) {
   call("setRecoveryAllowance " + std::to_string(s));
-}
-void FakeRoomService::addListener(RoomListener* l) {
-  if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
-    listeners_.push_back(l);
-  call("addListener");
-}
-void FakeRoomService::removeListener(RoomListener* l) {
-  std::erase(listeners_, l);
 }
 void FakeRoomService::connect(const std::string& user, const std::string& auth) {
   call("connect " + user + (auth.empty() ? "" : " <auth>"));
@@ -160,18 +149,17 @@ void FakeRoomService::disconnect() {
   call("disconnect");
 }
 
-std::optional<std::string> FakeRoomService::result(const std::string& op, int code,
-                                                   const std::string& arg) {
+Error FakeRoomService::result(const std::string& op, int code, const std::string& arg) {
   Event e{op, code, arg, {}, {}};
   if (op == "connect") {
     if (!arg.empty()) {
       auto v = parseInt32(arg);
-      if (!v) return "session id must be an integer";
+      if (!v) return Error::because("session id must be an integer");
       sessionId_ = *v;
     }
   } else if (op == "liveinfo") {
     WireReader r(arg.empty() ? std::string("{}") : arg);
-    if (!r.ok()) return "liveinfo takes a JSON object";
+    if (!r.ok()) return Error::because("liveinfo takes a JSON object");
     e.info.roomId = r.textOr("roomId", "");
     if (r.has("properties") && r.raw()["properties"].is_object())
       for (auto& [k, v] : r.raw()["properties"].items())
@@ -179,49 +167,48 @@ std::optional<std::string> FakeRoomService::result(const std::string& op, int co
     if (r.has("users") && r.raw()["users"].is_array())
       for (auto& u : r.raw()["users"]) e.info.joinedUsers.push_back(WireReader::asText(u));
   } else if (op != "disconnect" && op != "create" && op != "join" && op != "subscribe") {
-    return "unknown room operation \"" + op + "\"";
+    return Error::because("unknown room operation \"" + op + "\"");
   }
-  queue_.push_back(std::move(e));
-  return std::nullopt;
+  deliver(std::move(e));
+  return {};
 }
 
 void FakeRoomService::receive(const std::string& sender, const std::string& message) {
-  queue_.push_back({"chat", 0, sender, message, {}});
+  deliver({"chat", 0, sender, message, {}});
 }
 void FakeRoomService::paused(const std::string& user) {
-  queue_.push_back({"paused", 0, user, "", {}});
+  deliver({"paused", 0, user, "", {}});
 }
 void FakeRoomService::resumed(const std::string& user) {
-  queue_.push_back({"resumed", 0, user, "", {}});
+  deliver({"resumed", 0, user, "", {}});
 }
 
-void FakeRoomService::update() {
-  auto q = std::move(queue_);
-  queue_.clear();
-  for (auto& e : q) {
-    const auto ls = listeners_;  // a callback may add or remove listeners
-    for (RoomListener* l : ls) {
-      if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
+void FakeRoomService::deliver(Event e) {
+  std::weak_ptr<void> alive = anchor();
+  const std::string label = "room callback " + e.kind;
+  queue_.post(label, [this, alive, e = std::move(e)] {
+    if (alive.expired()) return;
+    notify([&e](RoomListener& l) {
       if (e.kind == "connect")
-        l->onConnectDone(e.code);
+        l.onConnectDone(e.code);
       else if (e.kind == "disconnect")
-        l->onDisconnectDone(e.code);
+        l.onDisconnectDone(e.code);
       else if (e.kind == "create")
-        l->onCreateRoomDone(e.code, e.a);
+        l.onCreateRoomDone(e.code, e.a);
       else if (e.kind == "join")
-        l->onJoinRoomDone(e.code, e.a);
+        l.onJoinRoomDone(e.code, e.a);
       else if (e.kind == "subscribe")
-        l->onSubscribeRoomDone(e.code, e.a);
+        l.onSubscribeRoomDone(e.code, e.a);
       else if (e.kind == "liveinfo")
-        l->onLiveRoomInfo(e.code, e.info);
+        l.onLiveRoomInfo(e.code, e.info);
       else if (e.kind == "chat")
-        l->onChatReceived(e.a, e.b);
+        l.onChatReceived(e.a, e.b);
       else if (e.kind == "paused")
-        l->onUserPaused(e.a);
+        l.onUserPaused(e.a);
       else if (e.kind == "resumed")
-        l->onUserResumed(e.a);
-    }
-  }
+        l.onUserResumed(e.a);
+    });
+  });
 }
 
 std::vector<std::string> FakeRoomService::takeCalls() {

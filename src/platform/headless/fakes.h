@@ -11,8 +11,10 @@
 
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/error.h"
 #include "platform/http.h"
 #include "platform/journal.h"
+#include "platform/main_loop_queue.h"
 #include "platform/room_service.h"
 
 namespace zv {
@@ -71,10 +73,8 @@ class FakeHttp : public HttpClient {
     bool answered = false;
   };
 
-  HttpRequestId postForm(const std::string& url, const FormFields& fields,
-                         HttpCallback done) override;
-  HttpRequestId getPicture(const std::string& url, HttpCallback done) override;
-  void poll() override;
+  // Replies are delivered through queue, on the main loop.
+  explicit FakeHttp(MainLoopQueue& queue) : queue_(queue) {}
 
   // The oldest unanswered request with tag gets this reply; if none is waiting,
   // the next request with that tag does.
@@ -82,26 +82,29 @@ class FakeHttp : public HttpClient {
   void fail(const std::string& tag, const std::string& error);
   // Requests made since the last call.
   std::vector<Request> takeRequests();
+  // Requests still waiting for a scripted reply (cancelled ones are gone).
   std::size_t pendingCount() const;
 
  private:
-  void start(Request r, HttpCallback done);
+  void begin(const HttpRequest& request) override;
+  void abandon(HttpRequestId id) override;
   bool answer(const std::string& tag, const HttpResponse& resp);
+  void deliver(HttpRequestId id, HttpResponse resp);
 
-  HttpRequestId nextId_ = 0;
+  MainLoopQueue& queue_;
   std::vector<Request> log_;
-  std::vector<std::pair<Request, HttpCallback>> waiting_;
+  std::vector<Request> waiting_;
   std::map<std::string, std::deque<HttpResponse>> scripted_;
-  std::vector<std::pair<HttpCallback, HttpResponse>> ready_;
 };
 
 class FakeRoomService : public RoomService {
  public:
+  // Callbacks are delivered through queue, on the main loop.
+  explicit FakeRoomService(MainLoopQueue& queue) : queue_(queue) {}
+
   void initialize(const std::string& appKey, const std::string& host, int port) override;
   bool initialized() const override { return initialized_; }
   void setRecoveryAllowance(int seconds) override;
-  void addListener(RoomListener* l) override;
-  void removeListener(RoomListener* l) override;
   void connect(const std::string& userName, const std::string& authData) override;
   void recoverConnection() override;
   void recoverConnectionWithSession(std::int64_t sessionId, const std::string& user) override;
@@ -114,19 +117,17 @@ class FakeRoomService : public RoomService {
   void sendChat(const std::string& message) override;
   void disconnect() override;
   std::int64_t sessionId() const override { return sessionId_; }
-  void update() override;
 
   // Scripting: queue a callback for the next update. op is one of connect,
   // disconnect, create, join, subscribe, liveinfo; arg is the room id (create,
   // join, subscribe), the session id (connect), or a JSON object for liveinfo
   // ({"roomId":..,"properties":{..},"users":[..]}). Returns an error text.
-  std::optional<std::string> result(const std::string& op, int code, const std::string& arg);
+  Error result(const std::string& op, int code, const std::string& arg);
   void receive(const std::string& sender, const std::string& message);
   void paused(const std::string& user);
   void resumed(const std::string& user);
   std::vector<std::string> takeCalls();
   std::vector<std::string> takeSent();
-  const std::vector<RoomListener*>& listeners() const { return listeners_; }
 
  private:
   struct Event {
@@ -136,11 +137,11 @@ class FakeRoomService : public RoomService {
     LiveRoomInfo info;
   };
   void call(std::string text) { calls_.push_back(std::move(text)); }
+  void deliver(Event e);
 
+  MainLoopQueue& queue_;
   bool initialized_ = false;
   std::int64_t sessionId_ = 0;
-  std::vector<RoomListener*> listeners_;
-  std::deque<Event> queue_;
   std::vector<std::string> calls_;
   std::vector<std::string> sent_;
 };

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -44,11 +45,6 @@ struct Job {
   bool picture;
 };
 
-struct Done {
-  HttpRequestId id;
-  HttpResponse response;
-};
-
 // One transfer owned by the worker while curl runs it.
 struct Transfer {
   HttpRequestId id = 0;
@@ -72,8 +68,12 @@ std::size_t onData(char* data, std::size_t size, std::size_t n, void* user) {
 
 }  // namespace
 
+// Hands a finished request to the client on the main loop, if the client is
+// still there by then.
+using Deliver = std::function<void(HttpRequestId, HttpResponse)>;
+
 struct CurlHttpClient::Worker {
-  explicit Worker(const CurlHttpOptions& o) : options(o) {
+  Worker(const CurlHttpOptions& o, Deliver d) : options(o), deliver(std::move(d)) {
     globalInit();
     multi = curl_multi_init();
     if (!multi) throw std::runtime_error("curl_multi_init failed");
@@ -100,28 +100,35 @@ struct CurlHttpClient::Worker {
     curl_multi_wakeup(multi);
   }
 
-  // Finished transfers, oldest first; the queue is emptied.
-  std::deque<Done> takeDone() {
-    std::lock_guard lock(mu);
-    return std::exchange(done, {});
+  // Stops a transfer whose owner let go of it.
+  void cancel(HttpRequestId id) {
+    {
+      std::lock_guard lock(mu);
+      cancelled.push_back(id);
+    }
+    curl_multi_wakeup(multi);
   }
 
-  // Queues a completion that needs no transfer (e.g. a refused address).
+  // Completes a request that needs no transfer (e.g. a refused address).
   void finishNow(HttpRequestId id, std::string error) {
     HttpResponse r;
     r.error = std::move(error);
-    std::lock_guard lock(mu);
-    done.push_back({id, std::move(r)});
+    deliver(id, std::move(r));
   }
 
   void run() {
     while (!stopping) {
       std::deque<Job> jobs;
+      std::vector<HttpRequestId> dropped;
       {
         std::lock_guard lock(mu);
         jobs.swap(incoming);
+        dropped.swap(cancelled);
       }
-      for (auto& j : jobs) begin(std::move(j));
+      for (auto& j : jobs) {
+        if (std::find(dropped.begin(), dropped.end(), j.id) == dropped.end()) begin(std::move(j));
+      }
+      for (HttpRequestId id : dropped) drop(id);
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
@@ -176,6 +183,17 @@ struct CurlHttpClient::Worker {
     active.push_back(t);
   }
 
+  void drop(HttpRequestId id) {
+    for (Transfer* t : active)
+      if (t->id == id) {
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        std::erase(active, t);
+        delete t;
+        return;
+      }
+  }
+
   void finish(CURL* e, CURLcode result) {
     Transfer* t = nullptr;
     curl_easy_getinfo(e, CURLINFO_PRIVATE, &t);
@@ -198,22 +216,29 @@ struct CurlHttpClient::Worker {
     std::erase(active, t);
     HttpRequestId id = t->id;
     delete t;
-    std::lock_guard lock(mu);
-    done.push_back({id, std::move(r)});
+    deliver(id, std::move(r));
   }
 
   CurlHttpOptions options;
+  Deliver deliver;
   CURLM* multi = nullptr;
   std::atomic<bool> stopping{false};
   std::mutex mu;
-  std::deque<Job> incoming;       // guarded by mu
-  std::deque<Done> done;          // guarded by mu
+  std::deque<Job> incoming;             // guarded by mu
+  std::vector<HttpRequestId> cancelled;  // guarded by mu
   std::vector<Transfer*> active;  // worker thread only
   std::thread thread;
 };
 
-CurlHttpClient::CurlHttpClient(CurlHttpOptions options)
-    : options_(std::move(options)), worker_(std::make_unique<Worker>(options_)) {}
+CurlHttpClient::CurlHttpClient(MainLoopQueue& queue, CurlHttpOptions options)
+    : options_(std::move(options)), queue_(queue) {
+  std::weak_ptr<void> alive = anchor();
+  worker_ = std::make_unique<Worker>(options_, [this, alive](HttpRequestId id, HttpResponse r) {
+    queue_.post("HTTP reply " + std::to_string(id), [this, alive, id, r = std::move(r)] {
+      if (!alive.expired()) complete(id, r);
+    });
+  });
+}
 
 CurlHttpClient::~CurlHttpClient() = default;
 
@@ -243,35 +268,17 @@ std::string CurlHttpClient::encodeForm(const FormFields& fields) {
   return out;
 }
 
-HttpRequestId CurlHttpClient::start(const std::string& url, std::string body, bool picture,
-                                    HttpCallback done) {
-  HttpRequestId id = nextId_++;
-  callbacks_[id] = std::move(done);
-  if (!isHttpUrl(url)) {
-    worker_->finishNow(id, "only http and https addresses are fetched");
-    return id;
+void CurlHttpClient::begin(const HttpRequest& request) {
+  if (!isHttpUrl(request.url)) {
+    worker_->finishNow(request.id, "only http and https addresses are fetched");
+    return;
   }
-  worker_->submit({id, url, std::move(body), picture});
-  return id;
+  worker_->submit({request.id, request.url, request.picture ? std::string() : encodeForm(request.fields),
+                   request.picture});
 }
 
-HttpRequestId CurlHttpClient::postForm(const std::string& url, const FormFields& fields,
-                                       HttpCallback done) {
-  return start(url, encodeForm(fields), false, std::move(done));
-}
-
-HttpRequestId CurlHttpClient::getPicture(const std::string& url, HttpCallback done) {
-  return start(url, {}, true, std::move(done));
-}
-
-void CurlHttpClient::poll() {
-  for (auto& d : worker_->takeDone()) {
-    auto it = callbacks_.find(d.id);
-    if (it == callbacks_.end()) continue;
-    HttpCallback cb = std::move(it->second);
-    callbacks_.erase(it);
-    if (cb) cb(d.response);
-  }
+void CurlHttpClient::abandon(HttpRequestId id) {
+  worker_->cancel(id);
 }
 
 }  // namespace zv::net

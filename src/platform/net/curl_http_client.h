@@ -2,11 +2,11 @@
 // zv::HttpClient over libcurl.
 //
 // One worker thread drives a curl multi handle; postForm() and getPicture()
-// only queue the request and wake it. Finished transfers are queued back and
-// their callbacks run in poll(), on the main loop, in completion order.
-// Callbacks live on the calling thread only, so their captures are never
-// touched or destroyed by the worker. Destroying the client abandons requests
-// still in flight: their callbacks are dropped without being called.
+// only queue the request and wake it. Finished transfers are posted to the
+// main-loop queue and delivered there, in completion order. Callbacks live on
+// the main loop only, so their captures are never touched or destroyed by the
+// worker. Releasing a request's handle stops its transfer; destroying the
+// client abandons every request in flight without calling back.
 //
 // Safety: TLS peer and host verification are always on; only http and https
 // are spoken (redirects included); connect and total time-outs apply to every
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/http.h"
+#include "platform/main_loop_queue.h"
 
 namespace zv::net {
 
@@ -32,30 +33,23 @@ struct CurlHttpOptions {
 
 class CurlHttpClient : public HttpClient {
  public:
-  explicit CurlHttpClient(CurlHttpOptions options = {});
+  // Replies are handed to the main loop through queue, which must outlive the client.
+  explicit CurlHttpClient(MainLoopQueue& queue, CurlHttpOptions options = {});
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
-
-  HttpRequestId postForm(const std::string& url, const FormFields& fields,
-                         HttpCallback done) override;
-  HttpRequestId getPicture(const std::string& url, HttpCallback done) override;
-  void poll() override;
-
-  // Requests started whose callback has not run yet.
-  std::size_t pending() const { return callbacks_.size(); }
 
   // URL-encodes fields as an application/x-www-form-urlencoded body.
   static std::string encodeForm(const FormFields& fields);
 
  private:
   struct Worker;
-  HttpRequestId start(const std::string& url, std::string body, bool picture, HttpCallback done);
+  void begin(const HttpRequest& request) override;
+  void abandon(HttpRequestId id) override;
 
   CurlHttpOptions options_;
+  MainLoopQueue& queue_;
   std::unique_ptr<Worker> worker_;
-  HttpRequestId nextId_ = 1;
-  std::map<HttpRequestId, HttpCallback> callbacks_;  // main loop only
 };
 
 }  // namespace zv::net

@@ -228,7 +228,7 @@ TEST_F(PracticeTest, LeavingMakesTheComputerTheWinnerAtOnce) {
   startMatch(0);
   Node& quit = node("QuitGamePanel");
   // The match screen leaves through its back button; the device back key is not watched.
-  engine().input().pressBack();
+  engine().pressBack();
   host->frames(2);
   EXPECT_FALSE(quit.activeSelf());
   ASSERT_FALSE(engine().click(node("BackButton")));

@@ -25,12 +25,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls until every started request has delivered, or 60 s pass (a bound for
-// a broken client only; a slow, loaded machine must never reach it).
-void drain(CurlHttpClient& client) {
+// A client with its own main-loop queue; it keeps the handle of every request
+// it starts, as a component would, until the test ends.
+struct TestClient {
+  explicit TestClient(CurlHttpOptions o = {}) : http(queue, std::move(o)) {}
+  void postForm(const std::string& url, const FormFields& f, HttpCallback cb) {
+    held.push_back(http.postForm(url, f, std::move(cb)));
+  }
+  void getPicture(const std::string& url, HttpCallback cb) {
+    held.push_back(http.getPicture(url, std::move(cb)));
+  }
+  std::size_t pending() const { return http.pending(); }
+
+  MainLoopQueue queue;
+  CurlHttpClient http;
+  std::vector<AsyncHandle> held;
+};
+
+// Drains the queue until every started request has delivered, or 60 s pass (a
+// bound for a broken client only; a slow, loaded machine must never reach it).
+void drain(TestClient& client) {
   auto deadline = std::chrono::steady_clock::now() + 60s;
   while (client.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
-    client.poll();
+    client.queue.drain(nullptr);
     std::this_thread::sleep_for(1ms);
   }
 }
@@ -101,8 +118,8 @@ class CurlHttpClientTest : public ::testing::Test {
   std::string base_;
 };
 
-TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyFromPoll) {
-  CurlHttpClient client;
+TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyOnTheMainLoop) {
+  TestClient client;
   std::optional<HttpResponse> got;
   std::thread::id deliveredOn;
   client.postForm(base_ + "/echo", {{"TAG", "SIGNUP"}, {"name", "Ä b&c=d+e%"}, {"refralCode", ""}},
@@ -110,7 +127,7 @@ TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyFromPol
                     got = r;
                     deliveredOn = std::this_thread::get_id();
                   });
-  // Long enough for the reply to arrive; it must still wait for poll().
+  // Long enough for the reply to arrive; it must still wait for the queue.
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(got);
   drain(client);
@@ -126,12 +143,12 @@ TEST_F(CurlHttpClientTest, PostsTheFieldsUrlEncodedInOrderAndDeliversOnlyFromPol
 TEST_F(CurlHttpClientTest, FailuresArriveAsNotOkWithAReason) {
   CurlHttpOptions o;
   o.maxPictureBytes = 1000;
-  CurlHttpClient client(o);
+  TestClient client(o);
   // The time-out case has a client of its own, so that a slow machine cannot
   // push the other requests past its short limit.
   CurlHttpOptions quick;
   quick.totalTimeoutMs = 300;
-  CurlHttpClient impatient(quick);
+  TestClient impatient(quick);
   std::map<std::string, HttpResponse> got;
   auto keep = [&](std::string name) {
     return [&got, name](const HttpResponse& r) { got[name] = r; };
@@ -177,7 +194,7 @@ TEST_F(CurlHttpClientTest, FailuresArriveAsNotOkWithAReason) {
 }
 
 TEST_F(CurlHttpClientTest, PicturesAreFetchedOnlyFromHttpAndHttpsAddresses) {
-  CurlHttpClient client;
+  TestClient client;
   std::vector<HttpResponse> got;
   for (const char* url :
        {"file:///etc/hostname", "ftp://127.0.0.1/a.png", "data:image/png;base64,AA",
@@ -200,12 +217,40 @@ TEST_F(CurlHttpClientTest, PicturesAreFetchedOnlyFromHttpAndHttpsAddresses) {
 
 TEST_F(CurlHttpClientTest, DestroyingTheClientDropsRequestsInFlight) {
   bool called = false;
+  MainLoopQueue queue;
   {
-    CurlHttpClient client;
-    client.getPicture(base_ + "/slow", [&](const HttpResponse&) { called = true; });
-    std::this_thread::sleep_for(50ms);
+    CurlHttpClient client(queue);
+    AsyncHandle h = client.getPicture(base_ + "/pic", [&](const HttpResponse&) { called = true; });
+    std::this_thread::sleep_for(100ms);  // the reply is queued by now
   }
+  queue.drain(nullptr);
   EXPECT_FALSE(called);
+}
+
+TEST_F(CurlHttpClientTest, AReleasedRequestNeverCallsBackEvenWhenItsReplyArrives) {
+  MainLoopQueue queue;
+  CurlHttpClient client(queue);
+  int released = 0, kept = 0;
+  AsyncHandle a = client.getPicture(base_ + "/pic", [&](const HttpResponse&) { ++released; });
+  AsyncHandle b = client.getPicture(base_ + "/pic", [&](const HttpResponse&) { ++kept; });
+  // Released before and after its reply reached the queue.
+  a.release();
+  std::this_thread::sleep_for(100ms);
+  AsyncHandle c = client.getPicture(base_ + "/slow", [&](const HttpResponse&) { ++released; });
+  EXPECT_TRUE(c.pending());
+  c = AsyncHandle();
+  EXPECT_EQ(client.pending(), 1u);
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (kept == 0 && std::chrono::steady_clock::now() < deadline) {
+    queue.drain(nullptr);
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  queue.drain(nullptr);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(released, 0);
+  EXPECT_FALSE(b.pending()) << "a finished request's handle is inert";
+  EXPECT_EQ(client.pending(), 0u);
 }
 
 // --- TLS -------------------------------------------------------------------
@@ -272,7 +317,7 @@ struct TlsServer {
 };
 
 HttpResponse fetch(CurlHttpOptions o, const std::string& url) {
-  CurlHttpClient client(o);
+  TestClient client(o);
   HttpResponse got;
   client.getPicture(url, [&](const HttpResponse& r) { got = r; });
   drain(client);
