@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/event.h"
 #include "platform/headless/headless_host.h"
@@ -35,7 +36,7 @@ void BM_FrameStep(benchmark::State& state) {
   zv::HostOptions o;
   o.assetsDir = assets;
   zv::HeadlessHost host(o, reg);
-  host.engine().openScene("Empty");
+  if (host.engine().openScene("Empty")) throw std::runtime_error("no Empty scene");
   zv::Node& root = host.engine().scene()->root();
   int nodes = 0, comps = 0;
   for (int a = 0; a < 10; ++a) {

@@ -42,7 +42,7 @@ void BM_PracticeMatch(benchmark::State& state) {
     state.PauseTiming();
     auto m = std::make_unique<Match>(seed++);
     state.ResumeTiming();
-    m->host->engine().click(*m->scene().find("RED"));
+    if (m->host->engine().click(*m->scene().find("RED"))) throw std::runtime_error("RED");
     const double t0 = m->host->now();
     zv::Node* winner = m->manager().winnerPanel;
     while (!winner->activeInHierarchy() && m->host->now() - t0 < 7200) m->host->frames(60);

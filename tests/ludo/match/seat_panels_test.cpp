@@ -114,7 +114,7 @@ TEST_F(SeatTest, AHiddenAndShownTokenStaysSubscribedOnce) {
   EXPECT_FALSE(goti(0, 1).Enable);
   EXPECT_FALSE(goti(0, 1).animator->activeSelf());
   // Leaving the screen leaves no handler behind.
-  host->engine().openScene("GameScene");
+  ASSERT_FALSE(host->engine().openScene("GameScene"));
   const std::size_t again = LudoDelegate::onStopSelection.handlerCount();
   EXPECT_EQ(again, 0u) << "tokens are hidden until their seat is filled";
 }
