@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <iostream>
 #include <limits>
+
+#include "server/account_rules.h"
 
 namespace zv::server {
 namespace {
@@ -31,16 +34,6 @@ bool parseId(const std::string& text, std::int64_t& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && out > 0;
 }
 
-// Digits with an optional leading '+', 4 to 15 digits.
-bool validMobile(const std::string& m) {
-  std::size_t i = (!m.empty() && m[0] == '+') ? 1 : 0;
-  std::size_t digits = m.size() - i;
-  if (digits < 4 || digits > 15) return false;
-  for (; i < m.size(); ++i)
-    if (m[i] < '0' || m[i] > '9') return false;
-  return true;
-}
-
 std::string str(std::int64_t v) {
   return std::to_string(v);
 }
@@ -48,8 +41,24 @@ std::string str(std::int64_t v) {
 constexpr std::size_t kTokenMax = 128;
 constexpr FieldRule kTokenRule{"token", "your session token", "The session token", kTokenMax,
                                false};
+constexpr const char* kInvalidLogin = "Invalid mobile number or password.";
+constexpr const char* kServerFault = "The server could not complete the request.";
+
+std::string tooManyLogins(Clock::duration wait) {
+  return "Too many failed logins. Please try again in " + waitInWords(wait) + ".";
+}
 
 }  // namespace
+
+Backend::Backend(Store& store, HashPool& hashing, BackendOptions options)
+    : store_(store),
+      hashing_(hashing),
+      options_(std::move(options)),
+      dummyHash_(hashPassword(newSessionToken(), options_.hashCost)),
+      accountTries_(options_.limits.perAccount, options_.limits.maxKeys),
+      addressTries_(options_.limits.perAddress, options_.limits.maxKeys),
+      signups_(options_.limits.signupsPerAddress, options_.limits.signupWindow,
+               options_.limits.maxKeys) {}
 
 Json Backend::ok(Json data, const std::string& message) {
   Json j;
@@ -80,17 +89,21 @@ std::string checkText(const Form& f) {
 
 }  // namespace
 
-Json Backend::account(const Form& f) {
-  if (auto e = checkText(f); !e.empty()) return fail(e);
+void Backend::account(const Form& f, const std::string& address, Reply reply) {
+  if (auto e = checkText(f); !e.empty()) return reply(fail(e));
   auto tag = f.get("TAG");
-  if (!tag || tag->empty()) return fail("Missing TAG.");
-  if (*tag == "LOGIN") return login(f);
-  if (*tag == "SIGNUP") return signup(f);
-  if (*tag == "NEW_PASSWORD") return newPassword(f);
-  if (*tag == "GET_COIN") return getCoin(f);
-  if (*tag == "GAME_HISTORY_TEEN_PATTI") return roundList(f);
-  if (*tag == "GAME_HISTORY_TEEN_PATTI_DETAIL") return roundDetail(f);
-  return fail("Unknown TAG.");
+  if (!tag || tag->empty()) return reply(fail("Missing TAG."));
+  if (*tag == "LOGIN") return login(f, address, std::move(reply));
+  if (*tag == "SIGNUP") return signup(f, address, std::move(reply));
+  if (*tag == "NEW_PASSWORD") return newPassword(f, std::move(reply));
+  if (*tag == "GET_COIN") return reply(getCoin(f));
+  if (*tag == "GAME_HISTORY_TEEN_PATTI") return reply(roundList(f));
+  if (*tag == "GAME_HISTORY_TEEN_PATTI_DETAIL") return reply(roundDetail(f));
+  reply(fail("Unknown TAG."));
+}
+
+bool Backend::hash(std::function<void()> job) {
+  return hashing_.trySubmit(job);
 }
 
 Json Backend::ludo(const Form& f) {
@@ -115,72 +128,138 @@ std::optional<Account> Backend::authenticate(const Form& f, const char* idField)
   return a;
 }
 
-Json Backend::login(const Form& f) {
+void Backend::login(const Form& f, const std::string& address, Reply reply) {
   if (auto e = checkFields(f, {{"username", "your mobile number", "The mobile number", 64, true},
                                {"password", "your password", "The password", 128, true}});
       !e.empty())
-    return fail(e);
+    return reply(fail(e));
   std::string id = f.value("username");
-  auto a = store_.accountByMobile(id);
-  if (!a) a = store_.accountByUsername(id);
-  if (!a || !verifyPassword(f.value("password"), a->passwordHash))
-    return fail("Invalid mobile number or password.");
-  // A new token at every login: any session elsewhere becomes stale.
-  std::string token = newSessionToken();
-  store_.setTokenHash(a->id, sha256Hex(token));
-  Json row;
-  row["id"] = str(a->id);
-  row["name"] = a->name;
-  row["mobile"] = a->mobile;
-  row["balance"] = str(a->balance);
-  row["parent_id"] = str(a->parentId);
-  row["picture"] = a->picture;
-  row["token"] = token;
-  row["username"] = a->username;
-  return ok(Json::array({row}), "Login successful.");
+  // One key per number however it is written, whether or not it is registered.
+  std::string accountKey = canonicalMobile(id).value_or(id);
+  auto now = options_.clock();
+  if (auto wait = accountTries_.begin(accountKey, now); wait > Clock::duration::zero())
+    return reply(fail(tooManyLogins(wait)));
+  if (auto wait = addressTries_.begin(address, now); wait > Clock::duration::zero()) {
+    accountTries_.abandoned(accountKey);
+    return reply(fail(tooManyLogins(wait)));
+  }
+  auto job = [this, id, accountKey, address, password = f.value("password"), reply] {
+    try {
+      auto a = store_.accountByMobile(id);
+      if (!a) a = store_.accountByUsername(id);
+      bool good = verifyPassword(password, a ? a->passwordHash : dummyHash_) && a;
+      if (!good) {
+        accountTries_.failed(accountKey, options_.clock());
+        addressTries_.failed(address, options_.clock());
+        return reply(fail(kInvalidLogin));
+      }
+      accountTries_.succeeded(accountKey, true);
+      addressTries_.succeeded(address, false);
+      if (needsRehash(a->passwordHash, options_.hashCost))
+        store_.rehashPassword(a->id, a->passwordHash, hashPassword(password, options_.hashCost));
+      // A new token at every login: any session elsewhere becomes stale.
+      std::string token = newSessionToken();
+      store_.setTokenHash(a->id, sha256Hex(token));
+      Json row;
+      row["id"] = str(a->id);
+      row["name"] = a->name;
+      row["mobile"] = a->mobile;
+      row["balance"] = str(a->balance);
+      row["parent_id"] = str(a->parentId);
+      row["picture"] = a->picture;
+      row["token"] = token;
+      row["username"] = a->username;
+      reply(ok(Json::array({row}), "Login successful."));
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: login failed: " << e.what() << "\n";
+      accountTries_.abandoned(accountKey);
+      addressTries_.abandoned(address);
+      reply(fail(kServerFault));
+    }
+  };
+  if (!hash(std::move(job))) {
+    accountTries_.abandoned(accountKey);
+    addressTries_.abandoned(address);
+    reply(fail(kBusyMessage));
+  }
 }
 
-Json Backend::signup(const Form& f) {
+void Backend::signup(const Form& f, const std::string& address, Reply reply) {
   if (auto e = checkFields(f, {{"name", "your name", "The name", 100, true},
                                {"mobile", "your mobile number", "The mobile number", 64, true},
                                {"password", "a password", "The password", 128, true},
                                {"refralCode", "a referral code", "The referral code", 32, false},
                                {"picture", "a picture", "The picture name", 512, false}});
       !e.empty())
-    return fail(e);
-  NewAccount in{f.value("name"), f.value("mobile"), "", f.value("picture"), f.value("refralCode")};
-  if (hasControlChar(in.name)) return fail("Please enter a valid name.");
-  if (!validMobile(in.mobile)) return fail("Please enter a valid mobile number.");
-  if (hasControlChar(in.picture)) return fail("Please choose a valid picture.");
-  in.passwordHash = hashPassword(f.value("password"), options_.pbkdf2Iterations);
-  Account a;
-  switch (store_.createAccount(in, a)) {
-    case Store::CreateResult::DuplicateMobile:
-      return fail("This mobile number is already registered.");
-    case Store::CreateResult::UnknownReferral:
-      return fail("Invalid referral code.");
-    case Store::CreateResult::Created:
-      break;
+    return reply(fail(e));
+  std::string typedName = f.value("name");
+  if (typedName.find_first_not_of(' ') == std::string::npos)
+    return reply(fail("Please enter your name."));
+  auto name = cleanName(typedName);
+  if (!name) return reply(fail("Please enter a valid name."));
+  auto mobile = canonicalMobile(f.value("mobile"));
+  if (!mobile) return reply(fail("Please enter a valid mobile number."));
+  NewAccount in{*name, *mobile, "", f.value("picture"), f.value("refralCode")};
+  if (hasControlChar(in.picture)) return reply(fail("Please choose a valid picture."));
+  if (!longEnoughPassword(f.value("password"))) return reply(fail(kShortPasswordMessage));
+  if (!signups_.take(address, options_.clock()))
+    return reply(fail("Too many sign-ups from this address. Please try again later."));
+
+  auto job = [this, in, address, password = f.value("password"), reply]() mutable {
+    try {
+      // Checked before hashing too, so a taken number costs no hash.
+      if (store_.accountByMobile(in.mobile))
+        return reply(fail("This mobile number is already registered."));
+      in.passwordHash = hashPassword(password, options_.hashCost);
+      Account a;
+      switch (store_.createAccount(in, a)) {
+        case Store::CreateResult::DuplicateMobile:
+          return reply(fail("This mobile number is already registered."));
+        case Store::CreateResult::UnknownReferral:
+          return reply(fail("Invalid referral code."));
+        case Store::CreateResult::Created:
+          break;
+      }
+      // The profile only: a session starts with the first "LOGIN".
+      Json row;
+      row["id"] = str(a.id);
+      row["name"] = a.name;
+      row["mobile"] = a.mobile;
+      row["balance"] = str(a.balance);
+      row["parent_id"] = str(a.parentId);
+      row["picture"] = a.picture;
+      reply(ok(Json::array({row}), "Account created."));
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: sign-up failed: " << e.what() << "\n";
+      reply(fail(kServerFault));
+    }
+  };
+  if (!hash(std::move(job))) {
+    signups_.giveBack(address);
+    reply(fail(kBusyMessage));
   }
-  // The profile only: a session starts with the first "LOGIN".
-  Json row;
-  row["id"] = str(a.id);
-  row["name"] = a.name;
-  row["mobile"] = a.mobile;
-  row["balance"] = str(a.balance);
-  row["parent_id"] = str(a.parentId);
-  row["picture"] = a.picture;
-  return ok(Json::array({row}), "Account created.");
 }
 
-Json Backend::newPassword(const Form& f) {
+void Backend::newPassword(const Form& f, Reply reply) {
   if (auto e = checkFields(f, {{"password", "a password", "The password", 128, true}, kTokenRule});
       !e.empty())
-    return fail(e);
+    return reply(fail(e));
   auto a = authenticate(f, "id");
-  if (!a) return fail(kSessionExpiredMessage);
-  store_.setPasswordHash(a->id, hashPassword(f.value("password"), options_.pbkdf2Iterations));
-  return ok(Json::array(), "Password changed.");
+  if (!a) return reply(fail(kSessionExpiredMessage));
+  if (!longEnoughPassword(f.value("password"))) return reply(fail(kShortPasswordMessage));
+  auto job = [this, id = a->id, tokenHash = a->tokenHash, password = f.value("password"), reply] {
+    try {
+      // Applied only while the session that asked is still current; ends it
+      // and every other session of the account.
+      if (!store_.changePassword(id, hashPassword(password, options_.hashCost), tokenHash))
+        return reply(fail(kSessionExpiredMessage));
+      reply(ok(Json::array(), "Password changed."));
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: password change failed: " << e.what() << "\n";
+      reply(fail(kServerFault));
+    }
+  };
+  if (!hash(std::move(job))) reply(fail(kBusyMessage));
 }
 
 Json Backend::getCoin(const Form& f) {

@@ -13,12 +13,27 @@
 // just proved the password ("LOGIN"); "SIGNUP" answers the profile alone.
 //
 // Each reply row holds exactly the keys the client screens read, nothing more.
+//
+// Passwords: "LOGIN", "SIGNUP" and "NEW_PASSWORD" hash on the hashing pool
+// and answer from there; when its queue is full they are refused at once with
+// kBusyMessage. A login id that names no account is checked against a dummy
+// hash of the same cost, so it takes as long as a wrong password. A stored
+// hash of an older kind or cost is replaced at the next successful login.
+// New passwords need kMinPasswordChars characters; "NEW_PASSWORD" ends every
+// session of the account, the caller's too.
+//
+// Limits (RateLimits, in memory): failed logins back off per account and per
+// client address, and sign-ups per client address are counted; a refusal says
+// how long to wait.
 #include <cstdint>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "server/credentials.h"
 #include "server/form.h"
+#include "server/hash_pool.h"
+#include "server/rate_limiter.h"
 #include "server/store.h"
 
 namespace zv::server {
@@ -31,16 +46,28 @@ using Json = nlohmann::ordered_json;
 inline constexpr const char* kStaleTokenMarker = "SESSION_EXPIRED";
 inline constexpr const char* kSessionExpiredMessage = "Session expired. Please log in again.";
 
+inline constexpr const char* kBusyMessage = "The server is busy. Please try again in a moment.";
+
 struct BackendOptions {
-  std::uint32_t pbkdf2Iterations = kDefaultPbkdf2Iterations;
+  HashCost hashCost;
+  RateLimits limits;
+  // The time rate limits are measured in; tests step it.
+  std::function<Clock::time_point()> clock = [] { return Clock::now(); };
 };
+
+// The answer to one request; called exactly once, on any thread. When the
+// server stops with the request still queued for hashing it is never called
+// (and destroyed).
+using Reply = std::function<void(Json)>;
 
 class Backend {
  public:
-  Backend(Store& store, BackendOptions options) : store_(store), options_(options) {}
+  // hashing must outlive every request it was given (stop it before the store goes).
+  Backend(Store& store, HashPool& hashing, BackendOptions options);
 
-  // Answers one form posted to the account endpoint.
-  Json account(const Form& form);
+  // Answers one form posted to the account endpoint by the client at address
+  // (the peer's IP address as text, for the per-address limits).
+  void account(const Form& form, const std::string& address, Reply reply);
   // Answers one form posted to the Ludo endpoint.
   Json ludo(const Form& form);
 
@@ -49,9 +76,11 @@ class Backend {
   static Json fail(const std::string& message);
 
  private:
-  Json login(const Form& f);
-  Json signup(const Form& f);
-  Json newPassword(const Form& f);
+  void login(const Form& f, const std::string& address, Reply reply);
+  void signup(const Form& f, const std::string& address, Reply reply);
+  void newPassword(const Form& f, Reply reply);
+  // Runs job on the hashing pool; false (job dropped) when its queue is full.
+  bool hash(std::function<void()> job);
   Json getCoin(const Form& f);
   Json roundList(const Form& f);
   Json roundDetail(const Form& f);
@@ -65,7 +94,11 @@ class Backend {
   std::optional<Account> authenticate(const Form& f, const char* idField);
 
   Store& store_;
+  HashPool& hashing_;
   BackendOptions options_;
+  std::string dummyHash_;  // verified for login ids that name no account
+  LoginBackoff accountTries_, addressTries_;
+  SignupLimit signups_;
 };
 
 }  // namespace zv::server

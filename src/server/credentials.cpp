@@ -4,8 +4,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <sodium.h>
 
 #include <charconv>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -49,20 +51,16 @@ bool pbkdf2(std::string_view password, const unsigned char* salt, std::size_t sa
                            static_cast<int>(outLen), out) == 1;
 }
 
-}  // namespace
+constexpr std::string_view kArgon2idPrefix = "$argon2id$";
 
-std::string hashPassword(std::string_view password, std::uint32_t iterations) {
-  if (iterations == 0) iterations = 1;
-  unsigned char salt[kSaltBytes];
-  unsigned char hash[kHashBytes];
-  randomBytes(salt, sizeof salt);
-  if (!pbkdf2(password, salt, sizeof salt, iterations, hash, sizeof hash))
-    throw std::runtime_error("PBKDF2 failed");
-  return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + toHex(salt, sizeof salt) +
-         "$" + toHex(hash, sizeof hash);
+void initSodium() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+  });
 }
 
-bool verifyPassword(std::string_view password, std::string_view stored) {
+bool verifyPbkdf2(std::string_view password, std::string_view stored) {
   // Split "scheme$iterations$salt$hash".
   std::string_view parts[4];
   for (int i = 0; i < 3; ++i) {
@@ -83,6 +81,48 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
   if (!pbkdf2(password, salt.data(), salt.size(), iterations, actual.data(), actual.size()))
     return false;
   return CRYPTO_memcmp(actual.data(), expected.data(), actual.size()) == 0;
+}
+
+}  // namespace
+
+std::string hashPassword(std::string_view password, const HashCost& cost) {
+  initSodium();
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(out, password.data(), password.size(), cost.ops, cost.memoryKiB * 1024,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw std::runtime_error("Argon2id hashing failed (out of memory or bad cost)");
+  return out;
+}
+
+bool verifyPassword(std::string_view password, std::string_view stored) {
+  if (stored.substr(0, kArgon2idPrefix.size()) == kArgon2idPrefix) {
+    initSodium();
+    // The library wants a NUL-terminated string of bounded length.
+    if (stored.size() >= crypto_pwhash_STRBYTES) return false;
+    std::string text(stored);
+    return crypto_pwhash_str_verify(text.c_str(), password.data(), password.size()) == 0;
+  }
+  return verifyPbkdf2(password, stored);
+}
+
+bool needsRehash(std::string_view stored, const HashCost& cost) {
+  if (stored.substr(0, kArgon2idPrefix.size()) != kArgon2idPrefix ||
+      stored.size() >= crypto_pwhash_STRBYTES)
+    return true;
+  initSodium();
+  std::string text(stored);
+  return crypto_pwhash_str_needs_rehash(text.c_str(), cost.ops, cost.memoryKiB * 1024) != 0;
+}
+
+std::string hashPasswordPbkdf2(std::string_view password, std::uint32_t iterations) {
+  if (iterations == 0) iterations = 1;
+  unsigned char salt[kSaltBytes];
+  unsigned char hash[kHashBytes];
+  randomBytes(salt, sizeof salt);
+  if (!pbkdf2(password, salt, sizeof salt, iterations, hash, sizeof hash))
+    throw std::runtime_error("PBKDF2 failed");
+  return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + toHex(salt, sizeof salt) +
+         "$" + toHex(hash, sizeof hash);
 }
 
 std::string newSessionToken() {

@@ -1,29 +1,26 @@
 #pragma once
 // The reference backends over HTTP: "/app/index.php" (accounts) and
-// "/app/ludo/index.php" (Ludo) answering URL-encoded form POSTs with JSON.
-// Bodies above maxBodyBytes are refused with 413 and a JSON envelope; any
-// other path answers 404, and any method but POST 405, the same way.
+// "/app/ludo/index.php" (Ludo) answering URL-encoded form POSTs with JSON, on
+// the asynchronous core (server/http_core.h) with password hashing on a pool
+// of its own (server/hash_pool.h). The core's refusals (413, 431, 404, 405
+// and the rest) carry the backend's JSON envelope with a message.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "server/backend.h"
+#include "server/http_core.h"
 
 namespace zv::server {
 
 inline constexpr const char* kAccountPath = "/app/index.php";
 inline constexpr const char* kLudoPath = "/app/ludo/index.php";
 
-// Requests one connection may carry before the server closes it, so that
-// every queued connection gets a worker in turn.
-inline constexpr std::size_t kKeepAliveMaxRequests = 100;
-
 struct HttpServerOptions {
   BackendOptions backend;
-  std::size_t maxBodyBytes = 16 * 1024;
-  // Worker threads; each keep-alive connection holds one while it is open
-  // (at most kKeepAliveMaxRequests requests, or 5 s idle).
-  std::size_t threads = 64;
+  HttpLimits http;
+  std::size_t hashThreads = 0;  // 0 = one per usable core
+  std::size_t hashQueue = 0;    // hashes waiting at most; 0 = 8 per hashing thread
 };
 
 class HttpBackendServer {
@@ -33,16 +30,19 @@ class HttpBackendServer {
   HttpBackendServer(const HttpBackendServer&) = delete;
   HttpBackendServer& operator=(const HttpBackendServer&) = delete;
 
-  // Binds host:port (0 picks a free port) and serves on a background thread
+  // Binds host:port (0 picks a free port) and serves on background threads
   // until stop(). Returns the bound port; throws when it cannot bind.
   int start(const std::string& host, int port);
-  // Stops accepting, finishes the requests in progress and joins the thread.
+  // Stops accepting, lets requests being answered finish (about a second at
+  // most), drops queued hashing and joins every thread.
   void stop();
   int port() const { return port_; }
+  std::size_t openConnections() const { return core_->openConnections(); }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<HashPool> hashing_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<HttpCore> core_;
   int port_ = 0;
 };
 

@@ -11,8 +11,10 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir)
 LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options)
     : store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
   HttpServerOptions http;
-  http.backend.pbkdf2Iterations = options.pbkdf2Iterations;
-  http.threads = options.httpThreads;
+  http.backend.hashCost = options.hashCost;
+  http.backend.limits = options.limits;
+  http.http.ioThreads = options.httpThreads;
+  http.hashThreads = options.hashThreads;
   http_ = std::make_unique<HttpBackendServer>(*store_, http);
   httpPort_ = http_->start("127.0.0.1", 0);
 }

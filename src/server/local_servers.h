@@ -9,14 +9,16 @@
 // baseUrl() + "/app/index.php" and the Ludo endpoint baseUrl() +
 // "/app/ludo/index.php" (accountUrl() and ludoUrl() spell them out). The
 // destructor stops the servers and waits for requests in progress. The room
-// servers are not started here yet. Tests pass a small PBKDF2 iteration count
-// in Options to keep sign-up and login fast.
-#include <cstdint>
+// servers are not started here yet. Tests pass a small hash cost in Options to
+// keep sign-up and login fast; bots that sign up many accounts from loopback
+// raise the limits there.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "server/credentials.h"
+#include "server/rate_limiter.h"
 
 namespace zv::server {
 
@@ -26,8 +28,10 @@ class HttpBackendServer;
 class LocalServers {
  public:
   struct Options {
-    std::uint32_t pbkdf2Iterations = kDefaultPbkdf2Iterations;
-    std::size_t httpThreads = 16;
+    HashCost hashCost;
+    std::size_t httpThreads = 2;  // threads serving connections
+    RateLimits limits;
+    std::size_t hashThreads = 2;  // threads hashing passwords; 0 = one per core
   };
 
   explicit LocalServers(const std::filesystem::path& dataDir);

@@ -2,16 +2,17 @@
 // default, with their SQLite database in a data folder.
 //
 //   zenvora-server --data DIR [--bind ADDR] [--http-port N] [--ludo-port N]
-//                  [--teenpatti-port N] [--pbkdf2-iterations N] [--threads N]
+//                  [--teenpatti-port N] [settings below]
 //   zenvora-server admin --data DIR COMMAND ...   (see server/admin.h)
 //
 // Once listening it prints {"http":P,"ludo":P,"teenpatti":P} on one line and
-// serves until SIGINT or SIGTERM. Port 0 picks a free port. Defaults: bind
-// 127.0.0.1, HTTP 8080, Ludo rooms 12349, Teen Patti rooms 12317, PBKDF2
-// 600000 iterations, 64 HTTP worker threads.
+// serves until SIGINT or SIGTERM (stopping within about a second). Port 0
+// picks a free port. Defaults: bind 127.0.0.1, HTTP 8080, Ludo rooms 12349,
+// Teen Patti rooms 12317; the settings' defaults are in kUsage.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,8 +32,17 @@ namespace {
 
 const char* kUsage =
     "usage: zenvora-server --data DIR [--bind ADDR] [--http-port N] [--ludo-port N]\n"
-    "                      [--teenpatti-port N] [--pbkdf2-iterations N] [--threads N]\n"
-    "       zenvora-server admin --data DIR COMMAND ...\n";
+    "                      [--teenpatti-port N] [settings]\n"
+    "       zenvora-server admin --data DIR COMMAND ...\n"
+    "settings (0 = one per core for thread counts, 0 = no limit for the limits):\n"
+    "  --threads N               threads serving connections (0)\n"
+    "  --hash-threads N          threads hashing passwords (0)\n"
+    "  --max-connections N       open connections; the longest idle closes first (1000)\n"
+    "  --argon2-ops N            Argon2id passes for new passwords (2)\n"
+    "  --argon2-memory-kib N     Argon2id memory for new passwords (19456)\n"
+    "  --login-tries N           failed logins per account before growing delays (5)\n"
+    "  --address-login-tries N   failed logins per client address before delays (20)\n"
+    "  --signups-per-hour N      sign-ups per client address per hour (10)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -68,7 +78,12 @@ int main(int argc, char** argv) {
 
   std::string data, bind = "127.0.0.1";
   long httpPort = 8080, ludoPort = 12349, teenPattiPort = 12317;
-  long iterations = zv::server::kDefaultPbkdf2Iterations, threads = 64;
+  zv::server::HttpServerOptions options;
+  long threads = 0, hashThreads = 0, maxConnections = 1000;
+  long ops = options.backend.hashCost.ops, memoryKiB = options.backend.hashCost.memoryKiB;
+  long loginTries = options.backend.limits.perAccount.freeTries;
+  long addressTries = options.backend.limits.perAddress.freeTries;
+  long signups = options.backend.limits.signupsPerAddress;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -91,10 +106,22 @@ int main(int argc, char** argv) {
       good = parseNumber(v, 0, 65535, ludoPort);
     else if (a == "--teenpatti-port")
       good = parseNumber(v, 0, 65535, teenPattiPort);
-    else if (a == "--pbkdf2-iterations")
-      good = parseNumber(v, 1, 100000000, iterations);
     else if (a == "--threads")
-      good = parseNumber(v, 1, 1024, threads);
+      good = parseNumber(v, 0, 256, threads);
+    else if (a == "--hash-threads")
+      good = parseNumber(v, 0, 256, hashThreads);
+    else if (a == "--max-connections")
+      good = parseNumber(v, 1, 1000000, maxConnections);
+    else if (a == "--argon2-ops")
+      good = parseNumber(v, 1, 100, ops);
+    else if (a == "--argon2-memory-kib")
+      good = parseNumber(v, 8, 4 * 1024 * 1024, memoryKiB);
+    else if (a == "--login-tries")
+      good = parseNumber(v, 0, 1000000000, loginTries);
+    else if (a == "--address-login-tries")
+      good = parseNumber(v, 0, 1000000000, addressTries);
+    else if (a == "--signups-per-hour")
+      good = parseNumber(v, 0, 1000000000, signups);
     else {
       std::cerr << "zenvora-server: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -116,12 +143,23 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // Every connection is a descriptor: allow as many as the hard limit does.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   try {
     zv::server::Store store(zv::server::Store::fileIn(data));
-    zv::server::HttpServerOptions options;
-    options.backend.pbkdf2Iterations = static_cast<std::uint32_t>(iterations);
-    options.threads = static_cast<std::size_t>(threads);
+    options.http.ioThreads = static_cast<std::size_t>(threads);
+    options.http.maxConnections = static_cast<std::size_t>(maxConnections);
+    options.hashThreads = static_cast<std::size_t>(hashThreads);
+    options.backend.hashCost = {static_cast<std::uint32_t>(ops),
+                                static_cast<std::size_t>(memoryKiB)};
+    options.backend.limits.perAccount.freeTries = static_cast<unsigned>(loginTries);
+    options.backend.limits.perAddress.freeTries = static_cast<unsigned>(addressTries);
+    options.backend.limits.signupsPerAddress = static_cast<unsigned>(signups);
     zv::server::HttpBackendServer http(store, options);
     int port = http.start(bind, static_cast<int>(httpPort));
 

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
+#include "server/account_rules.h"
 #include "server/credentials.h"
 
 namespace zv::server {
@@ -40,7 +43,8 @@ CREATE TABLE IF NOT EXISTS accounts(
   parent_id INTEGER NOT NULL DEFAULT 0,
   referral_code TEXT NOT NULL UNIQUE,
   token_hash TEXT NOT NULL DEFAULT '',
-  created_at TEXT NOT NULL DEFAULT (datetime('now')));
+  created_at TEXT NOT NULL DEFAULT (datetime('now')),
+  mobile_key TEXT);
 CREATE INDEX IF NOT EXISTS accounts_token ON accounts(token_hash);
 CREATE TABLE IF NOT EXISTS payout_details(
   user_id INTEGER PRIMARY KEY REFERENCES accounts(id),
@@ -216,19 +220,56 @@ class Store::Lease {
 };
 
 Store::Store(const std::filesystem::path& file) : file_(file) {
-  // Create the file owner-only before SQLite opens it.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create database " + file.string());
-  ::close(fd);
+  // Create the files owner-only before SQLite opens them: SQLite gives a new
+  // -wal or -shm file the main file's mode, which may be wider.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::string name = file.string() + suffix;
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create database file " + name);
+    ::close(fd);
+  }
+  lease()->exec(kSchema);
+  migrate();
+}
+
+// Databases made before mobile numbers were canonical: add the key column and
+// fill it; where two old accounts share a canonical number, the older one
+// gets the key and the other keeps logging in by its exact number.
+void Store::migrate() {
   auto l = lease();
-  l->exec(kSchema);
+  Transaction tx(*l);
+  bool hasKey = false;
+  {
+    Stmt s(*l, "SELECT name FROM pragma_table_info('accounts')");
+    while (s.step()) hasKey = hasKey || s.text(0) == "mobile_key";
+  }
+  if (!hasKey) l->exec("ALTER TABLE accounts ADD COLUMN mobile_key TEXT");
+  std::vector<std::pair<std::int64_t, std::string>> unkeyed;
+  {
+    Stmt s(*l, "SELECT id, mobile FROM accounts WHERE mobile_key IS NULL ORDER BY id");
+    while (s.step()) unkeyed.emplace_back(s.integer(0), s.text(1));
+  }
+  for (const auto& [id, mobile] : unkeyed) {
+    auto key = canonicalMobile(mobile);
+    if (!key) continue;
+    Stmt s(*l,
+           "UPDATE accounts SET mobile_key = ?2 WHERE id = ?1 AND NOT EXISTS "
+           "(SELECT 1 FROM accounts WHERE mobile_key = ?2)");
+    s.bind(1, id).bind(2, *key);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot key mobile numbers");
+  }
+  l->exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_mobile_key ON accounts(mobile_key)");
+  tx.commit();
 }
 
 Store::~Store() = default;
 
 std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
-  std::filesystem::create_directories(dataDir);
-  ::chmod(dataDir.c_str(), 0700);
+  if (!std::filesystem::exists(dataDir)) {
+    if (dataDir.has_parent_path()) std::filesystem::create_directories(dataDir.parent_path());
+    if (::mkdir(dataDir.c_str(), 0700) != 0 && errno != EEXIST)
+      throw std::runtime_error("cannot create data folder " + dataDir.string());
+  }
   return dataDir / "zenvora-server.db";
 }
 
@@ -288,8 +329,14 @@ std::optional<Account> Store::accountById(std::int64_t id) {
 }
 
 std::optional<Account> Store::accountByMobile(std::string_view mobile) {
-  static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
   auto l = lease();
+  if (auto key = canonicalMobile(mobile)) {
+    static const std::string sql = ZV_ACCOUNT_QUERY("mobile_key = ?1");
+    Stmt s(*l, sql.c_str());
+    s.bind(1, *key);
+    if (s.step()) return readAccount(s);
+  }
+  static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
   Stmt s(*l, sql.c_str());
   s.bind(1, mobile);
   if (s.step()) return readAccount(s);
@@ -329,9 +376,10 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
 
   auto l = lease();
   Transaction tx(*l);
+  std::string key = canonicalMobile(in.mobile).value_or(in.mobile);
   {
-    Stmt s(*l, "SELECT 1 FROM accounts WHERE mobile = ?1 OR username = ?1");
-    s.bind(1, in.mobile);
+    Stmt s(*l, "SELECT 1 FROM accounts WHERE mobile_key = ?2 OR mobile = ?1 OR username = ?1");
+    s.bind(1, in.mobile).bind(2, key);
     if (s.step()) return CreateResult::DuplicateMobile;
   }
   std::int64_t parent = 0;
@@ -345,9 +393,9 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
     std::string code = randomCode(8);
     Stmt s(*l,
            "INSERT INTO accounts(name, mobile, username, password_hash, picture, balance, "
-           "parent_id, referral_code) VALUES(?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)");
+           "parent_id, referral_code, mobile_key) VALUES(?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     s.bind(1, in.name).bind(2, in.mobile).bind(3, in.passwordHash).bind(4, in.picture);
-    s.bind(5, startingBalance).bind(6, parent).bind(7, code);
+    s.bind(5, startingBalance).bind(6, parent).bind(7, code).bind(8, key);
     int rc = s.run();
     if (rc == SQLITE_OK) break;
     // Only the referral code can collide here (mobile was checked in this transaction).
@@ -380,10 +428,22 @@ void Store::setTokenHash(std::int64_t id, std::string_view tokenHash) {
   if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store session");
 }
 
-bool Store::setPasswordHash(std::int64_t id, std::string_view passwordHash) {
+bool Store::changePassword(std::int64_t id, std::string_view passwordHash,
+                           std::string_view tokenHash) {
+  if (tokenHash.empty()) return false;
   auto l = lease();
-  Stmt s(*l, "UPDATE accounts SET password_hash = ?2 WHERE id = ?1");
-  s.bind(1, id).bind(2, passwordHash);
+  Stmt s(*l,
+         "UPDATE accounts SET password_hash = ?2, token_hash = '' "
+         "WHERE id = ?1 AND token_hash = ?3");
+  s.bind(1, id).bind(2, passwordHash).bind(3, tokenHash);
+  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store password");
+  return sqlite3_changes(l->raw()) == 1;
+}
+
+bool Store::rehashPassword(std::int64_t id, std::string_view oldHash, std::string_view newHash) {
+  auto l = lease();
+  Stmt s(*l, "UPDATE accounts SET password_hash = ?3 WHERE id = ?1 AND password_hash = ?2");
+  s.bind(1, id).bind(2, oldHash).bind(3, newHash);
   if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store password");
   return sqlite3_changes(l->raw()) == 1;
 }

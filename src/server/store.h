@@ -29,7 +29,7 @@ inline constexpr std::string_view kStartingBalance = "starting_balance";  // coi
 struct Account {
   std::int64_t id = 0;
   std::string name;
-  std::string mobile;    // login id, unique
+  std::string mobile;    // login id, unique by its canonical form (server/account_rules.h)
   std::string username;  // GET_COIN names the account by it; unique
   std::string picture;
   std::int32_t balance = 0;
@@ -40,7 +40,8 @@ struct Account {
 };
 
 struct NewAccount {
-  std::string name, mobile, passwordHash, picture, referralCode;  // referralCode of the parent
+  // mobile in its canonical form; referralCode is the parent's.
+  std::string name, mobile, passwordHash, picture, referralCode;
 };
 
 struct Payout {
@@ -82,13 +83,16 @@ class Db;
 
 class Store {
  public:
-  // Opens (creating when missing) the database file, owner-only, and its schema.
+  // Opens (creating when missing) the database file and its schema. The
+  // database and its -wal and -shm files are created owner-only; files that
+  // already exist keep their mode.
   explicit Store(const std::filesystem::path& file);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // The database file inside a data folder; creates the folder (owner-only).
+  // The database file inside a data folder. A missing folder is created
+  // owner-only; an existing one keeps its mode.
   static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
 
   // Settings: the stored value, else the documented default, else "".
@@ -97,6 +101,8 @@ class Store {
   void setSetting(std::string_view key, std::string_view value);
 
   std::optional<Account> accountById(std::int64_t id);
+  // The account of a mobile number as typed: by its canonical form, else (for
+  // accounts made before numbers were canonical) by the exact stored text.
   std::optional<Account> accountByMobile(std::string_view mobile);
   std::optional<Account> accountByUsername(std::string_view username);
   std::optional<Account> accountByTokenHash(std::string_view tokenHash);
@@ -105,7 +111,12 @@ class Store {
   // Creates an account with the starting balance and a fresh referral code.
   CreateResult createAccount(const NewAccount& in, Account& out);
   void setTokenHash(std::int64_t id, std::string_view tokenHash);
-  bool setPasswordHash(std::int64_t id, std::string_view passwordHash);
+  // A new password that ends every session of the account, applied only
+  // while tokenHash is still its current session; false otherwise.
+  bool changePassword(std::int64_t id, std::string_view passwordHash, std::string_view tokenHash);
+  // Replaces the stored hash with an equivalent one of the current kind,
+  // unless it changed meanwhile; false then.
+  bool rehashPassword(std::int64_t id, std::string_view oldHash, std::string_view newHash);
   // Adds delta coins; false when the account is missing or the balance would
   // leave 0..INT32_MAX. newBalance receives the result.
   bool addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance);
@@ -126,6 +137,8 @@ class Store {
   std::int64_t accountCount();
 
  private:
+  void migrate();
+
   class Lease;
   Lease lease();
   void giveBack(std::unique_ptr<Db> db);

@@ -15,7 +15,7 @@ class AdminTest : public ::testing::Test {
   AdminTest() : dir_(testing::freshDir("admin")) {
     Store store(Store::fileIn(dir_));
     Account a;
-    store.createAccount({"Asha", "5550001", hashPassword("pw", 10), "", ""}, a);
+    store.createAccount({"Asha", "5550001", hashPassword("secret", kTestHashCost), "", ""}, a);
     id_ = std::to_string(a.id);
   }
   int run(std::vector<std::string> words, std::string* err = nullptr) {

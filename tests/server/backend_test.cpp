@@ -10,29 +10,44 @@ namespace {
 using testing::field;
 using testing::form;
 
+using testing::call;
+
 class BackendTest : public ::testing::Test {
  protected:
   BackendTest()
       : store_(Store::fileIn(testing::freshDir("backend"))),
-        backend_(store_, BackendOptions{testing::kTestIterations}) {}
+        pool_(2, 16),
+        backend_(store_, pool_, options()) {}
+  ~BackendTest() override { pool_.stop(); }
 
-  Json signup(const std::string& mobile, const std::string& password = "pw",
-              const std::string& referral = "") {
-    return backend_.account(form({{"TAG", "SIGNUP"},
-                                  {"name", "Player " + mobile},
-                                  {"mobile", mobile},
-                                  {"password", password},
-                                  {"refralCode", referral},
-                                  {"picture", "4"}}));
+  // The cheapest hash; limits off unless a test sets them (with its own clock).
+  static BackendOptions options() {
+    BackendOptions o;
+    o.hashCost = kTestHashCost;
+    o.limits.perAccount.freeTries = 0;
+    o.limits.perAddress.freeTries = 0;
+    o.limits.signupsPerAddress = 0;
+    return o;
   }
-  Json login(const std::string& mobile, const std::string& password = "pw") {
-    return backend_.account(form({{"TAG", "LOGIN"}, {"username", mobile}, {"password", password}}));
+
+  Json signup(const std::string& mobile, const std::string& password = "secret",
+              const std::string& referral = "") {
+    return call(backend_, form({{"TAG", "SIGNUP"},
+                                {"name", "Player " + mobile},
+                                {"mobile", mobile},
+                                {"password", password},
+                                {"refralCode", referral},
+                                {"picture", "4"}}));
+  }
+  Json login(const std::string& mobile, const std::string& password = "secret") {
+    return call(backend_, form({{"TAG", "LOGIN"}, {"username", mobile}, {"password", password}}));
   }
   Json getCoin(const std::string& username, const std::string& token) {
-    return backend_.account(form({{"TAG", "GET_COIN"}, {"username", username}, {"token", token}}));
+    return call(backend_, form({{"TAG", "GET_COIN"}, {"username", username}, {"token", token}}));
   }
 
   Store store_;
+  HashPool pool_;
   Backend backend_;
 };
 
@@ -118,7 +133,7 @@ TEST_F(BackendTest, BalanceRequestsWithoutTheCurrentTokenAllLookTheSame) {
     auto r = getCoin(user, tok);
     EXPECT_EQ(r, reference) << user << " " << tok;
   }
-  auto noToken = backend_.account(form({{"TAG", "GET_COIN"}, {"username", "5550001"}}));
+  auto noToken = call(backend_, form({{"TAG", "GET_COIN"}, {"username", "5550001"}}));
   EXPECT_EQ(noToken, reference);
 }
 
@@ -136,31 +151,31 @@ TEST_F(BackendTest, TheOperatorSwitchAndVersionShowInTheNextBalanceReply) {
 }
 
 TEST_F(BackendTest, LoginRefusesWrongPasswordsAndUnknownIdsAlike) {
-  signup("5550001", "right");
-  auto wrong = login("5550001", "wrong");
-  auto unknown = login("5550002", "right");
+  signup("5550001", "right-pw");
+  auto wrong = login("5550001", "wrong-pw");
+  auto unknown = login("5550002", "right-pw");
   EXPECT_EQ(wrong["status"], "FAIL");
   EXPECT_EQ(wrong, unknown);
   EXPECT_EQ(wrong["message"], "Invalid mobile number or password.");
 }
 
 TEST_F(BackendTest, ADuplicateMobileIsRefusedAndTheFirstAccountKeepsItsPassword) {
-  ASSERT_EQ(signup("5550001", "first")["status"], "OK");
-  auto again = signup("5550001", "second");
+  ASSERT_EQ(signup("5550001", "first-pw")["status"], "OK");
+  auto again = signup("5550001", "second-pw");
   EXPECT_EQ(again["status"], "FAIL");
   EXPECT_EQ(again["message"], "This mobile number is already registered.");
   EXPECT_EQ(store_.accountCount(), 1);
-  EXPECT_EQ(login("5550001", "first")["status"], "OK");
-  EXPECT_EQ(login("5550001", "second")["status"], "FAIL");
+  EXPECT_EQ(login("5550001", "first-pw")["status"], "OK");
+  EXPECT_EQ(login("5550001", "second-pw")["status"], "FAIL");
 }
 
 TEST_F(BackendTest, AReferralCodeSetsTheParentAndAnUnknownOneIsRefused) {
   auto parent = signup("5550001");
   auto code = store_.accountById(std::stoll(field(parent, "id")))->referralCode;
-  auto child = signup("5550002", "pw", code);
+  auto child = signup("5550002", "secret", code);
   ASSERT_EQ(child["status"], "OK");
   EXPECT_EQ(field(child, "parent_id"), field(parent, "id"));
-  auto bad = signup("5550003", "pw", "NOSUCHCODE");
+  auto bad = signup("5550003", "secret", "NOSUCHCODE");
   EXPECT_EQ(bad["message"], "Invalid referral code.");
   EXPECT_EQ(store_.accountCount(), 2);
 }
@@ -204,7 +219,7 @@ TEST_F(BackendTest, BadRequestsGetAClearMessageAndStoreNothing) {
        "The referral code is too long."},
   };
   for (const auto& c : cases) {
-    auto r = backend_.account(c.f);
+    auto r = call(backend_, c.f);
     EXPECT_EQ(r["status"], "FAIL") << c.message;
     EXPECT_EQ(r["message"], c.message);
     EXPECT_TRUE(r["data"].is_array());
@@ -214,12 +229,12 @@ TEST_F(BackendTest, BadRequestsGetAClearMessageAndStoreNothing) {
 
 TEST_F(BackendTest, SqlMetacharactersInTextFieldsAreStoredVerbatim) {
   const std::string name = "Robert'); DROP TABLE accounts;-- \"%_\\";
-  auto s = backend_.account(form({{"TAG", "SIGNUP"},
-                                  {"name", name},
-                                  {"mobile", "5550001"},
-                                  {"password", "' OR '1'='1"},
-                                  {"refralCode", ""},
-                                  {"picture", "'; --"}}));
+  auto s = call(backend_, form({{"TAG", "SIGNUP"},
+                                {"name", name},
+                                {"mobile", "5550001"},
+                                {"password", "' OR '1'='1"},
+                                {"refralCode", ""},
+                                {"picture", "'; --"}}));
   ASSERT_EQ(s["status"], "OK") << s.dump();
   auto l = login("5550001", "' OR '1'='1");
   ASSERT_EQ(l["status"], "OK");
@@ -230,15 +245,16 @@ TEST_F(BackendTest, SqlMetacharactersInTextFieldsAreStoredVerbatim) {
 }
 
 TEST_F(BackendTest, PasswordChangeNeedsTheAccountsCurrentToken) {
-  auto s = signup("5550001", "old");
+  auto s = signup("5550001", "old-secret");
   std::string id = field(s, "id");
-  std::string token = field(login("5550001", "old"), "token");
+  std::string token = field(login("5550001", "old-secret"), "token");
   signup("5550002");
   std::string otherToken = field(login("5550002"), "token");
 
   auto change = [&](const std::string& who, const std::string& tok) {
-    return backend_.account(
-        form({{"TAG", "NEW_PASSWORD"}, {"id", who}, {"token", tok}, {"password", "new"}}));
+    return call(
+        backend_,
+        form({{"TAG", "NEW_PASSWORD"}, {"id", who}, {"token", tok}, {"password", "new-secret"}}));
   };
   // Nobody else's token, no token, a made-up id: refused, password unchanged.
   for (const auto& r : {change(id, ""), change(id, otherToken), change(id, token + "x"),
@@ -246,14 +262,14 @@ TEST_F(BackendTest, PasswordChangeNeedsTheAccountsCurrentToken) {
     EXPECT_EQ(r["status"], "FAIL");
     EXPECT_EQ(r["message"], kSessionExpiredMessage);
   }
-  EXPECT_EQ(login("5550001", "new")["status"], "FAIL");
+  EXPECT_EQ(login("5550001", "new-secret")["status"], "FAIL");
 
-  token = field(login("5550001", "old"), "token");
+  token = field(login("5550001", "old-secret"), "token");
   auto changed = change(id, token);
   EXPECT_EQ(changed["status"], "OK");
   EXPECT_TRUE(changed["data"].empty());
-  EXPECT_EQ(login("5550001", "old")["status"], "FAIL");
-  EXPECT_EQ(login("5550001", "new")["status"], "OK");
+  EXPECT_EQ(login("5550001", "old-secret")["status"], "FAIL");
+  EXPECT_EQ(login("5550001", "new-secret")["status"], "OK");
 }
 
 TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
@@ -269,8 +285,9 @@ TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
   r.gameNumber = 1;
   store_.recordRound(r);
 
-  auto list = backend_.account(
-      form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}, {"token", token}}));
+  auto list =
+      call(backend_,
+           form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}, {"token", token}}));
   ASSERT_EQ(list["status"], "OK") << list.dump();
   ASSERT_EQ(list["data"].size(), 2u);
   for (const auto& row : list["data"]) EXPECT_EQ(keysOf(row), (Keys{"game_number"}));
@@ -278,11 +295,11 @@ TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
   EXPECT_EQ(list["data"][1]["game_number"], "2");
 
   auto detail = [&](const std::string& user, const std::string& tok, const std::string& round) {
-    return backend_.account(form({{"TAG", "GAME_HISTORY_TEEN_PATTI_DETAIL"},
-                                  {"user_id", user},
-                                  {"table_id", "room-7"},
-                                  {"round", round},
-                                  {"token", tok}}));
+    return call(backend_, form({{"TAG", "GAME_HISTORY_TEEN_PATTI_DETAIL"},
+                                {"user_id", user},
+                                {"table_id", "room-7"},
+                                {"round", round},
+                                {"token", tok}}));
   };
   auto d = detail(id, token, "2");
   ASSERT_EQ(d["status"], "OK") << d.dump();
@@ -297,11 +314,10 @@ TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
 
   EXPECT_EQ(detail(id, token, "3")["message"], "Round not found.");
   EXPECT_EQ(detail(id, "", "2")["message"], kSessionExpiredMessage);
-  auto noToken =
-      backend_.account(form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}}));
+  auto noToken = call(backend_, form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}}));
   EXPECT_EQ(noToken["status"], "FAIL");
-  auto empty = backend_.account(
-      form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", ""}, {"token", token}}));
+  auto empty = call(backend_,
+                    form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", ""}, {"token", token}}));
   EXPECT_EQ(empty["status"], "OK");
   EXPECT_TRUE(empty["data"].empty());
 }

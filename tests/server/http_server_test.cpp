@@ -1,6 +1,4 @@
 // The backends over real loopback HTTP, as a new client would meet them.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "raw_client.h"
 #include "server/admin.h"
 #include "server/http_server.h"
 #include "server/local_servers.h"
@@ -21,19 +20,22 @@ namespace {
 
 class HttpServerTest : public ::testing::Test {
  protected:
-  HttpServerTest()
-      : dir_(testing::freshDir("http")),
-        servers_(dir_, LocalServers::Options{testing::kTestIterations, 8}),
-        client_("127.0.0.1", servers_.httpPort()) {
-    client_.set_read_timeout(60);  // generous for a loaded sanitizer run
+  HttpServerTest() : dir_(testing::freshDir("http")), servers_(dir_, options()) {}
+
+  static LocalServers::Options options() {
+    LocalServers::Options o;
+    o.hashCost = kTestHashCost;
+    o.limits.signupsPerAddress = 0;  // the concurrency case signs up many
+    return o;
   }
 
-  // Posts an already-encoded body; the parsed envelope, or null when not JSON.
+  // Posts an already-encoded body on a new connection; the parsed envelope,
+  // or null when there is no reply or it is not JSON.
   Json post(const std::string& path, const std::string& body, int* status = nullptr) {
-    auto res = client_.Post(path.c_str(), body, "application/x-www-form-urlencoded");
-    if (!res) return nullptr;
-    if (status) *status = res->status;
-    return Json::parse(res->body, nullptr, false);
+    auto res = testing::RawClient(servers_.httpPort(), 60).post(path, body);
+    if (res.status == 0) return nullptr;
+    if (status) *status = res.status;
+    return Json::parse(res.body, nullptr, false);
   }
   Json account(const std::string& body, int* status = nullptr) {
     return post(kAccountPath, body, status);
@@ -41,7 +43,6 @@ class HttpServerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   LocalServers servers_;
-  httplib::Client client_;
 };
 
 TEST_F(HttpServerTest, LocalServersListenOnLoopbackAtTheAdvertisedAddresses) {
@@ -87,38 +88,37 @@ TEST_F(HttpServerTest, BadRequestsGetJsonErrorsAndTheServerKeepsServing) {
   auto bytes = account("TAG=SIGNUP&name=%FF%FE&mobile=5550001&password=x", &status);
   EXPECT_EQ(bytes["message"], "The field \"name\" is not valid text.");
 
-  auto res = client_.Get(kAccountPath);
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 405);
-  res = client_.Post("/app/other.php", "TAG=LOGIN", "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 404);
-  EXPECT_EQ(Json::parse(res->body)["status"], "FAIL");
+  testing::RawClient get(servers_.httpPort());
+  ASSERT_TRUE(get.send("GET /app/index.php HTTP/1.1\r\nHost: t\r\n\r\n"));
+  auto res = get.read();
+  EXPECT_EQ(res.status, 405);
+  EXPECT_EQ(Json::parse(res.body)["status"], "FAIL");
+  auto other = post("/app/other.php", "TAG=LOGIN", &status);
+  EXPECT_EQ(status, 404);
+  EXPECT_EQ(other["status"], "FAIL");
 
   // Query-string fields are not read: only the form body counts.
-  res = client_.Post("/app/index.php?TAG=LOGIN", "", "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(Json::parse(res->body)["message"], "Missing TAG.");
+  EXPECT_EQ(post("/app/index.php?TAG=LOGIN", "")["message"], "Missing TAG.");
 
-  EXPECT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=x")["status"], "OK");
+  EXPECT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=secret")["status"], "OK");
 }
 
 TEST_F(HttpServerTest, ConcurrentClientsAreAllServed) {
-  ASSERT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=x")["status"], "OK");
-  std::string token = testing::field(account("TAG=LOGIN&username=5550001&password=x"), "token");
+  ASSERT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=secret")["status"], "OK");
+  std::string token =
+      testing::field(account("TAG=LOGIN&username=5550001&password=secret"), "token");
   std::atomic<int> good{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      httplib::Client c("127.0.0.1", servers_.httpPort());
-      c.set_read_timeout(60);
+      testing::RawClient c(servers_.httpPort(), 60);  // one keep-alive connection each
       for (int i = 0; i < 20; ++i) {
         std::string body =
             (t % 2) ? "TAG=GET_COIN&username=5550001&token=" + token
                     : "TAG=SIGNUP&name=B&mobile=" + std::to_string(6000000 + t * 100 + i) +
-                          "&password=y";
-        auto res = c.Post(kAccountPath, body, "application/x-www-form-urlencoded");
-        if (res && Json::parse(res->body)["status"] == "OK") ++good;
+                          "&password=secret";
+        auto res = c.post(kAccountPath, body);
+        if (res.status == 200 && Json::parse(res.body)["status"] == "OK") ++good;
       }
     });
   }
@@ -128,8 +128,9 @@ TEST_F(HttpServerTest, ConcurrentClientsAreAllServed) {
 }
 
 TEST_F(HttpServerTest, AdminChangesReachTheRunningServer) {
-  ASSERT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=x")["status"], "OK");
-  std::string token = testing::field(account("TAG=LOGIN&username=5550001&password=x"), "token");
+  ASSERT_EQ(account("TAG=SIGNUP&name=A&mobile=5550001&password=secret")["status"], "OK");
+  std::string token =
+      testing::field(account("TAG=LOGIN&username=5550001&password=secret"), "token");
   auto admin = [&](std::vector<std::string> words) {
     words.insert(words.begin(), {"--data", dir_.string()});
     std::ostringstream out, err;
@@ -155,77 +156,62 @@ TEST(LocalServersLifetime, TheDestructorStopsServing) {
   auto dir = testing::freshDir("lifetime");
   int port = 0;
   {
-    LocalServers servers(dir, LocalServers::Options{testing::kTestIterations, 2});
+    LocalServers::Options o;
+    o.hashCost = kTestHashCost;
+    LocalServers servers(dir, o);
     port = servers.httpPort();
-    httplib::Client c("127.0.0.1", port);
-    ASSERT_TRUE(c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded"));
+    EXPECT_EQ(testing::RawClient(port).post(kAccountPath, "TAG=X").status, 200);
   }
-  httplib::Client c("127.0.0.1", port);
-  c.set_connection_timeout(1);
-  EXPECT_FALSE(c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded"));
+  EXPECT_FALSE(testing::RawClient(port, 2).connected());
 }
 
-}  // namespace
-}  // namespace zv::server
-
-namespace zv::server {
-namespace {
-
-// Busy keep-alive clients on every worker must not keep a newcomer waiting:
-// counted in requests, not time, so a slow machine cannot change the verdict.
+// Busy keep-alive clients on every serving thread must not keep a newcomer
+// waiting: counted in requests, not time, so a slow machine cannot change the
+// verdict.
 TEST(HttpBackendServerFairness, BusyKeepAliveClientsCannotStarveANewConnection) {
   Store store(Store::fileIn(testing::freshDir("fair")));
   HttpServerOptions o;
-  o.threads = 2;
+  o.backend.hashCost = kTestHashCost;
+  o.http.ioThreads = 1;
   HttpBackendServer server(store, o);
   int port = server.start("127.0.0.1", 0);
 
-  std::atomic<bool> stop{false}, counting{false};
-  std::atomic<long> served[2] = {0, 0};
+  std::atomic<bool> stop{false};
+  std::atomic<long> served{0};
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   std::vector<std::thread> busy;
-  for (int i = 0; i < 2; ++i) {
-    busy.emplace_back([&, i] {
-      httplib::Client c("127.0.0.1", port);
-      c.set_keep_alive(true);
-      c.set_tcp_nodelay(true);
-      while (!stop && std::chrono::steady_clock::now() < giveUp) {
-        if (c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded") && counting)
-          ++served[i];
-      }
+  for (int i = 0; i < 4; ++i) {
+    busy.emplace_back([&] {
+      testing::RawClient c(port, 60);
+      while (!stop && std::chrono::steady_clock::now() < giveUp)
+        if (c.post(kAccountPath, "TAG=X").status == 200) ++served;
     });
   }
-  // Both workers are taken once each busy client has been answered.
-  while (served[0] + served[1] == 0 && std::chrono::steady_clock::now() < giveUp) {
-    counting = true;
+  while (served < 100 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  served[0] = served[1] = 0;
-
-  httplib::Client newcomer("127.0.0.1", port);
-  newcomer.set_read_timeout(120);
-  auto res = newcomer.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded");
-  long before = std::max(served[0].load(), served[1].load());
+  long before = served;
+  auto res = testing::RawClient(port, 120).post(kAccountPath, "TAG=X");
+  long during = served - before;
   stop = true;
   for (auto& t : busy) t.join();
 
-  ASSERT_TRUE(res);
-  EXPECT_EQ(Json::parse(res->body)["message"], "Unknown TAG.");
-  // Served once a busy connection reached its request limit and queued again
-  // (a few cycles of slack for a slow accept; unbounded without the limit).
-  EXPECT_LE(before, static_cast<long>(4 * kKeepAliveMaxRequests)) << "newcomer starved";
+  ASSERT_EQ(res.status, 200);
+  EXPECT_EQ(Json::parse(res.body)["message"], "Unknown TAG.");
+  // Served in turn with the busy connections, a few of their requests at most.
+  EXPECT_LE(during, 400) << "newcomer starved";
 }
 
 TEST(HttpBackendServerPort, ASecondServerCannotTakeAPortInUse) {
   Store store(Store::fileIn(testing::freshDir("port")));
-  HttpBackendServer first(store, {});
+  HttpServerOptions o;
+  o.backend.hashCost = kTestHashCost;
+  HttpBackendServer first(store, o);
   int port = first.start("127.0.0.1", 0);
-  HttpBackendServer second(store, {});
+  HttpBackendServer second(store, o);
   EXPECT_THROW(second.start("127.0.0.1", port), std::runtime_error);
-  httplib::Client c("127.0.0.1", port);
-  auto res = c.Post(kAccountPath, "TAG=X", "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(Json::parse(res->body)["message"], "Unknown TAG.");
+  auto res = testing::RawClient(port).post(kAccountPath, "TAG=X");
+  ASSERT_EQ(res.status, 200);
+  EXPECT_EQ(Json::parse(res.body)["message"], "Unknown TAG.");
 }
 
 }  // namespace

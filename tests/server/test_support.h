@@ -1,19 +1,20 @@
 #pragma once
-// Shared fixture pieces for the backend tests: a fresh data folder per test
-// and a quick way to post a form and read the envelope.
+// Shared fixture pieces for the backend tests: a fresh data folder per test,
+// forms, a blocking call into the asynchronous backend, and a small HTTP/1.1
+// client over a plain socket for the loopback tests.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "server/backend.h"
 
 namespace zv::server::testing {
-
-// Small enough for the sanitizer build; production uses kDefaultPbkdf2Iterations.
-inline constexpr std::uint32_t kTestIterations = 1000;
 
 inline std::filesystem::path freshDir(const std::string& name) {
   static std::atomic<int> n{0};
@@ -29,9 +30,23 @@ inline Form form(std::initializer_list<std::pair<std::string, std::string>> fiel
   return f;
 }
 
+// Posts f to the account endpoint and waits for the reply (null when none
+// came within a generous bound, which fails the test).
+inline Json call(Backend& backend, const Form& f, const std::string& address = "127.0.0.1") {
+  auto done = std::make_shared<std::promise<Json>>();
+  auto reply = done->get_future();
+  backend.account(f, address, [done](Json j) { done->set_value(std::move(j)); });
+  if (reply.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "no reply";
+    return nullptr;
+  }
+  return reply.get();
+}
+
 // Element 0 of "data" as text, "" when missing.
 inline std::string field(const Json& reply, const char* key) {
-  if (!reply.contains("data") || reply["data"].empty() || !reply["data"][0].contains(key))
+  if (!reply.is_object() || !reply.contains("data") || reply["data"].empty() ||
+      !reply["data"][0].contains(key))
     return {};
   return reply["data"][0][key].get<std::string>();
 }
