@@ -5,7 +5,7 @@
 
 #include "platform/main_loop_queue.h"
 #include "probe.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
@@ -61,11 +61,11 @@ TEST(MainLoopQueue, ItemsFromManyThreadsAllArriveInEachThreadsOrder) {
   EXPECT_EQ(woken, 2000);
 }
 
-class OwnedWork : public HostFixture {
+class OwnedWork : public EngineFixture {
  protected:
   void SetUp() override {
     registry.component<Probe>();
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("W", R"({"nodes":[{"name":"A","components":[{"type":"Probe"}]},
                              {"name":"B","components":[{"type":"Probe"}]}]})");
     ASSERT_FALSE(engine().openScene("W"));

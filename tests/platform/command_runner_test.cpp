@@ -4,19 +4,19 @@
 
 #include "platform/headless/command_runner.h"
 #include "probe.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
 
 using nlohmann::json;
 
-class Driver : public HostFixture {
+class Driver : public EngineFixture {
  protected:
   void SetUp() override {
     registry.component<Probe>();
     registry.action<Probe>("bump", &Probe::bump);
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("Menu", R"({"nodes":[{"name":"Canvas","children":[
       {"name":"Panel","tag":"Dlg","components":[{"type":"Probe","fields":{"id":"menu"}}],"children":[
         {"name":"Go","button":{"onClick":["Probe.bump"]}},

@@ -2,16 +2,16 @@
 
 #include "platform/layout.h"
 #include "probe.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
 
-class Layouts : public HostFixture {
+class Layouts : public EngineFixture {
  protected:
   void SetUp() override {
     registry.component<Probe>();
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("Good", R"({"nodes":[{"name":"Root","children":[{"name":"Keep"}]}]})");
     ASSERT_FALSE(engine().openScene("Good"));
   }
@@ -88,11 +88,16 @@ TEST_F(Layouts, AClonePointsItsReferencesIntoTheCopy) {
 }
 
 TEST_F(Layouts, ATemplateInstanceResolvesItsOwnReferences) {
+  std::filesystem::create_directories(assets.path() / "scenes" / "_tpl");
+  layout("_tpl/Card", R"({"nodes":[{"name":"Card","tag":"Card",
+      "components":[{"type":"Probe","fields":{"target":"Face"}}],
+      "children":[{"name":"Face"}]}]})");
   Node& where = node("Root");
-  Node& popup = instantiateTemplate(scene(), "_prefeb/PopUp", where);
-  EXPECT_EQ(popup.tag(), "PopUp");
-  EXPECT_TRUE(popup.activeInHierarchy());
-  EXPECT_EQ(scene().findWithTag("PopUp"), &popup);
+  Node& card = instantiateTemplate(scene(), "_tpl/Card", where);
+  EXPECT_EQ(card.tag(), "Card");
+  EXPECT_TRUE(card.activeInHierarchy());
+  EXPECT_EQ(scene().findWithTag("Card"), &card);
+  EXPECT_EQ(card.getComponent<Probe>()->target, card.find("Face"));
 }
 
 }  // namespace

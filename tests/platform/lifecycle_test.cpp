@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
@@ -12,12 +12,12 @@ struct Thrower : Component {
   void update() override { throw std::runtime_error("boom"); }
 };
 
-class Lifecycle : public HostFixture {
+class Lifecycle : public EngineFixture {
  protected:
   void SetUp() override {
     registry.component<Probe>();
     registry.action<Probe>("bump", &Probe::bump);
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     calls().clear();
     layout("Life", R"({"nodes":[
       {"name":"A","components":[{"type":"Probe","fields":{"id":"a"}}],"children":[

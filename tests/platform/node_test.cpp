@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
 
-class Nodes : public HostFixture {
+class Nodes : public EngineFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("N", R"({"nodes":[{"name":"Board","pos":[10,20],"rot":90,"children":[
         {"name":"A","tag":"Cell"},{"name":"B","tag":"Cell"},{"name":"C"}]},
         {"name":"Yard","pos":[-100,0],"scale":[2,2]}]})");

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
 
-class Routines : public HostFixture {
+class Routines : public EngineFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("R", R"({"nodes":[{"name":"A"}]})");
     ASSERT_FALSE(engine().openScene("R"));
     probe = &node("A").addComponent<Probe>();

@@ -2,15 +2,15 @@
 
 #include "platform/log.h"
 #include "platform/scene.h"
-#include "support/host_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace zv::test {
 namespace {
 
-class Tweening : public HostFixture {
+class Tweening : public EngineFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
+    EngineFixture::SetUp();
     layout("T", R"({"nodes":[{"name":"A","pos":[0,0]}]})");
     ASSERT_FALSE(engine().openScene("T"));
   }

@@ -3,12 +3,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -133,6 +138,60 @@ TEST(DriverProgram, LocalServersAnswerRealRequestsAndTokensAreNotEchoed) {
   EXPECT_EQ(r.lines[1]["body"]["data"][0]["token"], "***");
   EXPECT_NE(r.lines[2]["body"]["status"], "OK");
   EXPECT_TRUE(std::filesystem::exists(data.path() / "server"));
+}
+
+// A backend on loopback that answers every request after a delay of wall time.
+class SlowBackend {
+ public:
+  explicit SlowBackend(std::chrono::milliseconds delay) : delay_(delay) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SlowBackend() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void serve() {
+    for (;;) {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      (void)::recv(c, buf, sizeof buf, 0);
+      std::this_thread::sleep_for(delay_);
+      const std::string body = R"({"status":"OK","message":"","data":[]})";
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+      (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(c);
+    }
+  }
+  std::chrono::milliseconds delay_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(DriverProgram, PostWaitsByTheWallClockForARealBackendEvenWithoutRealtime) {
+  // 1,800 virtual frames pass in a few milliseconds; the reply takes longer.
+  SlowBackend backend(std::chrono::milliseconds(400));
+  auto r = runDriver("--backend " + backend.url(), "post account GET_COIN\nscene\n");
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0]["status"], 200) << r.lines[0].dump();
+  EXPECT_EQ(r.lines[0]["body"]["status"], "OK");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

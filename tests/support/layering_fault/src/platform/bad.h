@@ -1,0 +1,2 @@
+// A deliberate layering fault for the layering check's own test.
+#include "ludo/match/board.h"
