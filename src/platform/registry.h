@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zv {
@@ -26,11 +27,18 @@ class Registry {
  public:
   template <class T>
   void component() {
+    static_assert(requires { T::kTypeName; },
+                  "Registry::component<T>: put ZV_COMPONENT(T) at the top of T's class body");
+    static_assert(std::is_default_constructible_v<T>,
+                  "Registry::component<T>: layouts create components without arguments; give T a "
+                  "default constructor and bind its settings as fields");
     factories_[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
   }
   // Registers Type.op calling fn on the target component of type T.
   template <class T>
   void operation(std::string_view op, std::function<void(T&, const OpArgs&)> fn) {
+    static_assert(requires { T::kTypeName; },
+                  "Registry::operation<T>: T must be a component declared with ZV_COMPONENT(T)");
     Operation o;
     o.type = std::string(T::kTypeName);
     o.name = o.type + "." + std::string(op);

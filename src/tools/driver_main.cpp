@@ -50,6 +50,7 @@ const char* kUsage =
 // virtual time. The request belongs to the command: if no reply came, it is
 // cancelled when the command returns.
 void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
+  runner.group("real backends");
   runner.add("post", "post account|ludo TAG [FIELD=VALUE ...]  one backend request and its reply",
              [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
                if (c.words.size() < 2 || (c.words[0] != "account" && c.words[0] != "ludo"))

@@ -14,6 +14,7 @@ void registerAll(Registry& registry) {
 
 void addSubsystemCommands(CommandRunner& runner, HeadlessHost& host) {
   (void)host;
+  runner.group("Ludo");
   runner.add("autoplay", "autoplay on|off            play the local Ludo seat automatically",
              [](const CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
                if (c.words.size() != 1 || (c.words[0] != "on" && c.words[0] != "off"))

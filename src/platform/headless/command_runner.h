@@ -47,16 +47,31 @@ class CommandRunner {
   std::string run(const std::string& line, int lineNumber);
   bool failed() const { return failed_; }
 
+  // Commands added from now on belong to this group of the help text.
+  void group(std::string title);
   // Adds (or replaces) a command; help is one line for --help.
   void add(const std::string& name, std::string help, Handler h);
+  // Every command's help line, by group in the order the groups began.
   std::string help() const;
 
  private:
+  struct Command {
+    std::string group;
+    std::string help;
+    Handler handler;
+  };
   Node& node(const std::string& ref);
   void addBuiltins();
+  // The built-in groups, one file each.
+  void addSceneCommands();    // start, open, scene, advance and the input commands
+  void addInspectCommands();  // dump, inspect, find, findtag
+  void addRecordCommands();   // prefs, the journal channels, sounds, log
+  void addFakeCommands();     // scripted http and room
 
   ScriptHost& host_;
-  std::map<std::string, std::pair<std::string, Handler>> commands_;
+  std::map<std::string, Command> commands_;
+  std::vector<std::string> groups_;
+  std::string group_ = "commands";
   bool failed_ = false;
 };
 

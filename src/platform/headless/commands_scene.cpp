@@ -1,0 +1,86 @@
+// Script commands: scenes, time and input.
+#include "platform/headless/command_support.h"
+
+namespace zv {
+
+using namespace commands;
+
+void CommandRunner::addSceneCommands() {
+  group("scenes, time and input");
+  Engine& e = host_.scriptEngine();
+  auto opened = [](const Error& err) -> std::optional<OJ> {
+    if (err) throw CommandError(err.message());
+    return std::nullopt;
+  };
+  add("start", "start                      launch at \"Splash\"",
+      [&e, opened](const Call&) { return opened(e.openScene("Splash")); });
+  add("open", "open SCENE                 open a scene by name", [&e, opened](const Call& c) {
+    need(c, 1, "open SCENE");
+    return opened(e.openScene(c.words[0]));
+  });
+  add("scene", "scene                      {\"scene\":NAME}",
+      [&e](const Call&) -> std::optional<OJ> {
+        return OJ{{"scene", e.sceneName()}};
+      });
+  add("advance", "advance SECONDS            run frames (60 Hz) and fixed ticks (50 Hz)",
+      [this](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "advance SECONDS");
+        const double s = number(c.words[0], "SECONDS");
+        if (s < 0 || s > 86400) throw CommandError("SECONDS must be from 0 to 86400");
+        host_.scriptAdvance(s);
+        return std::nullopt;
+      });
+  add("click", "click NODE                 press a button (active and interactable)",
+      [this, &e](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "click NODE");
+        if (auto err = e.click(node(c.line))) throw CommandError(err.message());
+        return std::nullopt;
+      });
+  add("tap", "tap NODE                   touch a non-button object such as a token",
+      [this, &e](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "tap NODE");
+        if (auto err = e.tap(node(c.line))) throw CommandError(err.message());
+        return std::nullopt;
+      });
+  add("type", "type NODE TEXT             enter text in a text input",
+      [this, &e](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "type NODE TEXT");
+        if (auto err = e.type(node(c.words[0]), c.restAfter(1))) throw CommandError(err.message());
+        return std::nullopt;
+      });
+  add("slide", "slide NODE VALUE           move a slider",
+      [this, &e](const Call& c) -> std::optional<OJ> {
+        need(c, 2, "slide NODE VALUE");
+        Node& n = node(c.words[0]);
+        const float want = float(number(c.words[1], "VALUE"));
+        if (auto err = e.slide(n, want)) throw CommandError(err.message());
+        return std::nullopt;
+      });
+  add("touch", "touch X Y                  touch the canvas at design pixels (origin centre, y up)",
+      [&e](const Call& c) -> std::optional<OJ> {
+        need(c, 2, "touch X Y");
+        const float x = float(number(c.words[0], "X")), y = float(number(c.words[1], "Y"));
+        Node* hit = e.hitTest({x, y});
+        if (auto err = e.touch({x, y})) throw CommandError(err.message());
+        return OJ{{"touched", hit ? hit->path() : std::string()}};
+      });
+  add("key", "key back                   press the device back key",
+      [&e](const Call& c) -> std::optional<OJ> {
+        if (c.words.size() != 1 || c.words[0] != "back") throw CommandError("usage: key back");
+        e.pressBack();
+        return std::nullopt;
+      });
+  add("call", "call Type.operation [ARG...]  run a registered operation",
+      [&e](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "call Type.operation [ARG...]");
+        OpArgs args(c.words.begin() + 1, c.words.end());
+        if (auto err = e.callOperation(c.words[0], args)) throw CommandError(err.message());
+        return std::nullopt;
+      });
+  add("operations", "operations                 every registered operation name",
+      [&e](const Call&) -> std::optional<OJ> {
+        return OJ{{"operations", list(e.registry().operationNames())}};
+      });
+}
+
+}  // namespace zv
