@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -105,14 +106,19 @@ bool writeSheet(const std::string& file, const std::vector<std::string>& names, 
 
 struct Mock {
   cairo_t* cr;
-  std::set<std::string> hidden;
+  std::set<std::string> hidden;        // node names
+  std::function<void()> afterPlayers;  // play state, drawn under the panels
   std::map<std::string, std::vector<double>> tints;
   std::map<std::string, std::string> pictures;
+  std::map<std::string, std::string> texts;
 };
 
-void drawNode(Mock& m, const nlohmann::json& n, double px, double py) {
+// Tints and pictures are looked up by "Parent/Name" first, then by name.
+void drawNode(Mock& m, const nlohmann::json& n, double px, double py,
+              const std::string& parent = "") {
   const std::string name = n.value("name", "");
-  if (!n.value("active", true) || m.hidden.count(name)) return;
+  const std::string path = parent + "/" + name;
+  if (!n.value("active", true) || m.hidden.count(name) || m.hidden.count(path)) return;
   double x = px, y = py;
   if (n.contains("pos")) x += n["pos"][0].get<double>(), y += n["pos"][1].get<double>();
   if (n.contains("image")) {
@@ -120,15 +126,19 @@ void drawNode(Mock& m, const nlohmann::json& n, double px, double py) {
     std::string pic = im.is_string() ? im.get<std::string>() : im.value("picture", "");
     std::vector<double> tint = {1, 1, 1, 1};
     if (im.is_object() && im.contains("color")) tint = im["color"].get<std::vector<double>>();
-    if (m.tints.count(name)) tint = m.tints[name];
-    if (m.pictures.count(name)) pic = m.pictures[name];
+    if (m.tints.count(path))
+      tint = m.tints[path];
+    else if (m.tints.count(name))
+      tint = m.tints[name];
+    if (m.pictures.count(path)) pic = m.pictures[path];
     const double w = n["size"][0].get<double>(), h = n["size"][1].get<double>();
     const zv::art::Picture p = zv::art::draw(pic);
     blit(m.cr, p.image, 360 + x - w / 2, 640 - y - h / 2, w, h, tint.data());
   }
   if (n.contains("text")) {
     const auto& t = n["text"];
-    const std::string s = t.value("text", "");
+    std::string s = t.value("text", "");
+    if (m.texts.count(path)) s = m.texts[path];
     if (!s.empty()) {
       std::vector<double> c = {0, 0, 0, 1};
       if (t.contains("color")) c = t["color"].get<std::vector<double>>();
@@ -142,61 +152,84 @@ void drawNode(Mock& m, const nlohmann::json& n, double px, double py) {
       cairo_show_text(m.cr, s.c_str());
     }
   }
-  for (const auto& c : n.value("children", nlohmann::json::array())) drawNode(m, c, x, y);
+  for (const auto& c : n.value("children", nlohmann::json::array())) drawNode(m, c, x, y, name);
+  if (name == "Players" && m.afterPlayers) m.afterPlayers();
 }
 
-bool writeMatchMock(const std::string& assets, const std::string& file, bool winner) {
+// The whole screen, or (closeUp) the board at one and a half times its size.
+bool writeMatchMock(const std::string& assets, const std::string& file, bool winner, bool closeUp) {
   std::ifstream in(assets + "/scenes/GameScene.json");
   if (!in) return false;
   const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
   if (scene.is_discarded()) return false;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1280);
-  Mock m{cairo_create(s), {}, {}, {}};
-  m.hidden = {"Templates",     "ColorSelectionPanel", "Loading", "QuitGamePanel",
-              "CoinNotEnough", "LossPanel",           "GotiWin", "MessagePanel",
-              "SmileyPanel",   "PrivateInfo",         "Time"};
+  const double k = closeUp ? 1.5 : 1;
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, closeUp ? 990 : 720, closeUp ? 990 : 1280);
+  Mock m{cairo_create(s), {}, {}, {}, {}, {}};
+  cairo_scale(m.cr, k, k);
+  if (closeUp) cairo_translate(m.cr, -30, -310);
+  // As a practice match shows it: two seats filled, panels and decorations
+  // that the screen hides at start left out.
+  m.hidden = {"Templates",
+              "ColorSelectionPanel",
+              "Loading",
+              "QuitGamePanel",
+              "CoinNotEnough",
+              "LossPanel",
+              "GotiWin",
+              "MessagePanel",
+              "SmileyPanel",
+              "PrivateInfo",
+              "Time",
+              "Message Panel",
+              "Smiley",
+              "RedPanel",
+              "YellowPanel",
+              "Player3",
+              "Player4",
+              "UserImage",
+              "Player2/TurnIndicator"};
   if (!winner) m.hidden.insert("WinnerPanel");
   // The Red arrangement, as colour selection leaves it for a red local player.
   const std::vector<double> red = {1, 0.0667, 0.0196, 1}, yellow = {1, 0.753, 0.0196, 1},
                             green = {0.588, 0.812, 0.0235, 1}, blue = {0, 0.612, 0.976, 1};
-  m.tints = {{"Player1_Panel", red},
-             {"Player2_Panel", yellow},
-             {"Player3_Panel", green},
-             {"Player4_Panel", blue},
-             {"Dice", red},
-             {"RedDice", red},
-             {"YellowDice", yellow}};
+  m.tints = {
+      {"Player1_Panel", red},  {"Player2_Panel", yellow},         {"Player3_Panel", green},
+      {"Player4_Panel", blue}, {"Players/Player1", {1, 1, 1, 0}}, {"Players/Player2", {1, 1, 1, 0}},
+      {"Player1/Dice", red},   {"Player2/Dice", yellow},          {"RedDice", red},
+      {"YellowDice", yellow}};
+  m.afterPlayers = [&] {
+    // Seats the way a practice match fills them, and tokens in play.
+    auto put = [&](const std::string& pic, double x, double y, double w, double h,
+                   std::vector<double> tint) {
+      blit(m.cr, zv::art::draw(pic).image, 360 + x - w / 2, 640 - y - h / 2, w, h, tint.data());
+    };
+    const std::vector<double> white = {1, 1, 1, 1};
+    for (auto [sx, sy, avatar] :
+         {std::tuple{-200.0, -470.0, "Avatar/3"}, std::tuple{200.0, 470.0, "Avatar/8"}}) {
+      put(avatar, sx - 100, sy, 84, 84, white);
+      put("LudoImage/ring", sx - 100, sy, 100, 100, white);
+    }
+    const double cell = 44;
+    auto token = [&](double x, double y, const std::vector<double>& c, bool glow) {
+      put("LudoImage/goti_base", x, y, 40, 40, white);
+      put("LudoImage/goti", x, y, 36, 36, c);
+      if (glow) put("LudoImage/goti_glow", x, y, 52, 52, white);
+    };
+    token(-1 * cell, -6 * cell, red, true);
+    token(-1 * cell, -2 * cell, red, false);
+    token(-198 + 30, -198 + 30, red, false);
+    token(-198 - 30, -198 - 30, red, false);
+    token(1 * cell, 5 * cell, yellow, false);
+    token(4 * cell, 1 * cell, yellow, false);
+    token(198 + 30, 198 - 30, yellow, false);
+    token(198 - 30, 198 - 30, yellow, false);
+  };
+  m.pictures = {{"Player1/Dice", "Dices/d-3"}, {"Player2/Dice", "Dices/dice_5"}};
+  m.texts = {{"Player1/PlayerName", "Asha"},
+             {"Player2/PlayerName", "Computer"},
+             {"PlayerName/Text", "Asha"}};
   for (const auto& n : scene["nodes"]) drawNode(m, n, 0, 0);
-  // Seats the way a practice match fills them, and tokens in play.
-  auto put = [&](const std::string& pic, double x, double y, double w, double h,
-                 std::vector<double> tint) {
-    blit(m.cr, zv::art::draw(pic).image, 360 + x - w / 2, 640 - y - h / 2, w, h, tint.data());
-  };
-  const std::vector<double> white = {1, 1, 1, 1};
-  for (auto [sx, sy, avatar] :
-       {std::tuple{-200.0, -470.0, "Avatar/3"}, std::tuple{200.0, 470.0, "Avatar/8"}}) {
-    put("LudoImage/mask", sx - 100, sy, 90, 90, white);
-    put(avatar, sx - 100, sy, 84, 84, white);
-    put("LudoImage/ring", sx - 100, sy, 100, 100, white);
-    put("LudoImage/namebar", sx + 30, sy + 30, 180, 40, white);
-  }
-  put("LudoImage/turn", -110, -490, 80, 80, white);
-  put("Dices/d-3", -110, -490, 64, 64, red);
-  put("Dices/dice_5", 290, 450, 64, 64, yellow);
-  const double cell = 44;
-  auto token = [&](double x, double y, const std::vector<double>& c, bool glow) {
-    put("LudoImage/goti_base", x, y, 40, 40, white);
-    put("LudoImage/goti", x, y, 36, 36, c);
-    if (glow) put("LudoImage/goti_glow", x, y, 52, 52, white);
-  };
-  token(-1 * cell, -6 * cell, red, true);
-  token(-1 * cell, -2 * cell, red, false);
-  token(-198 + 30, -198 + 30, red, false);
-  token(-198 - 30, -198 - 30, red, false);
-  token(1 * cell, 5 * cell, yellow, false);
-  token(4 * cell, 1 * cell, yellow, false);
-  token(198 + 30, 198 - 30, yellow, false);
-  token(198 - 30, 198 - 30, yellow, false);
   cairo_destroy(m.cr);
   const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
@@ -220,10 +253,15 @@ int main(int argc, char** argv) {
     if (!writeSheet(file, names, f == "cards" || f == "Emoji" ? 120 : 150)) status = 1;
     std::printf("%s: %zu pictures\n", file.c_str(), names.size());
   }
-  for (bool winner : {false, true}) {
-    const std::string file = out + (winner ? "/mock-match-winner.png" : "/mock-match.png");
-    if (!writeMatchMock(assets, file, winner)) status = 1;
-    std::printf("%s\n", file.c_str());
+  const struct {
+    const char* file;
+    bool winner, closeUp;
+  } mocks[] = {{"/mock-match.png", false, false},
+               {"/mock-match-winner.png", true, false},
+               {"/mock-match-board.png", false, true}};
+  for (auto m : mocks) {
+    if (!writeMatchMock(assets, out + m.file, m.winner, m.closeUp)) status = 1;
+    std::printf("%s%s\n", out.c_str(), m.file);
   }
   return status;
 }

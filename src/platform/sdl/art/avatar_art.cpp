@@ -43,6 +43,10 @@ void person(cairo_t* cr, Rgb skin, Rgb hair, Rgb shirt, int style) {
   cairo_save(cr);
   circle(cr, kC, kC, kC - 1);
   cairo_clip(cr);
+  // Drawn a little larger than the disc's lower half, so the face fills it.
+  cairo_translate(cr, kC, kS);
+  cairo_scale(cr, 1.14, 1.14);
+  cairo_translate(cr, -kC, -kS + 4);
   // Long hair falls behind the shoulders.
   if (style == 1 || style == 4) {
     roundedRect(cr, kC - 21, 22, 42, 44, 16);

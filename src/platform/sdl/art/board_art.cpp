@@ -78,6 +78,18 @@ void arrow(cairo_t* cr, double cx, double cy, double angle, Rgb c) {
   cairo_restore(cr);
 }
 
+// A token's place in the yard: a shallow white hollow in a coloured ring, so a
+// token of the same colour still stands out on it.
+void spot(cairo_t* cr, double x, double y, Rgb ring) {
+  circle(cr, x, y, 20);
+  setRadial(cr, x, y - 3, 6, 21, {{0, grey(1)}, {0.75, grey(0.95)}, {1, grey(0.8)}});
+  cairo_fill(cr);
+  circle(cr, x, y, 21);
+  setColor(cr, ring);
+  cairo_set_line_width(cr, 4);
+  cairo_stroke(cr);
+}
+
 // The yard's corner as the board shows it under the yard picture.
 void yard(cairo_t* cr, double x, double y, Rgb c) {
   const double s = 6 * kCell;
@@ -88,14 +100,7 @@ void yard(cairo_t* cr, double x, double y, Rgb c) {
   roundedRect(cr, cx - 82, cy - 82, 164, 164, 18);
   fillStroke(cr, hex(0xFFFFFF), darker(c, 0.25), 3);
   for (int dx : {-1, 1})
-    for (int dy : {-1, 1}) {
-      circle(cr, cx + dx * 30, cy + dy * 30, 22);
-      setRadial(cr, cx + dx * 30, cy + dy * 30, 4, 22, {{0, lighter(c, 0.35)}, {1, c}});
-      cairo_fill_preserve(cr);
-      setColor(cr, darker(c, 0.3));
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
-    }
+    for (int dy : {-1, 1}) spot(cr, cx + dx * 30, cy + dy * 30, c);
 }
 
 void centre(cairo_t* cr, const Arrangement& seat) {
@@ -202,13 +207,12 @@ void yardFrame(cairo_t* cr, double w, double h) {
   setColor(cr, grey(0.55));
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
+  // The spots' rings; their hollows are the board's, seen through the window.
   for (int dx : {-1, 1})
     for (int dy : {-1, 1}) {
-      circle(cr, cx + dx * 30, cy + dy * 30, 22);
-      setRadial(cr, cx + dx * 30, cy + dy * 30, 4, 22, {{0, grey(1)}, {1, grey(0.86)}});
-      cairo_fill_preserve(cr);
-      setColor(cr, grey(0.6));
-      cairo_set_line_width(cr, 2);
+      circle(cr, cx + dx * 30, cy + dy * 30, 21);
+      setColor(cr, grey(0.92));
+      cairo_set_line_width(cr, 4);
       cairo_stroke(cr);
     }
 }

@@ -106,8 +106,9 @@ std::vector<std::pair<double, double>> pipLayout(int count) {
 
 void pips(cairo_t* cr, int count, int s) {
   const double x0 = 22, x1 = 58, y0 = 22, y1 = 90;
+  const double size = count >= 9 ? 12.5 : count >= 7 ? 14 : 15;
   for (auto [u, v] : pipLayout(count))
-    suit(cr, s, x0 + u * (x1 - x0), y0 + v * (y1 - y0), 15, v > 0.5);
+    suit(cr, s, x0 + u * (x1 - x0), y0 + v * (y1 - y0), size, v > 0.5);
 }
 
 void crown(cairo_t* cr, double cx, double top, double w, Rgb fill) {

@@ -61,7 +61,9 @@ void spin(cairo_t* cr, double w, double h, int k) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, angle - g * 0.22);
-    body(cr, -s / 2, -s / 2, s, 0.16 * (4 - g));
+    roundedRect(cr, -s / 2, -s / 2, s, s, s * 0.2);
+    setColor(cr, grey(1, 0.14 * (4 - g)));
+    cairo_fill(cr);
     cairo_restore(cr);
   }
   cairo_save(cr);

@@ -220,12 +220,13 @@ void eyes(cairo_t* cr, Eyes e) {
         setColor(cr, kInk);
         cairo_fill(cr);
         cairo_new_path(cr);
+        // Angry brows drop towards the nose, sad ones rise towards it.
         if (e == Eyes::Angry) {
-          cairo_move_to(cr, x - side * 6, y - 7);
-          cairo_line_to(cr, x + side * 5, y - 3);
-        } else {
           cairo_move_to(cr, x - side * 5, y - 3);
-          cairo_line_to(cr, x + side * 5, y - 7);
+          cairo_line_to(cr, x + side * 6, y - 8);
+        } else {
+          cairo_move_to(cr, x - side * 5, y - 7);
+          cairo_line_to(cr, x + side * 5, y - 3);
         }
         stroke(cr, kInk, 2.4);
         break;
@@ -469,6 +470,14 @@ void extra(cairo_t* cr, Extra x) {
 }
 
 void face(cairo_t* cr, const Face& f) {
+  // Faces with something on top are drawn a little smaller and lower.
+  const bool topped = f.extra == Extra::Halo || f.extra == Extra::Crown || f.extra == Extra::Hat ||
+                      f.extra == Extra::Horns || f.extra == Extra::Steam;
+  if (topped) {
+    cairo_translate(cr, kC, kSize - 1);
+    cairo_scale(cr, 0.84, 0.84);
+    cairo_translate(cr, -kC, -(kSize - 1));
+  }
   skin(cr, f.skin);
   extra(cr, f.extra == Extra::Horns ? Extra::None : f.extra);
   eyes(cr, f.eyes);

@@ -37,7 +37,7 @@ void pinPath(cairo_t* cr, double cx, double top, double r, double tip) {
 // The pin is light grey with shading; the tint makes it the seat colour. The
 // white eye in its head is see-through down to the base.
 void pin(cairo_t* cr, double w, double) {
-  const double cx = w / 2, top = 2, r = 11.5, tip = 33;
+  const double cx = w / 2, top = 1, r = 12.5, tip = 34;
   pinPath(cr, cx, top, r, tip);
   setRadial(cr, cx - 4, top + 7, 1, 24, {{0, grey(1)}, {0.55, grey(0.9)}, {1, grey(0.62)}});
   cairo_fill_preserve(cr);
@@ -45,7 +45,7 @@ void pin(cairo_t* cr, double w, double) {
   cairo_set_line_width(cr, 1.6);
   cairo_stroke(cr);
   // The eye: a white ring with a dark pupil, the classic pin look.
-  circle(cr, cx, top + r, 5.6);
+  circle(cr, cx, top + r, 6);
   setColor(cr, hex(0xFFFFFF));
   cairo_fill_preserve(cr);
   setColor(cr, grey(0.35));
