@@ -3,10 +3,11 @@
 // per second and p50/p99 latency for each.
 //
 //   zenvora-http-load (--port N | --local) [--connections N] [--seconds S]
-//                     [--tag GET_COIN|LOGIN|all] [--pbkdf2-iterations N]
+//                     [--tag GET_COIN|LOGIN|all]
 //
 // --port targets a zenvora-server already listening on 127.0.0.1:N (run it
-// under taskset to pin it); --local starts the backends in this process with
+// under taskset to pin it, with --login-tries 0 --address-login-tries 0 for
+// the LOGIN phase); --local starts the backends in this process with
 // a fresh database in a temporary folder. It always talks to 127.0.0.1, keeps
 // to at most 256 connections and 60 seconds per phase, and stops by itself.
 // It signs up one fresh account, logs it in, then runs each phase in turn.
@@ -124,7 +125,7 @@ nlohmann::json post(int port, const std::string& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 0, connections = 64, iterations = zv::server::kDefaultPbkdf2Iterations;
+  long port = 0, connections = 64;
   double seconds = 5;
   bool local = false;
   std::string tag = "all";
@@ -144,8 +145,6 @@ int main(int argc, char** argv) {
       good = parseLong(value(), 1, 65535, port);
     else if (a == "--connections")
       good = parseLong(value(), 1, 256, connections);
-    else if (a == "--pbkdf2-iterations")
-      good = parseLong(value(), 1, 100000000, iterations);
     else if (a == "--tag") {
       tag = value();
       good = tag == "GET_COIN" || tag == "LOGIN" || tag == "all";
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
       good = end && *end == '\0' && seconds >= 0.1 && seconds <= 60;
     } else {
       std::cerr << "usage: zenvora-http-load (--port N | --local) [--connections 1..256] "
-                   "[--seconds 0.1..60] [--tag GET_COIN|LOGIN|all] [--pbkdf2-iterations N]\n";
+                   "[--seconds 0.1..60] [--tag GET_COIN|LOGIN|all]\n";
       return 2;
     }
     if (!good) {
@@ -175,8 +174,12 @@ int main(int argc, char** argv) {
     dir = std::filesystem::temp_directory_path() /
           ("zenvora-http-load-" + std::to_string(::getpid()));
     zv::server::LocalServers::Options o;
-    o.pbkdf2Iterations = static_cast<std::uint32_t>(iterations);
-    o.httpThreads = static_cast<std::size_t>(connections) + 4;
+    o.httpThreads = 0;  // one per core, as zenvora-server
+    o.hashThreads = 0;
+    // One address logging in over many connections at once is this tool's
+    // whole point, so the per-account and per-address limits are off.
+    o.limits.perAccount.freeTries = 0;
+    o.limits.perAddress.freeTries = 0;
     servers = std::make_unique<zv::server::LocalServers>(dir, o);
     port = servers->httpPort();
   }

@@ -45,7 +45,7 @@ constexpr const char* kInvalidLogin = "Invalid mobile number or password.";
 constexpr const char* kServerFault = "The server could not complete the request.";
 
 std::string tooManyLogins(Clock::duration wait) {
-  return "Too many failed logins. Please try again in " + waitInWords(wait) + ".";
+  return "Too many login attempts. Please try again in " + waitInWords(wait) + ".";
 }
 
 }  // namespace

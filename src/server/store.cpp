@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -219,15 +220,27 @@ class Store::Lease {
   std::unique_ptr<Db> db_;
 };
 
-Store::Store(const std::filesystem::path& file) : file_(file) {
-  // Create the files owner-only before SQLite opens them: SQLite gives a new
-  // -wal or -shm file the main file's mode, which may be wider.
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::string name = file.string() + suffix;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create database file " + name);
-    ::close(fd);
+namespace {
+
+// Creates the file owner-only when missing; one readable by others is made
+// owner-only.
+void ownerOnly(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open database file " + name);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 077)) {
+    std::cerr << "zenvora-server: " << name << " was open to other users; now owner-only\n";
+    ::fchmod(fd, 0600);
   }
+  ::close(fd);
+}
+
+}  // namespace
+
+Store::Store(const std::filesystem::path& file) : file_(file) {
+  // SQLite gives the -wal and -shm files it creates (or finds empty) the mode
+  // of the database file, so that one decides for all three: owner-only.
+  for (const char* suffix : {"", "-wal", "-shm"}) ownerOnly(file.string() + suffix);
   lease()->exec(kSchema);
   migrate();
 }
@@ -330,16 +343,20 @@ std::optional<Account> Store::accountById(std::int64_t id) {
 
 std::optional<Account> Store::accountByMobile(std::string_view mobile) {
   auto l = lease();
+  {
+    // The exact text first: old accounts that share a canonical number each
+    // keep the one they were made with.
+    static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
+    Stmt s(*l, sql.c_str());
+    s.bind(1, mobile);
+    if (s.step()) return readAccount(s);
+  }
   if (auto key = canonicalMobile(mobile)) {
     static const std::string sql = ZV_ACCOUNT_QUERY("mobile_key = ?1");
     Stmt s(*l, sql.c_str());
     s.bind(1, *key);
     if (s.step()) return readAccount(s);
   }
-  static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
-  Stmt s(*l, sql.c_str());
-  s.bind(1, mobile);
-  if (s.step()) return readAccount(s);
   return std::nullopt;
 }
 

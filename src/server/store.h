@@ -84,8 +84,9 @@ class Db;
 class Store {
  public:
   // Opens (creating when missing) the database file and its schema. The
-  // database and its -wal and -shm files are created owner-only; files that
-  // already exist keep their mode.
+  // database and its -wal and -shm files are owner-only: created so, and made
+  // so (with a line on standard error) when an existing one was open to others,
+  // since SQLite gives the -wal and -shm files the database file's mode.
   explicit Store(const std::filesystem::path& file);
   ~Store();
   Store(const Store&) = delete;
@@ -101,8 +102,9 @@ class Store {
   void setSetting(std::string_view key, std::string_view value);
 
   std::optional<Account> accountById(std::int64_t id);
-  // The account of a mobile number as typed: by its canonical form, else (for
-  // accounts made before numbers were canonical) by the exact stored text.
+  // The account of a mobile number as typed: by the exact stored text (so
+  // accounts made before numbers were canonical keep theirs), else by its
+  // canonical form.
   std::optional<Account> accountByMobile(std::string_view mobile);
   std::optional<Account> accountByUsername(std::string_view username);
   std::optional<Account> accountByTokenHash(std::string_view tokenHash);

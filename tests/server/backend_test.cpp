@@ -2,54 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "backend_fixture.h"
 
 namespace zv::server {
 namespace {
-
-using testing::field;
-using testing::form;
-
-using testing::call;
-
-class BackendTest : public ::testing::Test {
- protected:
-  BackendTest()
-      : store_(Store::fileIn(testing::freshDir("backend"))),
-        pool_(2, 16),
-        backend_(store_, pool_, options()) {}
-  ~BackendTest() override { pool_.stop(); }
-
-  // The cheapest hash; limits off unless a test sets them (with its own clock).
-  static BackendOptions options() {
-    BackendOptions o;
-    o.hashCost = kTestHashCost;
-    o.limits.perAccount.freeTries = 0;
-    o.limits.perAddress.freeTries = 0;
-    o.limits.signupsPerAddress = 0;
-    return o;
-  }
-
-  Json signup(const std::string& mobile, const std::string& password = "secret",
-              const std::string& referral = "") {
-    return call(backend_, form({{"TAG", "SIGNUP"},
-                                {"name", "Player " + mobile},
-                                {"mobile", mobile},
-                                {"password", password},
-                                {"refralCode", referral},
-                                {"picture", "4"}}));
-  }
-  Json login(const std::string& mobile, const std::string& password = "secret") {
-    return call(backend_, form({{"TAG", "LOGIN"}, {"username", mobile}, {"password", password}}));
-  }
-  Json getCoin(const std::string& username, const std::string& token) {
-    return call(backend_, form({{"TAG", "GET_COIN"}, {"username", username}, {"token", token}}));
-  }
-
-  Store store_;
-  HashPool pool_;
-  Backend backend_;
-};
 
 // The keys of a reply row in order; every value must be text.
 std::vector<std::string> keysOf(const Json& row) {
