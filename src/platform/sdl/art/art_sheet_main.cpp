@@ -263,5 +263,6 @@ int main(int argc, char** argv) {
     if (!writeMatchMock(assets, out + m.file, m.winner, m.closeUp)) status = 1;
     std::printf("%s%s\n", out.c_str(), m.file);
   }
+  zv::art::releaseCaches();
   return status;
 }

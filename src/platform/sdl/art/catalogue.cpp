@@ -1,3 +1,5 @@
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -103,6 +105,11 @@ Size nativeSize(std::string_view name) {
             e->slice > 0 ? pixels(e->slice, e->scale) : 0};
   if (!avatarKey(name).empty()) return {pixels(kAvatarSize, 2), pixels(kAvatarSize, 2)};
   return {};
+}
+
+void releaseCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace zv::art

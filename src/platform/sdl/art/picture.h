@@ -63,6 +63,10 @@ struct Size {
 };
 Size nativeSize(std::string_view name);
 
+// Frees the drawing and font libraries' process-wide caches. Call once at exit,
+// after the last draw, so that leak checkers see a clean exit.
+void releaseCaches();
+
 // ---- [SECTION] Files ------------------------------------------------------------
 
 // The file that would replace `name`: picturesDir / (name + ".png").

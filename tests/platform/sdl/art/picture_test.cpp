@@ -12,6 +12,14 @@
 namespace zv::art {
 namespace {
 
+// The font caches live for the whole process; freeing them at the end keeps
+// the leak checker's report to leaks of our own.
+class FreeCachesAtExit : public ::testing::Environment {
+ public:
+  void TearDown() override { releaseCaches(); }
+};
+const auto* const kFreeCaches = ::testing::AddGlobalTestEnvironment(new FreeCachesAtExit);
+
 bool anyVisible(const Image& img) {
   for (std::size_t i = 3; i < img.rgba.size(); i += 4)
     if (img.rgba[i] != 0) return true;
