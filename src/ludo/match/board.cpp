@@ -93,16 +93,10 @@ void GotiScript::fields(Fields& f) {
 }
 
 void GotiScript::awake() {
+  listen<&GotiScript::onStopSelection>(LudoDelegate::onStopSelection);
   InitialPositionVector = node().worldPosition();
   if (!animator) animator = node().find("Animation");
   if (animator) animator->setActive(false);
-}
-
-void GotiScript::onEnable() {
-  LudoDelegate::onStopSelection.add<&GotiScript::onStopSelection>(this);
-}
-void GotiScript::onDisable() {
-  LudoDelegate::onStopSelection.remove<&GotiScript::onStopSelection>(this);
 }
 
 bool GotiScript::practice() const {
@@ -242,16 +236,26 @@ void NumberSelectionPanel::fields(Fields& f) {
   f.field("goti", goti);
 }
 
-void NumberSelectionPanel::onEnable() {
-  LudoDelegate::onShowSelection.add<&NumberSelectionPanel::onShowSelection>(this);
-}
-void NumberSelectionPanel::onDisable() {
-  LudoDelegate::onShowSelection.remove<&NumberSelectionPanel::onShowSelection>(this);
+void NumberSelectionPanel::awake() {
+  listen<&NumberSelectionPanel::onShowSelection>(LudoDelegate::onShowSelection);
+  listen<&NumberSelectionPanel::close>(LudoDelegate::onStopSelection);
+  listen<&NumberSelectionPanel::onTurnChange>(LudoDelegate::onTurnChange);
 }
 
 void NumberSelectionPanel::hideButtons() {
   for (Node* b : Button)
     if (b) b->setActive(false);
+}
+
+void NumberSelectionPanel::close() {
+  if (!open_) return;
+  open_ = false;
+  node().setSiblingIndex(0);
+  hideButtons();
+}
+
+void NumberSelectionPanel::onTurnChange(const std::string&) {
+  close();
 }
 
 void NumberSelectionPanel::onShowSelection(const std::string& id, const TurnValues& values, Color c,
@@ -260,6 +264,7 @@ void NumberSelectionPanel::onShowSelection(const std::string& id, const TurnValu
   hideButtons();
   goti = index;
   playerID = id;
+  open_ = true;
   node().setSiblingIndex(500);
   for (std::size_t k = 0; k < values.size() && k < Button.size(); ++k) {
     Node* b = Button[k];
@@ -282,7 +287,7 @@ void NumberSelectionPanel::onShowSelection(const std::string& id, const TurnValu
 }
 
 void NumberSelectionPanel::numberSelection(int k) {
-  if (k < 0 || std::size_t(k) >= Button.size() || !Button[k]) return;
+  if (!open_ || k < 0 || std::size_t(k) >= Button.size() || !Button[k]) return;
   Node* label = Button[k]->find("Text");
   const std::string& text = label ? label->textValue() : Button[k]->textValue();
   auto v = parseInt32(text);
@@ -290,9 +295,9 @@ void NumberSelectionPanel::numberSelection(int k) {
     log().warn("NumberSelectionPanel", "value button without a number: \"" + text + "\"");
     return;
   }
+  // Closed first: the choice it reports settles it.
+  close();
   LudoDelegate::selectNumber(*v, playerID, goti);
-  node().setSiblingIndex(0);
-  hideButtons();
 }
 
 int NumberSelectionPanel::firstShownButton() const {

@@ -82,8 +82,6 @@ class GotiScript : public Component {
 
   void fields(Fields& f) override;
   void awake() override;
-  void onEnable() override;
-  void onDisable() override;
   void onTap() override { TapGotiAction(); }
   bool takesTaps() const override { return true; }
 
@@ -127,17 +125,24 @@ class NumberSelectionPanel : public Component {
   int goti = 0;
 
   void fields(Fields& f) override;
-  void onEnable() override;
-  void onDisable() override;
+  void awake() override;
   void onShowSelection(const std::string& id, const TurnValues& values, Color c, Vec3 pos,
                        int index);
-  // The value button number k (0-based) was pressed.
+  // The value button number k (0-based) was pressed: reports the value and
+  // closes. A closed panel ignores presses.
   void numberSelection(int k);
+  // Hides the buttons and moves the panel behind its siblings. The panel
+  // closes whenever its choice is settled (StopSelection follows every
+  // handled choice) or the turn moves on (TurnChange).
+  void close();
+  bool isOpen() const { return open_; }
   // Index of the first shown value button, or -1.
   int firstShownButton() const;
 
  private:
   void hideButtons();
+  void onTurnChange(const std::string& id);
+  bool open_ = false;
 };
 
 }  // namespace zv::ludo

@@ -39,6 +39,8 @@ void LudoController::fields(Fields& f) {
 
 void LudoController::awake() {
   isGameStart = false;
+  listen<&LudoController::onSelectColorDone>(LudoDelegate::onSelectColorDone);
+  listen<&LudoController::onReceivedServerMessage>(LudoDelegate::onReceivedServerMessage);
 }
 
 void LudoController::start() {
@@ -52,19 +54,6 @@ void LudoController::start() {
   if (online) LudoDelegate::startGame();
   for (Node* b : {chatButton, smileyButton})
     if (b) b->setActive(online);
-}
-
-void LudoController::onEnable() {
-  subscribe(true);
-}
-void LudoController::onDisable() {
-  subscribe(false);
-}
-
-void LudoController::subscribe(bool on) {
-  LudoDelegate::onSelectColorDone.subscribe<&LudoController::onSelectColorDone>(this, on);
-  LudoDelegate::onReceivedServerMessage.subscribe<&LudoController::onReceivedServerMessage>(this,
-                                                                                            on);
 }
 
 void LudoController::fixedUpdate() {
@@ -148,17 +137,9 @@ void ColorSelection::start() {
     for (int c = RED; c <= BLUE; ++c) colorButton.push_back(node().find(buttonName(c)));
 }
 
-void ColorSelection::onEnable() {
-  subscribe(true);
-}
-void ColorSelection::onDisable() {
-  subscribe(false);
-}
-
-void ColorSelection::subscribe(bool on) {
-  LudoDelegate::onColorUsed.subscribe<&ColorSelection::onColorUsed>(this, on);
-  LudoDelegate::onReceivedServerMessage.subscribe<&ColorSelection::onReceivedServerMessage>(this,
-                                                                                            on);
+void ColorSelection::awake() {
+  listen<&ColorSelection::onColorUsed>(LudoDelegate::onColorUsed);
+  listen<&ColorSelection::onReceivedServerMessage>(LudoDelegate::onReceivedServerMessage);
 }
 
 void ColorSelection::selectColor(const std::string& name) {

@@ -34,9 +34,6 @@ class LudoController : public Component {
   void fields(Fields& f) override;
   void awake() override;
   void start() override;
-  void onEnable() override;
-  void onDisable() override;
-  void subscribe(bool on);  // the hub handlers, on while enabled
   void fixedUpdate() override;
 
   void onSelectColorDone(Color c, const std::string& tag, int number);
@@ -59,10 +56,8 @@ class ColorSelection : public Component {
   std::vector<Node*> colorButton;  // "RED", "GREEN", "YELLOW", "BLUE"
 
   void fields(Fields& f) override;
+  void awake() override;
   void start() override;
-  void onEnable() override;
-  void onDisable() override;
-  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // A colour button was pressed, by its name.
   void selectColor(const std::string& buttonName);

@@ -1,8 +1,12 @@
 #pragma once
 // LudoDelegate: the Ludo screens' event hub. One process-wide event per kind of
-// happening; components add their handlers in onEnable and remove the same
-// handlers in onDisable. A raise calls every handler synchronously, in
-// subscription order; with no subscriber it does nothing.
+// happening. Components declare their handlers once with
+// listen<&T::handler>(LudoDelegate::onX) (in awake); the engine attaches them
+// right before each onEnable and detaches them right after each onDisable and
+// on destroy, so a screen that is left leaves no handler behind. A raise calls
+// every handler synchronously, in subscription order; with no subscriber it
+// does nothing.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,20 @@ struct LudoDelegate {
     onDiceRollDone.raise(playerId, value);
   }
   static void startGame() { onStartGame.raise(); }
+
+  // Handlers attached to every event of the hub together (empty between screens).
+  static std::size_t handlerCount() {
+    return onSelectColorDone.handlerCount() + onGotiMovementComplete.handlerCount() +
+           onDiceTap.handlerCount() + onChangeSoundSetting.handlerCount() +
+           onColorUsed.handlerCount() + onReceivedServerMessage.handlerCount() +
+           onStopSelection.handlerCount() + onDiceSound.handlerCount() +
+           onLeaveGame.handlerCount() + onClapSound.handlerCount() + onCutGoti.handlerCount() +
+           onSafePlaceSound.handlerCount() + onGotiSound.handlerCount() +
+           onGamePlayStart.handlerCount() + onShowSelection.handlerCount() +
+           onNumberSelection.handlerCount() + onRefreshCell.handlerCount() +
+           onTurnChange.handlerCount() + onGotiWin.handlerCount() + onDiceRollDone.handlerCount() +
+           onStartGame.handlerCount();
+  }
 };
 
 }  // namespace zv::ludo

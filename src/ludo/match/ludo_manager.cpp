@@ -32,6 +32,13 @@ bool LudoManager::practice() const {
 }
 
 void LudoManager::awake() {
+  listen<&LudoManager::onDiceRollDone>(LudoDelegate::onDiceRollDone);
+  listen<&LudoManager::onNumberSelection>(LudoDelegate::onNumberSelection);
+  listen<&LudoManager::onRefreshCell>(LudoDelegate::onRefreshCell);
+  listen<&LudoManager::onStartGame>(LudoDelegate::onStartGame);
+  listen<&LudoManager::onGotiWin>(LudoDelegate::onGotiWin);
+  listen<&LudoManager::onGotiMovementComplete>(LudoDelegate::onGotiMovementComplete);
+  listen<&LudoManager::onLeaveGame>(LudoDelegate::onLeaveGame);
   cacheCells();
 }
 
@@ -52,24 +59,6 @@ void LudoManager::start() {
       n->setActive(false);
     }
   });
-}
-
-void LudoManager::onEnable() {
-  subscribe(true);
-}
-
-void LudoManager::onDisable() {
-  subscribe(false);
-}
-
-void LudoManager::subscribe(bool on) {
-  LudoDelegate::onDiceRollDone.subscribe<&LudoManager::onDiceRollDone>(this, on);
-  LudoDelegate::onNumberSelection.subscribe<&LudoManager::onNumberSelection>(this, on);
-  LudoDelegate::onRefreshCell.subscribe<&LudoManager::onRefreshCell>(this, on);
-  LudoDelegate::onStartGame.subscribe<&LudoManager::onStartGame>(this, on);
-  LudoDelegate::onGotiWin.subscribe<&LudoManager::onGotiWin>(this, on);
-  LudoDelegate::onGotiMovementComplete.subscribe<&LudoManager::onGotiMovementComplete>(this, on);
-  LudoDelegate::onLeaveGame.subscribe<&LudoManager::onLeaveGame>(this, on);
 }
 
 // ---- lookups ------------------------------------------------------------------------
@@ -144,25 +133,26 @@ bool LudoManager::checkSafePlace(int cell) {
   return isSafeCell(cell);
 }
 
-bool LudoManager::checkForGotiCut() {
-  BasePlayer* s = current();
-  if (!s) return false;
-  for (GotiScript* mine : s->goti) {
-    if (!mine || mine->CellNumber < 0 || checkSafePlace(mine->CellNumber)) continue;
-    for (BasePlayer* other : playerList) {
-      if (!other || other == s) continue;
-      GotiScript* victim = nullptr;
-      int n = 0;
-      for (GotiScript* g : other->goti)
-        if (g && g->CellNumber == mine->CellNumber) {
-          ++n;
-          victim = g;
-        }
-      if (n == 1) {
-        LudoDelegate::closeGoti();
-        other->MoveGoti(victim->index, victim->currentPosition, GotiScript::INITIATE);
-        return true;
+bool LudoManager::checkForGotiCut(const GotiScript& mover) {
+  const int cell = mover.CellNumber;
+  if (cell < 0 || checkSafePlace(cell)) return false;
+  const BasePlayer* own = nullptr;
+  for (BasePlayer* p : playerList)
+    if (p && std::find(p->goti.begin(), p->goti.end(), &mover) != p->goti.end()) own = p;
+  if (!own) return false;
+  for (BasePlayer* other : playerList) {
+    if (!other || other == own) continue;
+    GotiScript* victim = nullptr;
+    int n = 0;
+    for (GotiScript* g : other->goti)
+      if (g && g->CellNumber == cell) {
+        ++n;
+        victim = g;
       }
+    if (n == 1) {
+      LudoDelegate::closeGoti();
+      other->MoveGoti(victim->index, victim->currentPosition, GotiScript::INITIATE);
+      return true;
     }
   }
   return false;
@@ -202,7 +192,7 @@ void LudoManager::onDiceRollDone(const std::string& id, int value) {
   guarded("onDiceRollDone", [&] {
     if (practice()) {
       BasePlayer* s = current();
-      if (!s || s->playerID != id) return;
+      if (over_ || !s || s->playerID != id) return;
       s->TurnValue.push_back(std::to_string(value));
       s->UpdateDicePanel();
       responded = true;
@@ -214,25 +204,35 @@ void LudoManager::onDiceRollDone(const std::string& id, int value) {
 }
 
 void LudoManager::onNumberSelection(int value, const std::string& id, int index) {
+  bool settled = true;
   guarded("onNumberSelection", [&] {
     BasePlayer* s = current();
-    if (!s || s->playerID != id) return;
     if (practice()) {
-      // Only the human's choices are applied: the computer's tokens are
-      // highlighted during its own turn, and a tap on one must not move it.
-      if (s->isComputer) return;
+      // Only a choice the loop is waiting for is applied: one of the human's
+      // highlighted tokens while the human chooses. A press from a panel left
+      // over from another choice, or a tap on the computer's tokens, does
+      // nothing at all (it would otherwise end the highlights of the real
+      // choice, stand in for a roll, or start a second walk).
+      GotiScript* g = s ? s->gotiByIndex(index) : nullptr;
+      if (!choosing_ || over_ || !s || s->isComputer || s->playerID != id || !g || !g->Enable) {
+        settled = false;
+        return;
+      }
+      choosing_ = false;
       choiceMoved_ = s->moveGotibySelection(value, index);
+      chosen_ = index;
       responded = true;
     } else {
+      if (!s || s->playerID != id) return;
       LudoOutbox::send(LudoOutbox::selectGoti(index, value,
                                               prefs().getString(app::PlayerDetails::ConnectionId)));
     }
   });
-  LudoDelegate::stopAnimation();
+  if (settled) LudoDelegate::stopAnimation();
 }
 
 void LudoManager::onGotiWin(int, const std::string& id) {
-  if (!getPlayerByID(id)) return;
+  if (over_ || !getPlayerByID(id)) return;
   if (winAnimation) {
     winAnimation->setActive(true);
     Node* w = winAnimation;
@@ -251,19 +251,37 @@ void LudoManager::onGotiMovementComplete() {
 }
 
 void LudoManager::onLeaveGame() {
+  if (over_) return;
   for (BasePlayer* p : playerList)
     guarded("onLeaveGame", [&] {
       if (p && p->playerID == "1") p->isActive = false;
     });
-  if (getNumberofActivePlayer() <= 1) winnerLastPlayer();
+  if (getNumberofActivePlayer() <= 1) {
+    const bool declared = getNumberofActivePlayer() == 1;
+    winnerLastPlayer();
+    // The result ends the match. Leaving before the seats are filled declares
+    // nobody, and the loop carries on filling them.
+    if (declared) endMatch();
+  }
 }
 
 void LudoManager::onStartGame() {
-  if (practice()) startRoutine(playWithComputer(), "playWithComputer");
+  if (practice()) loop_ = startRoutine(playWithComputer(), "playWithComputer");
+}
+
+void LudoManager::endMatch() {
+  over_ = true;
+  choosing_ = false;
+  if (loop_) stopRoutine(loop_);
+  loop_ = 0;
+  for (BasePlayer* p : playerList)
+    if (p && p->dice) p->dice->enable = false;
+  LudoDelegate::stopAnimation();  // highlights off; the choice panel closes
 }
 
 // ---- the practice match -----------------------------------------------------------------
 
+// The match: seat after seat, each turn followed by the result step.
 Routine LudoManager::playWithComputer() {
   co_await wait(1.0);
   if (playerList.size() < 2 || !playerList[0] || !playerList[1]) {
@@ -274,101 +292,117 @@ Routine LudoManager::playWithComputer() {
                            prefs().getString(app::PlayerDetails::PLAYER_IMAGE));
   playerList[1]->setPlayer("Computer", "2", true, "2");
 
-  enum class Step { SeatStart, Roll, Choice, EndTurn, Result };
-  Step step = Step::SeatStart;
-  BasePlayer* s = nullptr;
   const int seats = int(playerList.size());
   for (;;) {
-    switch (step) {
-      case Step::SeatStart:
-        if (currentPlayer >= seats) co_return;
-        s = current();
-        if (!s || !s->isActive) {
-          step = Step::Result;
-          break;
-        }
-        s->resetTurnNumber();
-        sendTurn(s);
-        step = Step::Roll;
-        break;
-
-      case Step::Roll: {
-        reChance = false;
-        responded = false;
-        const int d = drawDie();
-        if (s->isComputer) {
-          s->playerTurn(d, false);
-          co_await wait(0.2);
-          s->startDiceAnimation(d);
-          co_await wait(1.0);
-          s->TurnValue.push_back(std::to_string(d));
-          s->addNumberInTurn(d);
-          if (d == 6 && s->totalTurnNumber() < 18) break;  // roll again
-          if (s->totalTurnNumber() > 17 || !s->isGotiReadyForMove()) {
-            step = Step::EndTurn;
-            break;
-          }
-          while (!s->TurnValue.empty()) {
-            co_await wait(0.5);
-            const int v = parseInt32(s->TurnValue.front()).value_or(0);
-            gotiAnimationComplete = false;
-            if (s->MoveGotiByAI(v)) co_await until([this] { return gotiAnimationComplete; });
-            s->removeNumber(v);
-            if (checkForGotiCut()) reChance = true;
-            LudoDelegate::stopAnimation();
-          }
-          step = Step::EndTurn;
-          break;
-        }
-        s->playerTurn(d, true);
-        co_await until([this] { return responded; });
-        if (d == 6) {
-          if (s->totalTurnNumber() < 18) break;  // roll again
-          // Three sixes: the turn is forfeited at once, without the end-of-turn pause.
-          currentPlayer = (currentPlayer + 1) % seats;
-          step = Step::SeatStart;
-          break;
-        }
-        step = Step::Choice;
-        break;
+    if (currentPlayer >= seats) co_return;
+    BasePlayer* s = current();
+    if (s && s->isActive) {
+      s->resetTurnNumber();
+      sendTurn(s);
+      bool forfeited = false;
+      co_await playTurn(*s, forfeited);
+      if (forfeited) {
+        // Three sixes: the turn is lost at once, without the result step's pause.
+        currentPlayer = (currentPlayer + 1) % seats;
+        continue;
       }
-
-      case Step::Choice:
-        if (!s->isGotiReadyForMove()) {
-          step = Step::EndTurn;
-          break;
-        }
-        responded = false;
-        choiceMoved_ = false;
-        co_await until([this] { return responded; });
-        if (!choiceMoved_) break;  // a refused choice: highlight and wait again
-        responded = false;
-        gotiAnimationComplete = false;
-        co_await until([this] { return gotiAnimationComplete; });
-        if (checkForGotiCut()) reChance = true;
-        if (s->TurnValue.empty()) step = Step::EndTurn;
-        break;
-
-      case Step::EndTurn:
-        step = reChance ? Step::Roll : Step::Result;
-        break;
-
-      case Step::Result:
-        if (s && s->checkWinner()) {
-          winner(s);
-          co_return;
-        }
-        if (getNumberofActivePlayer() > 1) {
-          if (currentPlayer == seats - 1) currentPlayer = -1;
-          co_await wait(1.0);
-          ++currentPlayer;
-          step = Step::SeatStart;
-        } else {
-          winnerLastPlayer();
-          co_return;
-        }
-        break;
     }
+    if (s && s->checkWinner()) {
+      winner(s);
+      endMatch();
+      co_return;
+    }
+    if (getNumberofActivePlayer() <= 1) {
+      winnerLastPlayer();
+      endMatch();
+      co_return;
+    }
+    // An empty seat passes here too, so it costs the same one-second pause.
+    if (currentPlayer == seats - 1) currentPlayer = -1;
+    co_await wait(1.0);
+    ++currentPlayer;
+  }
+}
+
+// A turn: rolls, each followed by its moves, while a cut or a token home earns another.
+Routine LudoManager::playTurn(BasePlayer& s, bool& forfeited) {
+  for (;;) {
+    RollEnd end = RollEnd::Pass;
+    co_await roll(s, end);
+    if (end == RollEnd::Again) continue;
+    if (end == RollEnd::Forfeit) {
+      forfeited = true;
+      co_return;
+    }
+    if (end == RollEnd::Play) {
+      if (s.isComputer)
+        co_await computerMoves(s);
+      else
+        co_await humanChoices(s);
+    }
+    if (!reChance) co_return;
+  }
+}
+
+// One roll: the computer's die plays by itself; the human's waits for a tap.
+// The value joins the seat's list when the die stops.
+Routine LudoManager::roll(BasePlayer& s, RollEnd& end) {
+  reChance = false;
+  responded = false;
+  const int d = drawDie();
+  if (s.isComputer) {
+    s.playerTurn(d, false);
+    co_await wait(0.2);
+    s.startDiceAnimation(d);
+    co_await wait(1.0);
+    s.TurnValue.push_back(std::to_string(d));
+    s.addNumberInTurn(d);
+    if (d == 6 && s.totalTurnNumber() < 18)
+      end = RollEnd::Again;
+    else if (s.totalTurnNumber() > 17 || !s.isGotiReadyForMove())  // highlights what can move
+      end = RollEnd::Pass;
+    else
+      end = RollEnd::Play;
+    co_return;
+  }
+  s.playerTurn(d, true);
+  co_await until([this] { return responded; });
+  if (d == 6)
+    end = s.totalTurnNumber() < 18 ? RollEnd::Again : RollEnd::Forfeit;
+  else
+    end = RollEnd::Play;
+}
+
+// The computer plays its values in the order rolled, half a second apart.
+Routine LudoManager::computerMoves(BasePlayer& s) {
+  while (!s.TurnValue.empty()) {
+    co_await wait(0.5);
+    const int v = parseInt32(s.TurnValue.front()).value_or(0);
+    GotiScript* mover = s.gotiForAI(v);
+    gotiAnimationComplete = false;
+    if (s.MoveGotiByAI(v)) co_await until([this] { return gotiAnimationComplete; });
+    s.removeNumber(v);
+    if (mover && checkForGotiCut(*mover)) reChance = true;
+    LudoDelegate::stopAnimation();
+  }
+}
+
+// The human picks a highlighted token and a value until the list is used up
+// or no token can use what is left; a refused choice is asked again.
+Routine LudoManager::humanChoices(BasePlayer& s) {
+  while (s.isGotiReadyForMove()) {
+    responded = false;
+    choiceMoved_ = false;
+    choosing_ = true;
+    co_await until([this] { return responded; });
+    choosing_ = false;
+    if (!choiceMoved_) continue;
+    responded = false;
+    gotiAnimationComplete = false;
+    co_await until([this] { return gotiAnimationComplete; });
+    if (GotiScript* mover = s.gotiByIndex(chosen_); mover && checkForGotiCut(*mover))
+      reChance = true;
+    if (s.TurnValue.empty()) break;
   }
 }
 

@@ -3,6 +3,12 @@
 // practice match ("GAME_TYPE" 3) it also draws the dice and runs the turn loop
 // against the computer. It owns the board operations that need every seat:
 // the stack layout of shared cells, safe cells and cut detection.
+//
+// The practice loop is a routine made of nested steps, each a routine of its
+// own awaited by the one above: the match (seat after seat, the result), a
+// turn (rolls until no extra roll is earned), a roll (the die, then what it
+// allows), the computer's moves and the human's choices. A result ends the
+// match: the loop stops, every die is disabled and every highlight goes off.
 #include <array>
 #include <functional>
 #include <string>
@@ -36,9 +42,6 @@ class LudoManager : public Component {
   void fields(Fields& f) override;
   void awake() override;
   void start() override;
-  void onEnable() override;
-  void onDisable() override;
-  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // Lookups over entries 0-3.
   BasePlayer* getPlayerByID(const std::string& id) const;
@@ -50,9 +53,10 @@ class LudoManager : public Component {
   // Board operations.
   void onRefreshCell();
   static bool checkSafePlace(int cell);
-  // Sends back at most one lone opposing token sharing a cell with the
-  // current seat's tokens; whether it did.
-  bool checkForGotiCut();
+  // After mover's walk ended: sends back at most one lone opposing token on
+  // the cell where it stands (none on a safe cell); whether it did. Only the
+  // token that has just moved can cut.
+  bool checkForGotiCut(const GotiScript& mover);
 
   // Turn display and results.
   void sendTurn(BasePlayer* seat);
@@ -69,14 +73,32 @@ class LudoManager : public Component {
   void onStartGame();
 
   bool practice() const;
+  // The practice match has its result; nothing in it acts any more.
+  bool matchOver() const { return over_; }
 
  private:
+  // How one roll of the practice loop ends.
+  enum class RollEnd {
+    Again,    // a six: roll again
+    Forfeit,  // the human's third six: the turn is lost at once
+    Play,     // the values are played (computer) or chosen (human)
+    Pass      // nothing to play: the turn ends
+  };
   Routine playWithComputer();
+  Routine playTurn(BasePlayer& s, bool& forfeited);
+  Routine roll(BasePlayer& s, RollEnd& end);
+  Routine computerMoves(BasePlayer& s);
+  Routine humanChoices(BasePlayer& s);
+  void endMatch();
   BasePlayer* current() const;
   void cacheCells();
 
   std::vector<Node*> cells_;  // index = cell number
+  RoutineId loop_ = 0;        // the practice loop
+  bool over_ = false;         // the practice match has its result
+  bool choosing_ = false;     // the loop waits for the human's token choice
   bool choiceMoved_ = false;  // the human's last choice started a walk
+  int chosen_ = 0;            // token number of that choice
 };
 
 // Back control of the not-enough-coins panel: returns to the Ludo lobby.

@@ -127,22 +127,14 @@ void SoundScript::start() {
     engine().audio().stop(musicPlayer());
 }
 
-void SoundScript::onEnable() {
-  subscribe(true);
-}
-
-void SoundScript::onDisable() {
-  subscribe(false);
-}
-
-void SoundScript::subscribe(bool on) {
-  LudoDelegate::onDiceSound.subscribe<&SoundScript::onDiceSound>(this, on);
-  LudoDelegate::onGotiWin.subscribe<&SoundScript::onClappingSound>(this, on);
-  LudoDelegate::onClapSound.subscribe<&SoundScript::onClapSound>(this, on);
-  LudoDelegate::onTurnChange.subscribe<&SoundScript::onTurnChange>(this, on);
-  LudoDelegate::onGotiSound.subscribe<&SoundScript::onGotiSound>(this, on);
-  LudoDelegate::onSafePlaceSound.subscribe<&SoundScript::onSafePlaceSound>(this, on);
-  LudoDelegate::onCutGoti.subscribe<&SoundScript::onCloseGoti>(this, on);
+void SoundScript::awake() {
+  listen<&SoundScript::onDiceSound>(LudoDelegate::onDiceSound);
+  listen<&SoundScript::onClappingSound>(LudoDelegate::onGotiWin);
+  listen<&SoundScript::onClapSound>(LudoDelegate::onClapSound);
+  listen<&SoundScript::onTurnChange>(LudoDelegate::onTurnChange);
+  listen<&SoundScript::onGotiSound>(LudoDelegate::onGotiSound);
+  listen<&SoundScript::onSafePlaceSound>(LudoDelegate::onSafePlaceSound);
+  listen<&SoundScript::onCloseGoti>(LudoDelegate::onCutGoti);
 }
 
 void SoundScript::effect(const std::string& clip) {

@@ -61,10 +61,8 @@ class SoundScript : public Component {
   std::string musicPlayer() const;
 
   void fields(Fields& f) override;
+  void awake() override;
   void start() override;
-  void onEnable() override;
-  void onDisable() override;
-  void subscribe(bool on);  // the hub handlers, on while enabled
 
   void onDiceSound();
   void onClappingSound(int index, const std::string& id);

@@ -84,6 +84,9 @@ void BasePlayer::fields(Fields& f) {
 }
 
 void BasePlayer::awake() {
+  listen<&BasePlayer::onSelectColorDone>(LudoDelegate::onSelectColorDone);
+  listen<&BasePlayer::onStartGame>(LudoDelegate::onStartGame);
+  listen<&BasePlayer::onDiceTap>(LudoDelegate::onDiceTap);
   TurnValue.clear();
   playerTag = node().tag();
   Node& n = node();
@@ -131,19 +134,6 @@ void BasePlayer::createTokens() {
     g->index = k + 1;
     goti.push_back(g);
   }
-}
-
-void BasePlayer::onEnable() {
-  subscribe(true);
-}
-void BasePlayer::onDisable() {
-  subscribe(false);
-}
-
-void BasePlayer::subscribe(bool on) {
-  LudoDelegate::onSelectColorDone.subscribe<&BasePlayer::onSelectColorDone>(this, on);
-  LudoDelegate::onStartGame.subscribe<&BasePlayer::onStartGame>(this, on);
-  LudoDelegate::onDiceTap.subscribe<&BasePlayer::onDiceTap>(this, on);
 }
 
 void BasePlayer::setPlayer(const std::string& name, const std::string& id, bool computer,
@@ -248,6 +238,7 @@ bool BasePlayer::removeNumber(int v) {
   auto it = std::find(TurnValue.begin(), TurnValue.end(), std::to_string(v));
   if (it == TurnValue.end()) return false;
   TurnValue.erase(it);
+  UpdateDicePanel();
   return true;
 }
 
@@ -284,6 +275,7 @@ bool BasePlayer::moveGotibySelection(int v, int index) {
   // locked token without a 1 or a 6, or carry a token past its home cell.
   if (g && !canUseValue(g->isLock, g->currentPosition, v)) return false;
   TurnValue.erase(it);
+  UpdateDicePanel();
   if (!g) return false;
   if (g->isLock && (v == 1 || v == 6)) {
     g->isLock = false;
@@ -312,20 +304,25 @@ bool BasePlayer::checkWinner() const {
          std::all_of(goti.begin(), goti.end(), [](GotiScript* g) { return g && g->isWin; });
 }
 
-bool BasePlayer::MoveGotiByAI(int v) {
+GotiScript* BasePlayer::gotiForAI(int v) const {
   if (v == 6 || v == 1)
     for (GotiScript* g : goti)
-      if (g && g->isLock) {
-        g->isLock = false;
-        g->moveGoti(0);
-        return true;
-      }
+      if (g && g->isLock) return g;
   for (GotiScript* g : goti)
-    if (g && !g->isLock && g->currentPosition + v < 57) {
-      g->moveGoti(g->currentPosition + v);
-      return true;
-    }
-  return false;
+    if (g && !g->isLock && g->currentPosition + v < 57) return g;
+  return nullptr;
+}
+
+bool BasePlayer::MoveGotiByAI(int v) {
+  GotiScript* g = gotiForAI(v);
+  if (!g) return false;
+  if (g->isLock) {
+    g->isLock = false;
+    g->moveGoti(0);
+  } else {
+    g->moveGoti(g->currentPosition + v);
+  }
+  return true;
 }
 
 void BasePlayer::showMessage(const std::string& text) {

@@ -61,9 +61,6 @@ class BasePlayer : public Component {
 
   void fields(Fields& f) override;
   void awake() override;
-  void onEnable() override;
-  void onDisable() override;
-  void subscribe(bool on);  // the hub handlers, on while enabled
 
   // Fills the seat.
   void setPlayer(const std::string& name, const std::string& id, bool computer,
@@ -74,7 +71,7 @@ class BasePlayer : public Component {
   void startDiceAnimation(int v);
   void setNewTurnValue(const TurnValues& values);
   void addNumberInTurn(int v);  // refreshes the dice panel only
-  bool removeNumber(int v);     // removes the first v
+  bool removeNumber(int v);     // removes the first v; the dice panel follows
   void resetTurnNumber();
   int totalTurnNumber() const;
   void TurnAnimation();
@@ -82,7 +79,8 @@ class BasePlayer : public Component {
   void UpdateDicePanel();
   // Highlights every token that can use TurnValue; whether any can.
   bool isGotiReadyForMove();
-  // Applies the local player's choice offline; whether a token was moved.
+  // Applies the local player's choice offline; whether a token was moved. A
+  // value taken off the list leaves the dice panel too.
   bool moveGotibySelection(int v, int index);
   void MoveGoti(int index, int from, int to);
   void WinGoti(int index);
@@ -90,6 +88,8 @@ class BasePlayer : public Component {
   bool checkWinner() const;
   // The computer's move rule for value v; whether a token was moved.
   bool MoveGotiByAI(int v);
+  // The token that rule moves with v (opened or walked), or null.
+  GotiScript* gotiForAI(int v) const;
   void showMessage(const std::string& text);
   void showSmiley(const std::string& name);
 

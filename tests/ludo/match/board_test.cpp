@@ -228,27 +228,30 @@ TEST_F(BoardTest, SharedCellsStackAtHalfScaleAndALoneTokenReturnsToFullSize) {
 struct CutCase {
   const char* name;
   std::vector<int> victims;  // positions of Player2 tokens
-  int moverPosition;         // Player1 token position
+  int moverPosition;         // position of the Player1 token that has just moved
+  int standerPosition;       // another Player1 token standing still, -1 in the yard
   bool cut;
 };
 
-TEST_F(BoardTest, OnlyALoneOpposingTokenOffTheSafeCellsIsCut) {
+TEST_F(BoardTest, OnlyALoneOpposingTokenOffTheSafeCellsIsCutByTheTokenThatMoved) {
   // Player1 position 9 is cell 37, position 8 is cell 36 (safe); Player2 35 is 37, 34 is 36.
   const CutCase cases[] = {
-      {"lone token on 37", {35}, 9, true},
-      {"lone token on the safe cell 36", {34}, 8, false},
-      {"a block of two on 37", {35, 35}, 9, false},
-      {"no token there", {20}, 9, false},
+      {"lone token on 37", {35}, 9, -1, true},
+      {"lone token on the safe cell 36", {34}, 8, -1, false},
+      {"a block of two on 37", {35, 35}, 9, -1, false},
+      {"no token there", {20}, 9, -1, false},
+      {"another token of the seat shares 37 but the mover is elsewhere", {35}, 12, 9, false},
   };
   for (const auto& c : cases) {
     fillSeats();
     for (int s = 0; s < 2; ++s)
       for (GotiScript* g : seat(s).goti) place(*g, -1);
     manager().currentPlayer = 0;
+    place(goti(0, 2), c.standerPosition);
     place(goti(0, 1), c.moverPosition);
     for (std::size_t i = 0; i < c.victims.size(); ++i) place(goti(1, int(i) + 1), c.victims[i]);
     BoardEvents events;
-    EXPECT_EQ(manager().checkForGotiCut(), c.cut) << c.name;
+    EXPECT_EQ(manager().checkForGotiCut(goti(0, 1)), c.cut) << c.name;
     // A cut raises CutGoti twice: once on detection, once by the return to the yard.
     EXPECT_EQ(events.count("cut"), c.cut ? 2u : 0u) << c.name;
     if (c.cut) {

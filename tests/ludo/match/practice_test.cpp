@@ -246,6 +246,214 @@ TEST_F(PracticeTest, LeavingMakesTheComputerTheWinnerAtOnce) {
   EXPECT_FALSE(seat(0).isActive);
 }
 
+TEST_F(PracticeTest, AChoicePanelClosesWhenItsChoiceIsSettledAnotherWay) {
+  {
+    SCOPED_TRACE("another token opens at once");
+    scriptDice({6, 2});
+    startMatch(0);
+    place(goti(0, 2), 10);
+    rollLocal();
+    rollLocal();
+    ASSERT_GE(runUntil([&] { return goti(0, 1).Enable && goti(0, 2).Enable; }), 0);
+    goti(0, 2).TapGotiAction();
+    ASSERT_EQ(choicePanel().firstShownButton(), 0);
+    goti(0, 1).TapGotiAction();  // a yard token with a 6 and a 2 takes the 6 directly
+    EXPECT_EQ(goti(0, 1).currentPosition, 0);
+    EXPECT_EQ(choicePanel().firstShownButton(), -1) << "the settled choice left its panel open";
+    choicePanel().numberSelection(1);  // a press on it all the same
+    EXPECT_EQ(seat(0).TurnValue, TurnValues{"2"});
+    EXPECT_EQ(goti(0, 2).currentPosition, 10);
+  }
+  {
+    SCOPED_TRACE("a computer token shows its values, then the computer moves");
+    ASSERT_FALSE(engine().openScene("GameScene"));
+    host->frames(1);
+    dice.clear();
+    scriptDice({6, 5});
+    startMatch(1);
+    place(goti(1, 1), 10);
+    ASSERT_GE(runUntil([&] { return goti(1, 1).Enable; }), 0);
+    goti(1, 1).TapGotiAction();
+    ASSERT_EQ(choicePanel().firstShownButton(), 0);
+    ASSERT_GE(runUntil([&] { return seat(1).TurnValue.size() == 1; }), 0);  // the 6 was played
+    EXPECT_EQ(goti(1, 2).currentPosition, 0);
+    EXPECT_EQ(choicePanel().firstShownButton(), -1);
+  }
+  {
+    SCOPED_TRACE("the turn moves on");
+    LudoDelegate::showPanel("1", {"6", "2"}, colorOf(RED), cell(37).worldPosition(), 2);
+    ASSERT_EQ(choicePanel().firstShownButton(), 0);
+    LudoDelegate::changeTurn("2");
+    EXPECT_EQ(choicePanel().firstShownButton(), -1);
+  }
+}
+
+TEST_F(PracticeTest, APressThatIsNotTheCurrentChoiceDoesNothing) {
+  {
+    SCOPED_TRACE("while the die waits for its tap");
+    scriptDice({3, 3});
+    startMatch(0);
+    ASSERT_GE(runUntil([&] { return seat(0).dice->enable; }), 0);
+    LudoDelegate::selectNumber(3, "1", 1);
+    host->advance(3);
+    EXPECT_EQ(manager().currentPlayer, 0) << "the turn passed without a roll";
+    EXPECT_TRUE(seat(0).dice->enable);
+    rollLocal();
+    ASSERT_GE(runUntil([&] { return seat(0).TurnValue == TurnValues{"3"}; }, 1), 0);
+  }
+  {
+    SCOPED_TRACE("while the chosen token walks");
+    ASSERT_FALSE(engine().openScene("GameScene"));
+    host->frames(1);
+    dice.clear();
+    scriptDice({6, 2});
+    startMatch(0);
+    place(goti(0, 2), 10);
+    rollLocal();
+    rollLocal();
+    ASSERT_GE(runUntil([&] { return goti(0, 2).Enable; }), 0);
+    goti(0, 2).TapGotiAction();
+    ASSERT_FALSE(engine().click(*choicePanel().Button[1]));  // 2
+    ASSERT_TRUE(goti(0, 2).isMoving);
+    LudoDelegate::selectNumber(6, "1", 1);
+    EXPECT_FALSE(goti(0, 1).isMoving) << "a second token set walking";
+    EXPECT_EQ(seat(0).TurnValue, TurnValues{"6"});
+    // The 6 is still the player's to choose once the walk is over.
+    ASSERT_GE(runUntil([&] { return goti(0, 1).Enable; }), 0);
+    goti(0, 1).TapGotiAction();
+    EXPECT_TRUE(goti(0, 1).isMoving);
+  }
+}
+
+TEST_F(PracticeTest, TheStalePanelScriptPlaysOnToTheWinner) {
+  // The driver's host: a fresh one with seed 1, nothing opened yet.
+  host.reset();
+  HostOptions o;
+  o.assetsDir = zv::test::repoAssets();
+  o.seed = 1;
+  host = std::make_unique<HeadlessHost>(o, registry);
+  CommandRunner runner(*host);
+  addSubsystemCommands(runner, *host);
+  const std::vector<std::string> lines = {"prefs seti GAME_TYPE 3",
+                                          "prefs set DISPLAY_NAME Asha",
+                                          "open GameScene",
+                                          "advance 0.5",
+                                          "click GREEN",
+                                          "autoplay on",
+                                          "advance 65",
+                                          "autoplay off",
+                                          "tap Canvas/Board/Player2_Goti1",
+                                          "advance 5.8",
+                                          "click Canvas/Players/Player1/Dice",
+                                          "advance 0.6"};
+  int n = 0;
+  for (auto& l : lines) ASSERT_EQ(runner.run(l, ++n), "{\"ok\":true}") << l;
+  // The computer token's panel closed when the computer moved, so its button
+  // is gone by the time it is pressed.
+  EXPECT_NE(runner.run("click Canvas/Board/NumberSelection/Panel/Button1", ++n), "{\"ok\":true}");
+  ASSERT_EQ(runner.run("autoplay on", ++n), "{\"ok\":true}");
+  ASSERT_EQ(runner.run("advance 300", ++n), "{\"ok\":true}");
+  ASSERT_GE(runUntil([&] { return winnerShown(); }, 1800), 0)
+      << "the match froze: die enabled " << seat(0).dice->enable;
+}
+
+TEST_F(PracticeTest, LeavingEndsTheMatch) {
+  int claps = 0;
+  RaiseCounter counter{&claps};
+  LudoDelegate::onClapSound.add<&RaiseCounter::on>(&counter);
+  auto leave = [&] {
+    ASSERT_FALSE(engine().click(node("BackButton")));
+    ASSERT_FALSE(engine().click(node("Canvas/QuitGamePanel/Yes")));
+    ASSERT_TRUE(winnerShown());
+    EXPECT_EQ(winnerText(), "Computer");
+  };
+  {
+    SCOPED_TRACE("leaving while the die waits for a tap");
+    scriptDice({3, 3, 3, 3});
+    startMatch(0);
+    ASSERT_GE(runUntil([&] { return seat(0).dice->enable; }), 0);
+    leave();
+    EXPECT_FALSE(seat(0).dice->enable) << "the die under the winner panel still takes taps";
+    ASSERT_FALSE(engine().click(seat(0).dice->node()));
+    EXPECT_FALSE(seat(0).dice->isRotation);
+    host->advance(30);
+    EXPECT_TRUE(seat(1).TurnValue.empty()) << "the computer played on";
+    EXPECT_EQ(claps, 1) << "the winner was declared more than once";
+  }
+  {
+    SCOPED_TRACE("leaving while the human chooses a token");
+    ASSERT_FALSE(engine().openScene("GameScene"));
+    host->frames(1);
+    dice.clear();
+    claps = 0;
+    scriptDice({6, 2, 3, 3});
+    startMatch(0);
+    rollLocal();
+    rollLocal();
+    ASSERT_GE(runUntil([&] { return goti(0, 1).Enable; }), 0);
+    leave();
+    for (GotiScript* g : seat(0).goti) EXPECT_FALSE(g->Enable);
+    goti(0, 1).Enable = true;  // even a token tapped as if still highlighted
+    goti(0, 1).TapGotiAction();
+    host->advance(30);
+    EXPECT_EQ(goti(0, 1).currentPosition, -1) << "a token opened after the result";
+    EXPECT_EQ(claps, 1);
+  }
+  LudoDelegate::onClapSound.remove<&RaiseCounter::on>(&counter);
+}
+
+// The small dice of a seat's row, in order, once destroyed ones are gone.
+std::vector<std::string> diceRow(BasePlayer& s) {
+  std::vector<std::string> row;
+  for (auto& d : s.dicePanel->children())
+    if (!d->destroyed()) row.push_back(d->img().picture);
+  return row;
+}
+
+TEST_F(PracticeTest, TheDiceRowShowsExactlyTheValuesLeft) {
+  {
+    SCOPED_TRACE("the human plays the 6 of 6 and 1");
+    scriptDice({6, 1});
+    startMatch(0);
+    rollLocal();
+    rollLocal();
+    ASSERT_GE(runUntil([&] { return goti(0, 1).Enable; }), 0);
+    EXPECT_EQ(diceRow(seat(0)), (std::vector<std::string>{"Dices/dice_6", "Dices/dice_1"}));
+    goti(0, 1).TapGotiAction();  // a yard token with a 6 and a 1 asks
+    ASSERT_EQ(choicePanel().firstShownButton(), 0);
+    ASSERT_FALSE(engine().click(*choicePanel().Button[0]));  // 6
+    EXPECT_EQ(seat(0).TurnValue, TurnValues{"1"});
+    EXPECT_EQ(diceRow(seat(0)), std::vector<std::string>{"Dices/dice_1"});
+  }
+  {
+    SCOPED_TRACE("the computer plays the 6 of 6 and 3");
+    ASSERT_FALSE(engine().openScene("GameScene"));
+    host->frames(1);
+    dice.clear();
+    scriptDice({6, 3});
+    startMatch(1);
+    ASSERT_GE(runUntil([&] { return seat(1).goti[0]->currentPosition == 0; }), 0);
+    ASSERT_GE(runUntil([&] { return seat(1).TurnValue.size() == 1; }), 0);
+    EXPECT_EQ(diceRow(seat(1)), std::vector<std::string>{"Dices/dice_3"});
+  }
+}
+
+TEST_F(PracticeTest, OnlyTheTokenThatEndsItsWalkCanCut) {
+  scriptDice({4, 3});
+  startMatch(0);
+  // Player1 position 9 and Player2 position 35 share cell 37, as after a block broke up.
+  place(goti(0, 1), 9);
+  place(goti(0, 2), 20);
+  place(goti(1, 1), 35);
+  rollLocal();
+  ASSERT_GE(runUntil([&] { return goti(0, 2).Enable; }), 0);
+  goti(0, 2).TapGotiAction();  // a lone 4 for the token at 20: it walks to cell 52
+  ASSERT_GE(runUntil([&] { return seat(1).TurnIndicator->activeSelf(); }, 5), 0);
+  EXPECT_EQ(goti(0, 2).currentPosition, 24);
+  EXPECT_EQ(goti(1, 1).currentPosition, 35) << "a token that stood still cut";
+  EXPECT_FALSE(goti(1, 1).isLock);
+}
+
 // Every token's cell must follow its seat's mapping at every frame.
 ::testing::AssertionResult tokensOnTheirPaths(LudoManager& m) {
   for (BasePlayer* p : m.playerList)
