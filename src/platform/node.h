@@ -165,6 +165,9 @@ class Node {
   T* getComponentInChildren() const;  // self first, then depth first
   template <class T>
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const;
+  // The first in getComponentsInChildren's order, without walking further.
+  template <class T>
+  T* findComponentInChildren(bool includeInactive = true) const;
   Component* getComponent(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -220,6 +223,15 @@ T* Node::getComponentInChildren() const {
   if (auto* t = getComponent<T>()) return t;
   for (auto& ch : children_)
     if (auto* t = ch->getComponentInChildren<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+T* Node::findComponentInChildren(bool includeInactive) const {
+  if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return nullptr;
+  if (auto* t = getComponent<T>()) return t;
+  for (auto& ch : children_)
+    if (auto* t = ch->findComponentInChildren<T>(includeInactive)) return t;
   return nullptr;
 }
 

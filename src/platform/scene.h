@@ -37,9 +37,7 @@ class Scene {
   Component* findComponent(std::string_view typeName);
   template <class T>
   T* findObjectOfType(bool includeInactive = false) {
-    std::vector<T*> all;
-    root_->getComponentsInChildren(all, includeInactive);
-    return all.empty() ? nullptr : all.front();
+    return root_->findComponentInChildren<T>(includeInactive);
   }
 
   // Makes the tree live: awake and onEnable run for everything active.
