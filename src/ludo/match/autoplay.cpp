@@ -5,20 +5,32 @@
 
 namespace zv::ludo {
 
+template <class T>
+T* LudoAutoplay::find(std::function<void(T*&)>& probe) {
+  T* found = nullptr;
+  if (probe) probe(found);  // sets found only while the component lives
+  if (found) return found;
+  found = scene().findObjectOfType<T>();
+  if (found) probe = found->bound([found](T*& out) { out = found; });
+  return found;
+}
+
 void LudoAutoplay::update() {
   if (on) step();
 }
 
 bool LudoAutoplay::step() {
-  auto* manager = scene().findObjectOfType<LudoManager>();
-  if (!manager || manager->playerList.empty() || !manager->playerList[0]) return false;
+  auto* manager = find(manager_);
+  if (!manager || !manager->node().activeInHierarchy() || manager->playerList.empty() ||
+      !manager->playerList[0])
+    return false;
   for (Node* panel : {manager->winnerPanel, manager->lossPanel})
     if (panel && panel->activeInHierarchy()) return false;
   BasePlayer& seat = *manager->playerList[0];
   Engine& e = engine();
   if (seat.dice && seat.dice->enable && seat.dice->node().activeInHierarchy())
     return !e.click(seat.dice->node());
-  if (auto* choice = scene().findObjectOfType<NumberSelectionPanel>()) {
+  if (auto* choice = find(panel_); choice && choice->node().activeInHierarchy()) {
     const int k = choice->firstShownButton();
     if (k >= 0) return !e.click(*choice->Button[k]);
   }

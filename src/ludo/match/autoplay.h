@@ -4,9 +4,14 @@
 // clicks the local die when it is enabled, else presses the first shown value
 // button of the number-selection panel, else taps the first highlighted token
 // of the local seat. It stops acting once a result panel is shown.
+#include <functional>
+
 #include "platform/component.h"
 
 namespace zv::ludo {
+
+class LudoManager;
+class NumberSelectionPanel;
 
 class LudoAutoplay : public Component {
   ZV_COMPONENT(LudoAutoplay)
@@ -16,6 +21,15 @@ class LudoAutoplay : public Component {
   void update() override;
   // Makes one move if one is due; whether it did.
   bool step();
+
+ private:
+  // The screen's manager and choice panel, looked up once and forgotten when
+  // they are destroyed (a scene-wide search every frame would cost more than
+  // the move itself).
+  template <class T>
+  T* find(std::function<void(T*&)>& probe);
+  std::function<void(LudoManager*&)> manager_;
+  std::function<void(NumberSelectionPanel*&)> panel_;
 };
 
 }  // namespace zv::ludo
