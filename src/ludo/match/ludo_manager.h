@@ -73,8 +73,6 @@ class LudoManager : public Component {
   void onStartGame();
 
   bool practice() const;
-  // The practice match has its result; nothing in it acts any more.
-  bool matchOver() const { return over_; }
 
  private:
   // How one roll of the practice loop ends.
