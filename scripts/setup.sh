@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcairo2-dev fonts-dejavu-core xvfb xauth
   clang
+  libtomlplusplus-dev
 )
 
 missing=()
