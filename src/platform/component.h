@@ -59,8 +59,10 @@ class Component {
   virtual void start() {}
   virtual void onEnable() {}
   virtual void onDisable() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
+  // A component that does not override update or fixedUpdate is called once,
+  // then skipped: the default marks it. (So an override must not call these.)
+  virtual void update() { updates_ = false; }
+  virtual void fixedUpdate() { fixedUpdates_ = false; }
   virtual void onDestroy() {}
   // A touch on this component's node (a non-button object such as a token).
   // A component that acts on touches says so, which makes its node a touch
@@ -125,6 +127,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
   bool destroyed_ = false;
+  bool updates_ = true;       // has an update of its own (until shown otherwise)
+  bool fixedUpdates_ = true;  // has a fixedUpdate of its own
   struct HubLink {
     void* hub;
     void (*attach)(void* hub, Component* self);

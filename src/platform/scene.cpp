@@ -139,18 +139,26 @@ void Scene::runStarts() {
   }
 }
 
+// Components created during a pass wait for the next one; all_ only grows
+// during a pass (destroyed ones are dropped at the end of the frame), so the
+// first n entries stay valid while the pass runs.
 void Scene::fixedStep() {
   runStarts();
-  const std::vector<Component*> snapshot = all_;
-  for (Component* c : snapshot)
-    if (c->started_ && c->isActiveAndEnabled()) call(*c, &Component::fixedUpdate, "fixedUpdate");
+  const std::size_t n = all_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = all_[i];
+    if (c->fixedUpdates_ && c->started_ && c->isActiveAndEnabled())
+      call(*c, &Component::fixedUpdate, "fixedUpdate");
+  }
 }
 
 void Scene::frameStep(double dt) {
   runStarts();
-  const std::vector<Component*> snapshot = all_;
-  for (Component* c : snapshot)
-    if (c->started_ && c->isActiveAndEnabled()) call(*c, &Component::update, "update");
+  const std::size_t n = all_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = all_[i];
+    if (c->updates_ && c->started_ && c->isActiveAndEnabled()) call(*c, &Component::update, "update");
+  }
   scheduler_.tick();
   tweens_.update(dt);
 }
