@@ -1,6 +1,7 @@
 #include "app/app_registry.h"
 
 #include "app/animations.h"
+#include "app/back_key_link.h"
 #include "app/dialogs.h"
 #include "app/popups.h"
 #include "app/session.h"
@@ -59,6 +60,17 @@ void registerApp(Registry& r) {
     if (!parent) throw std::invalid_argument("no node \"" + argText(a, 0) + "\"");
     GameConstantData::showToast(e, *parent, argRest(a, 1));
   });
+  r.component<BackKeyLink>();
+  // Panels.show NODE, Panels.hide NODE: show or hide a panel of the scene by
+  // path or name, so a button can open a page without a component of its own.
+  for (bool show : {true, false})
+    r.staticOperation("Panels", show ? "show" : "hide", [show](Engine& e, const OpArgs& a) {
+      Scene* s = e.scene();
+      Node* n = s ? s->find(argText(a, 0)) : nullptr;
+      if (!n) throw std::invalid_argument("no node \"" + argText(a, 0) + "\"");
+      n->setActive(show);
+      if (show) n->setAsLastSibling();
+    });
   r.staticOperation("GameConstantData", "shareText", [](Engine& e, const OpArgs& a) {
     GameConstantData::shareText(e, argRest(a, 0));
   });

@@ -1,0 +1,233 @@
+#include "app/settings_file.h"
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include <toml++/toml.h>
+
+namespace zv::app {
+
+namespace {
+
+constexpr const char* kAccountPath = "/app/index.php";
+constexpr const char* kLudoPath = "/app/ludo/index.php";
+constexpr std::size_t kAppKeyChars = 20;
+
+// Why a value is refused, or nullopt when it is fine; fills the setting.
+using Apply = std::function<std::optional<std::string>(const toml::node&, ClientSettings&)>;
+
+struct Key {
+  const char* name;
+  const char* help;  // the template's comment
+  std::string (*shown)(const ClientSettings&);
+  Apply apply;
+};
+
+bool isHttpAddress(const std::string& s) {
+  for (const char* scheme : {"http://", "https://"}) {
+    const std::string p = scheme;
+    if (s.rfind(p, 0) == 0 && s.size() > p.size() && s[p.size()] != '/') {
+      for (char c : s)
+        if (std::isspace(static_cast<unsigned char>(c)) ||
+            std::iscntrl(static_cast<unsigned char>(c)))
+          return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> text(const toml::node& n, std::string& out) {
+  auto v = n.value<std::string>();
+  if (!v || !n.is_string()) return "must be text in double quotes";
+  out = *v;
+  return std::nullopt;
+}
+
+Apply backend(bool account) {
+  return [account](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    while (!v.empty() && v.back() == '/') v.pop_back();
+    if (!isHttpAddress(v) || v.find_first_of("?#") != std::string::npos)
+      return "must be an http:// or https:// address such as \"https://games.example.com\", not "
+             "\"" +
+             v + "\"";
+    (account ? s.settings.accountUrl : s.settings.ludoUrl) =
+        v + (account ? kAccountPath : kLudoPath);
+    s.backendsConfigured = true;
+    return std::nullopt;
+  };
+}
+
+Apply host(std::string Settings::*field) {
+  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    if (v.empty() || v.find_first_of(" /\t") != std::string::npos)
+      return "must be a host name or address such as \"127.0.0.1\", not \"" + v + "\"";
+    s.settings.*field = v;
+    return std::nullopt;
+  };
+}
+
+Apply port(int Settings::*field) {
+  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    auto v = n.as_integer();
+    if (!v || v->get() < 1 || v->get() > 65535) return "must be a whole number from 1 to 65535";
+    s.settings.*field = int(v->get());
+    return std::nullopt;
+  };
+}
+
+Apply appKey(std::string Settings::*field) {
+  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    bool plain = v.size() == kAppKeyChars;
+    for (char c : v) plain = plain && std::isalnum(static_cast<unsigned char>(c));
+    if (!plain) return "must be 20 letters or digits";
+    s.settings.*field = v;
+    return std::nullopt;
+  };
+}
+
+Apply page(std::string Settings::*field) {
+  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    if (!v.empty() && !isHttpAddress(v))
+      return "must be an http:// or https:// address, or \"\" for none";
+    s.settings.*field = v;
+    return std::nullopt;
+  };
+}
+
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+std::string base(const std::string& url, const char* path) {
+  const std::string p = path;
+  return url.size() > p.size() && url.compare(url.size() - p.size(), p.size(), p) == 0
+             ? url.substr(0, url.size() - p.size())
+             : url;
+}
+
+const std::vector<Key>& keys() {
+  static const std::vector<Key> k = {
+      {"account_backend",
+       "Account backend (log-in, sign-up, balance); \"/app/index.php\" is added.",
+       [](const ClientSettings& s) { return quoted(base(s.settings.accountUrl, kAccountPath)); },
+       backend(true)},
+      {"ludo_backend", "Ludo backend (Ludo balance, payouts); \"/app/ludo/index.php\" is added.",
+       [](const ClientSettings& s) { return quoted(base(s.settings.ludoUrl, kLudoPath)); },
+       backend(false)},
+      {"ludo_room_host", "Ludo room server.",
+       [](const ClientSettings& s) { return quoted(s.settings.ludoRoomHost); },
+       host(&Settings::ludoRoomHost)},
+      {"ludo_room_port", nullptr,
+       [](const ClientSettings& s) { return std::to_string(s.settings.ludoRoomPort); },
+       port(&Settings::ludoRoomPort)},
+      {"ludo_app_key", "Application key of the Ludo room server: 20 letters or digits.",
+       [](const ClientSettings& s) { return quoted(s.settings.ludoAppKey); },
+       appKey(&Settings::ludoAppKey)},
+      {"teenpatti_room_host", "Teen Patti room server.",
+       [](const ClientSettings& s) { return quoted(s.settings.teenPattiRoomHost); },
+       host(&Settings::teenPattiRoomHost)},
+      {"teenpatti_room_port", nullptr,
+       [](const ClientSettings& s) { return std::to_string(s.settings.teenPattiRoomPort); },
+       port(&Settings::teenPattiRoomPort)},
+      {"teenpatti_app_key", "Application key of the Teen Patti room server.",
+       [](const ClientSettings& s) { return quoted(s.settings.teenPattiAppKey); },
+       appKey(&Settings::teenPattiAppKey)},
+      {"store_url", "Store page: opened by the update prompt, sent with invitations.",
+       [](const ClientSettings& s) { return quoted(s.settings.storeUrl); },
+       page(&Settings::storeUrl)},
+      {"social_url", "Community page opened from the Ludo lobby.",
+       [](const ClientSettings& s) { return quoted(s.settings.socialUrl); },
+       page(&Settings::socialUrl)},
+  };
+  return k;
+}
+
+std::string lineOf(const std::string& name, const toml::source_region& where) {
+  return name + " line " + std::to_string(where.begin.line);
+}
+
+}  // namespace
+
+Error parseSettings(const std::string& text, const std::string& name, ClientSettings& out) {
+  toml::table table;
+  try {
+    table = toml::parse(text, name);
+  } catch (const toml::parse_error& e) {
+    return Error::because(lineOf(name, e.source()) + ": " + std::string(e.description()));
+  }
+  ClientSettings next = out;
+  for (auto&& [key, value] : table) {
+    const std::string k(key.str());
+    const Key* known = nullptr;
+    for (const auto& candidate : keys())
+      if (k == candidate.name) known = &candidate;
+    if (!known) {
+      std::string names;
+      for (const auto& candidate : keys())
+        names += std::string(names.empty() ? "" : ", ") + candidate.name;
+      return Error::because(lineOf(name, key.source()) + ": unknown setting \"" + k +
+                            "\" (the settings are " + names + ")");
+    }
+    if (auto why = known->apply(value, next))
+      return Error::because(lineOf(name, value.source()) + ": " + k + " " + *why);
+  }
+  // One reference server answers both endpoints, so naming one backend names
+  // the other at the same address.
+  const bool account = table.contains("account_backend"), ludo = table.contains("ludo_backend");
+  if (account && !ludo)
+    next.settings.ludoUrl = base(next.settings.accountUrl, kAccountPath) + kLudoPath;
+  if (ludo && !account)
+    next.settings.accountUrl = base(next.settings.ludoUrl, kLudoPath) + kAccountPath;
+  out = std::move(next);
+  return {};
+}
+
+Error readSettingsFile(const std::filesystem::path& file, ClientSettings& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Error::because(file.string() + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseSettings(ss.str(), file.string(), out);
+}
+
+std::string settingsTemplate() {
+  const ClientSettings defaults;
+  std::string t =
+      "# Zenvora settings. Every setting is optional: one left out (or behind a\n"
+      "# \"#\") keeps the default shown here. Remove the \"#\" to change it.\n"
+      "#\n"
+      "# With neither backend given, the client starts its own reference servers\n"
+      "# on this machine, so it plays at once. Naming one backend uses the same\n"
+      "# address for the other.\n";
+  for (const auto& k : keys()) {
+    if (k.help) t += "\n# " + std::string(k.help) + "\n";
+    t += "# " + std::string(k.name) + " = " + k.shown(defaults) + "\n";
+  }
+  return t;
+}
+
+Error writeSettingsTemplate(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) return {};
+  std::ofstream outFile(file, std::ios::binary);
+  outFile << settingsTemplate();
+  outFile.close();
+  if (!outFile) return Error::because(file.string() + ": cannot be written");
+  return {};
+}
+
+}  // namespace zv::app

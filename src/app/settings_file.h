@@ -1,0 +1,37 @@
+#pragma once
+// The client's settings file: "settings.toml" in the data folder holds every
+// address, port and key the client uses. Each setting is optional; one left
+// out keeps its default. When neither backend is given, the client starts the
+// reference servers inside itself (the embedded default).
+//
+//   account_backend = "https://accounts.example.com"   # "/app/index.php" is added
+//   ludo_room_port = 12349
+//
+// A file that cannot be read, or a value of the wrong kind, is an error that
+// names the file and the line, so a typo never passes silently.
+#include <filesystem>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/error.h"
+
+namespace zv::app {
+
+inline constexpr const char* kSettingsFileName = "settings.toml";
+
+struct ClientSettings {
+  Settings settings;                // the defaults, overlaid with the file
+  bool backendsConfigured = false;  // the file names an account or Ludo backend
+};
+
+// Reads file over the defaults into out. A missing file leaves the defaults.
+Error readSettingsFile(const std::filesystem::path& file, ClientSettings& out);
+// Parses settings text; name is the file name used in error messages.
+Error parseSettings(const std::string& text, const std::string& name, ClientSettings& out);
+// Writes a commented file listing every setting with its default, unless the
+// file exists already. Returns an error when it cannot be written.
+Error writeSettingsTemplate(const std::filesystem::path& file);
+// The template text itself.
+std::string settingsTemplate();
+
+}  // namespace zv::app
