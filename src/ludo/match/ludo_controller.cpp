@@ -63,6 +63,10 @@ void LudoController::fixedUpdate() {
 void LudoController::onSelectColorDone(Color, const std::string& tag, int number) {
   if (tag != "Player1") return;
   myColor = number;
+  // The seats turn with the local colour; so do the board's home columns and
+  // centre, drawn once for each local colour.
+  if (Node* board = scene().findByName("Board"); board && board->image && !buttonName(number).empty())
+    board->img().picture = "LudoImage/board_" + std::string(buttonName(number));
   StartGame();
 }
 

@@ -38,6 +38,9 @@ TEST_F(PracticeTest, EachColourPutsItselfOnPlayer1AndTheOthersInRingOrder) {
       EXPECT_EQ(node(seat(s).node().name() + "_Panel").img().color, colorOf(expected[c - 1][s]));
       EXPECT_EQ(seat(s).node().img().color.a, 0.f);
     }
+    // The board's home columns turn with the seats.
+    EXPECT_EQ(node("Canvas/Board").img().picture,
+              std::string("LudoImage/board_") + std::string(buttonName(c)));
   }
   ColorSelection::colorAssign(5);
   EXPECT_EQ(seat(0).color, BLUE);
