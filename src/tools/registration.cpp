@@ -4,22 +4,27 @@
 #include "ludo/match/autoplay.h"
 #include "ludo/match/ludo_registry.h"
 #include "platform/headless/command_runner.h"
+#include "teenpatti/table/teenpatti_autoplay.h"
+#include "teenpatti/table/teenpatti_table_registry.h"
 
 namespace zv {
 
 void registerAll(Registry& registry) {
   app::registerApp(registry);
   ludo::registerLudoMatch(registry);
+  teenpatti::registerTeenPattiTable(registry);
 }
 
 void addSubsystemCommands(CommandRunner& runner, HeadlessHost& host) {
   (void)host;
   runner.group("Ludo");
-  runner.add("autoplay", "autoplay on|off            play the local Ludo seat automatically",
+  runner.add("autoplay",
+             "autoplay on|off            play the local Ludo or Teen Patti seat automatically",
              [](const CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
                if (c.words.size() != 1 || (c.words[0] != "on" && c.words[0] != "off"))
                  throw CommandError("usage: autoplay on|off");
                ludo::LudoAutoplay::on = c.words[0] == "on";
+               teenpatti::TeenPattiAutoplay::on = ludo::LudoAutoplay::on;
                return std::nullopt;
              });
 }

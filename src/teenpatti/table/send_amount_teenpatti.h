@@ -1,0 +1,16 @@
+#pragma once
+// SendAmountTeenPatti: a coin counter showing the stored balance ("coin").
+#include "platform/component.h"
+
+namespace zv::teenpatti {
+
+class SendAmountTeenPatti : public Component {
+  ZV_COMPONENT(SendAmountTeenPatti)
+ public:
+  Node* Coin = nullptr;  // its first child, a text
+  void fields(Fields& f) override { f.field("Coin", Coin); }
+  void start() override;
+  void Resetcoin();
+};
+
+}  // namespace zv::teenpatti

@@ -1,0 +1,91 @@
+#include "teenpatti/table/teenpatti_autoplay.h"
+
+#include "platform/engine.h"
+#include "teenpatti/table/bottom_teenpatti.h"
+#include "teenpatti/table/current_player_teenpatti.h"
+#include "teenpatti/table/game_delegate_teenpatti.h"
+#include "teenpatti/table/side_show_popup.h"
+#include "teenpatti/table/table_message.h"
+
+namespace zv::teenpatti {
+
+namespace {
+bool shown(const Node* n) {
+  return n && n->activeInHierarchy();
+}
+bool pressable(const Node* n) {
+  return shown(n) && n->button && n->button->interactable;
+}
+}  // namespace
+
+void TeenPattiAutoplay::fields(Fields& f) {
+  f.field("blindTurns", blindTurns);
+  f.readOnly("on", on ? "true" : "false");
+}
+
+void TeenPattiAutoplay::awake() {
+  listen<&TeenPattiAutoplay::onCollectBootAmount>(GameDelegateTeenPatti::onCollectBootAmount);
+}
+
+void TeenPattiAutoplay::onCollectBootAmount(int) {
+  blindTurns = 0;
+  seeAsked_ = false;
+}
+
+template <class T>
+T* TeenPattiAutoplay::find(std::function<void(T*&)>& probe) {
+  T* found = nullptr;
+  if (probe) probe(found);  // sets found only while the component lives
+  if (found) return found;
+  found = scene().findObjectOfType<T>(true);
+  if (found) probe = found->bound([found](T*& out) { out = found; });
+  return found;
+}
+
+void TeenPattiAutoplay::update() {
+  if (on) step();
+}
+
+bool TeenPattiAutoplay::step() {
+  Engine& e = engine();
+  if (auto* popup = find(popup_); popup && shown(&popup->node()))
+    if (Node* accept = popup->node().find("AcceptBtn"); pressable(accept)) return !e.click(*accept);
+  CurrentPlayerTeenpatti* seat = find(seat_);
+  if (seat && pressable(seat->JoinBtn)) {
+    if (joinPressed_) return false;
+    joinPressed_ = true;
+    return !e.click(*seat->JoinBtn);
+  }
+  joinPressed_ = false;
+  BottomTeenpatti* bottom = find(bottom_);
+  if (!bottom || !seat || !shown(bottom->Panel)) {
+    if (turnOpen_ && acted_ && bottom && bottom->MyStatus == 1) ++blindTurns;
+    turnOpen_ = acted_ = false;
+    return false;
+  }
+  const double now = e.time();
+  if (!turnOpen_) {
+    turnOpen_ = true;
+    turnAt_ = now;
+  }
+  if (acted_ || now - turnAt_ < kThinkSeconds) return false;
+  if (bottom->MyStatus == 1 && blindTurns >= 2) {
+    if (!seeAsked_ && pressable(seat->SeeBtn)) {
+      seeAsked_ = true;
+      seeAt_ = now;
+      return !e.click(*seat->SeeBtn);
+    }
+    // The seen state changes the amounts: wait for it a while.
+    if (seeAsked_ && now - seeAt_ < kSeeWaitSeconds) return false;
+  }
+  acted_ = true;
+  std::int32_t coins = 0;
+  if (auto v = parseInt32(seat->totalCoin ? seat->totalCoin->textValue() : "")) coins = *v;
+  const bool pack = e.random().range(0, kPackOneIn) == 0 || coins < bottom->minimumBet;
+  Node* choice = pack ? bottom->PackBtn : bottom->minimumBetBtn;
+  if (!pressable(choice)) choice = bottom->PackBtn;
+  if (!pressable(choice)) return false;
+  return !e.click(*choice);
+}
+
+}  // namespace zv::teenpatti

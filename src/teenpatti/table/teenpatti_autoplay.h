@@ -1,0 +1,50 @@
+#pragma once
+// Demo autoplay of the local Teen Patti seat, through the same input path a
+// player uses. On each local turn, after a short pause, it makes one choice:
+// it sees its cards once two blind turns have passed (and waits for the seen
+// state), then bets the smaller amount, packing now and then (one turn in
+// twenty-five) or when the coins do not cover the bet. It accepts side shows
+// and presses Join when watching.
+#include <functional>
+
+#include "platform/component.h"
+
+namespace zv::teenpatti {
+
+class BottomTeenpatti;
+class CurrentPlayerTeenpatti;
+class SideShowPopUp;
+
+class TeenPattiAutoplay : public Component {
+  ZV_COMPONENT(TeenPattiAutoplay)
+ public:
+  // Process-wide switch, set by the driver's `autoplay on|off`.
+  static inline bool on = false;
+  static constexpr double kThinkSeconds = 0.6;
+  static constexpr double kSeeWaitSeconds = 3.0;
+  static constexpr int kPackOneIn = 25;
+
+  int blindTurns = 0;  // local turns played blind this round
+
+  void fields(Fields& f) override;
+  void awake() override;
+  void update() override;
+  // Makes one move if one is due; whether it did.
+  bool step();
+  void onCollectBootAmount(int amount);
+
+ private:
+  template <class T>
+  T* find(std::function<void(T*&)>& probe);
+  std::function<void(BottomTeenpatti*&)> bottom_;
+  std::function<void(CurrentPlayerTeenpatti*&)> seat_;
+  std::function<void(SideShowPopUp*&)> popup_;
+  bool turnOpen_ = false;
+  bool acted_ = false;
+  bool seeAsked_ = false;
+  bool joinPressed_ = false;
+  double turnAt_ = 0;
+  double seeAt_ = 0;
+};
+
+}  // namespace zv::teenpatti
