@@ -1,0 +1,96 @@
+#include "server/room/room.h"
+
+#include <boost/asio/post.hpp>
+
+#include <iostream>
+
+#include "server/room/room_directory.h"
+
+namespace zv::server::room {
+
+namespace asio = boost::asio;
+
+Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id, std::string name,
+           std::string owner, int maxUsers, Properties properties, std::unique_ptr<RoomLogic> logic,
+           Store* store)
+    : directory_(directory),
+      strand_(asio::make_strand(io)),
+      id_(id),
+      name_(std::move(name)),
+      owner_(std::move(owner)),
+      maxUsers_(maxUsers),
+      properties_(std::move(properties)),
+      logic_(std::move(logic)),
+      store_(store) {}
+
+void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
+  asio::post(strand_, [self = shared_from_this(), call = std::move(call)] {
+    if (self->closed_ || !self->logic_) return;
+    // A logic that throws loses that one happening, never the room or the server.
+    try {
+      call(*self->logic_, *self);
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: room " << self->id_ << ": game logic failed: " << e.what()
+                << "\n";
+    }
+  });
+}
+
+void Room::close() {
+  if (closed_.exchange(true)) return;
+  asio::post(strand_, [self = shared_from_this()] {
+    self->timers_.clear();  // cancels them
+    self->logic_.reset();
+  });
+}
+
+std::vector<std::string> Room::members() const {
+  std::lock_guard lock(directory_.mu);
+  std::vector<std::string> out;
+  for (const auto& m : members_) out.push_back(m->user());
+  return out;
+}
+
+void Room::sendToAll(const std::string& message, const std::string& sender) {
+  std::vector<std::shared_ptr<Session>> to;
+  {
+    std::lock_guard lock(directory_.mu);
+    to = directory_.audience(*this);
+  }
+  if (to.empty()) return;
+  auto body = chatEvent(idText(), sender, message);
+  for (const auto& s : to) directory_.deliver(s, body);
+}
+
+void Room::sendTo(const std::string& user, const std::string& message, const std::string& sender) {
+  std::shared_ptr<Session> to;
+  {
+    std::lock_guard lock(directory_.mu);
+    for (const auto& s : directory_.audience(*this))
+      if (s->user() == user) to = s;
+  }
+  if (to) directory_.deliver(to, chatEvent(idText(), sender, message));
+}
+
+Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<void()> fn) {
+  TimerId id = nextTimer_++;
+  auto timer = std::make_unique<asio::steady_timer>(strand_, delay);
+  timer->async_wait([self = shared_from_this(), id,
+                     fn = std::move(fn)](boost::system::error_code ec) {
+    if (ec || self->closed_) return;
+    if (self->timers_.erase(id) == 0) return;  // cancelled meanwhile
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: room " << self->id_ << ": timer failed: " << e.what() << "\n";
+    }
+  });
+  timers_[id] = std::move(timer);
+  return id;
+}
+
+void Room::cancelTimer(TimerId id) {
+  timers_.erase(id);
+}
+
+}  // namespace zv::server::room

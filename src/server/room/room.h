@@ -1,0 +1,67 @@
+#pragma once
+// One live room: its description, its members and its game logic. The logic
+// runs on the room's strand (server/room/room_logic.h); membership belongs to
+// the room directory and is read and changed under its lock.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/room/room_logic.h"
+#include "server/room/room_session.h"
+
+namespace zv::server::room {
+
+class RoomDirectory;
+
+class Room : public RoomContext, public std::enable_shared_from_this<Room> {
+ public:
+  Room(RoomDirectory& directory, boost::asio::any_io_executor io, std::uint32_t id,
+       std::string name, std::string owner, int maxUsers, Properties properties,
+       std::unique_ptr<RoomLogic> logic, Store* store);
+
+  // Runs a call into the logic on the room's strand, unless the room closed.
+  void post(std::function<void(RoomLogic&, RoomContext&)> call);
+  // Stops the logic and its timers; later posts do nothing.
+  void close();
+
+  // RoomContext
+  std::uint32_t roomId() const override { return id_; }
+  const std::string& name() const override { return name_; }
+  const std::string& owner() const override { return owner_; }
+  int maxUsers() const override { return maxUsers_; }
+  const Properties& properties() const override { return properties_; }
+  std::vector<std::string> members() const override;
+  void sendToAll(const std::string& message, const std::string& sender) override;
+  void sendTo(const std::string& user, const std::string& message,
+              const std::string& sender) override;
+  TimerId startTimer(std::chrono::milliseconds delay, std::function<void()> fn) override;
+  void cancelTimer(TimerId id) override;
+  Store* store() override { return store_; }
+
+  // Membership, under the directory's lock.
+  std::vector<std::shared_ptr<Session>> members_;
+  std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+  std::string idText() const { return std::to_string(id_); }
+
+ private:
+  RoomDirectory& directory_;
+  boost::asio::strand<boost::asio::any_io_executor> strand_;
+  const std::uint32_t id_;
+  const std::string name_, owner_;
+  const int maxUsers_;
+  const Properties properties_;
+  std::unique_ptr<RoomLogic> logic_;  // strand only
+  Store* store_;
+  std::atomic<bool> closed_{false};
+  TimerId nextTimer_ = 1;                                                 // strand only
+  std::map<TimerId, std::unique_ptr<boost::asio::steady_timer>> timers_;  // strand only
+};
+
+}  // namespace zv::server::room

@@ -1,0 +1,282 @@
+#include "server/room/room_connection.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <array>
+#include <cstdio>
+
+#include "server/room/room_hub.h"
+#include "server/room/room_session.h"
+#include "server/room/room_wire.h"
+
+namespace zv::server::room {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ws = beast::websocket;
+
+RoomConnection::RoomConnection(std::shared_ptr<RoomHub> hub, asio::ip::tcp::socket socket)
+    : hubRef_(std::move(hub)), hub_(*hubRef_), ws_(std::move(socket)), timer_(ws_.get_executor()) {
+  beast::error_code ec;
+  auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+  if (!ec) peer_ = remote.address().to_string() + ":" + std::to_string(remote.port());
+}
+
+RoomConnection::~RoomConnection() {
+  hub_.registry().remove(this);
+}
+
+void RoomConnection::start() {
+  hub_.registry().busy(this);
+  readUpgrade();
+}
+
+void RoomConnection::readUpgrade() {
+  const auto& limits = hub_.options().limits;
+  upgrade_.emplace();
+  upgrade_->header_limit(limits.maxHeaderBytes);
+  upgrade_->body_limit(0);
+  beast::get_lowest_layer(ws_).expires_after(limits.headerTimeout);
+  http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                     if (ec)
+                       return self->ended("no WebSocket upgrade request (" + ec.message() + ")");
+                     if (!ws::is_upgrade(self->upgrade_->get()))
+                       return self->ended("not a WebSocket upgrade request");
+                     self->accept();
+                   });
+}
+
+void RoomConnection::accept() {
+  const auto& o = hub_.options();
+  beast::get_lowest_layer(ws_).expires_never();
+  ws::stream_base::timeout t{};
+  t.handshake_timeout = o.limits.headerTimeout;
+  t.idle_timeout = o.limits.idleTimeout;
+  t.keep_alive_pings = true;
+  ws_.set_option(t);
+  ws_.read_message_max(o.maxFrameBytes);
+  ws_.auto_fragment(false);
+  ws_.text(true);
+  ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
+    self->upgrade_.reset();
+    if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
+    self->tokens_ = self->hub_.options().floodBurst;
+    self->refilled_ = std::chrono::steady_clock::now();
+    // The opening frame has the handshake time to arrive.
+    self->timer_.expires_after(self->hub_.options().limits.headerTimeout);
+    self->timer_.async_wait([w = std::weak_ptr(self)](boost::system::error_code e) {
+      auto c = w.lock();
+      if (e || !c || c->session_ || c->closing_) return;
+      c->fail("no connect or recover within the handshake time");
+    });
+    self->read();
+  });
+}
+
+void RoomConnection::read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (!ec) return self->onFrame();
+    if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
+    if (ec == ws::error::message_too_big) return self->fail("frame larger than the limit");
+    if (ec == ws::error::closed) return self->ended("closed by the client");
+    self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
+  });
+}
+
+bool RoomConnection::flooding() {
+  const auto& o = hub_.options();
+  auto now = std::chrono::steady_clock::now();
+  tokens_ =
+      std::min(o.floodBurst,
+               tokens_ + std::chrono::duration<double>(now - refilled_).count() * o.floodPerSecond);
+  refilled_ = now;
+  if (tokens_ < 1) return true;
+  tokens_ -= 1;
+  return false;
+}
+
+void RoomConnection::onFrame() {
+  if (!ws_.got_text()) {
+    buffer_.consume(buffer_.size());
+    return doClose(ws::close_code::unknown_data, "binary frame");
+  }
+  if (flooding()) {
+    buffer_.consume(buffer_.size());
+    return doClose(ws::close_code::policy_error, "too many frames (flood)");
+  }
+  std::string frame = beast::buffers_to_string(buffer_.data());
+  buffer_.consume(buffer_.size());
+  Decoded d = decodeClientFrame(frame);
+  if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
+  const ClientFrame& f = d.frame;
+  auto self = shared_from_this();
+  if (!session_) {
+    hub_.opening(self, f);
+  } else if (f.op == Op::Ack) {
+    if (!session_->acknowledged(f.received))
+      return doClose(ws::close_code::policy_error, "acknowledged frames never sent");
+  } else {
+    switch (session_->inbound(f.seq)) {
+      case Session::Inbound::Duplicate:
+        break;  // sent again after a recovery; already handled
+      case Session::Inbound::Gap:
+        return doClose(ws::close_code::policy_error, "frames out of order");
+      case Session::Inbound::Fresh:
+        hub_.operation(self, session_, f);
+        frameAcknowledged();
+        break;
+    }
+  }
+  if (!closing_ && !closed_) read();
+}
+
+void RoomConnection::frameAcknowledged() {
+  if (++unacked_ >= hub_.options().ackEvery) return sendAck();
+  if (ackArmed_) return;
+  ackArmed_ = true;
+  timer_.expires_after(hub_.options().ackDelay);
+  timer_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
+    auto c = w.lock();
+    if (!c || ec) return;
+    c->ackArmed_ = false;
+    if (c->unacked_ > 0) c->sendAck();
+  });
+}
+
+void RoomConnection::sendAck() {
+  unacked_ = 0;
+  if (!session_) return;
+  Json j;
+  j["op"] = "ack";
+  j["received"] = session_->received();
+  control_.push_back(text(j));
+  flush();
+}
+
+void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived) {
+  session_ = std::move(s);
+  written_ = clientReceived;
+  flush();
+}
+
+void RoomConnection::wake() {
+  if (wakePosted_.exchange(true)) return;
+  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+    self->wakePosted_ = false;
+    self->flush();
+  });
+}
+
+void RoomConnection::sendControl(std::string text) {
+  asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+    if (self->closed_) return;
+    self->control_.push_back(std::move(text));
+    self->flush();
+  });
+}
+
+void RoomConnection::close(ws::close_code code, std::string reason) {
+  asio::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)] {
+    self->doClose(code, reason);
+  });
+}
+
+void RoomConnection::flush() {
+  if (writing_ || closed_ || upgrade_) return;
+  if (!control_.empty()) {
+    frame_ = std::move(control_.front());
+    control_.pop_front();
+    writing_ = true;
+    ws_.async_write(
+        asio::buffer(frame_),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
+    return;
+  }
+  if (closing_) {
+    // Everything queued before the close is out: now the closing handshake.
+    closed_ = true;
+    timer_.cancel();
+    ws_.async_close(ws::close_reason(closeCode_, closeReason_.substr(0, 120)),
+                    [self = shared_from_this()](beast::error_code) {
+                      beast::error_code ignored;
+                      beast::get_lowest_layer(self->ws_).socket().close(ignored);
+                    });
+    return;
+  }
+  if (!session_) return;
+  auto next = session_->next(written_);
+  if (!next) return;
+  writing_ = true;
+  written_ = next->seq;
+  body_ = std::move(next->body);
+  // {"seq":N, + the body after its opening brace.
+  int n = std::snprintf(seqPrefix_, sizeof seqPrefix_, "{\"seq\":%lld,",
+                        static_cast<long long>(written_));
+  std::array<asio::const_buffer, 2> parts{asio::buffer(seqPrefix_, static_cast<std::size_t>(n)),
+                                          asio::buffer(body_->data() + 1, body_->size() - 1)};
+  ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->onWritten(ec);
+  });
+}
+
+void RoomConnection::onWritten(beast::error_code ec) {
+  writing_ = false;
+  body_.reset();
+  frame_.clear();
+  if (ec) {
+    // The read side sees the same failure and reports the loss.
+    closed_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    return;
+  }
+  flush();
+}
+
+void RoomConnection::doClose(ws::close_code code, const std::string& reason) {
+  if (closing_ || closed_) return;
+  closing_ = true;
+  closeCode_ = code;
+  closeReason_ = reason;
+  if (code != ws::close_code::normal && code != ws::close_code::going_away) {
+    // Refused for what the client sent: say so, and end its session.
+    hub_.log("closed " + peer_ + (session_ ? " (" + session_->user() + ")" : "") + ": " + reason);
+    if (session_) hub_.end(session_, reason);
+  }
+  if (upgrade_) {
+    // Still before the WebSocket handshake: nothing to say, just close.
+    closed_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    return;
+  }
+  flush();
+}
+
+void RoomConnection::fail(const std::string& reason) {
+  doClose(ws::close_code::policy_error, reason);
+}
+
+// The connection is over: a lost one pauses its session.
+void RoomConnection::ended(const std::string& reason) {
+  bool onPurpose = closing_;
+  closed_ = true;
+  timer_.cancel();
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().close(ignored);
+  if (!onPurpose) {
+    if (session_)
+      hub_.lost(shared_from_this(), session_, reason);
+    else if (!reason.empty())
+      hub_.log("connection from " + peer_ + " closed before a session: " + reason);
+  }
+  hub_.registry().remove(this);
+}
+
+}  // namespace zv::server::room

@@ -1,0 +1,94 @@
+#pragma once
+// One WebSocket connection of a room server (Boost.Beast). It reads the
+// upgrade request within the core's header limits and deadline, then frames:
+// the first must open a session within the handshake time; after that every
+// frame goes to the hub. It writes the hub's control frames (handshake
+// replies, acknowledgements) and its session's numbered outbox, one frame at
+// a time. Everything runs on the connection's strand except wake(),
+// sendControl() and close(), which post there.
+//
+// Refused and closed here, with the reason logged: a frame over the size
+// limit, a binary frame, more frames than the flood limit allows, and any
+// WebSocket protocol error. Pings find idle and half-open peers.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zv::server::room {
+
+class RoomHub;
+class Session;
+
+class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
+ public:
+  RoomConnection(std::shared_ptr<RoomHub> hub, boost::asio::ip::tcp::socket socket);
+  ~RoomConnection();
+
+  void start();  // strand
+  boost::asio::any_io_executor executor() { return ws_.get_executor(); }
+  const std::string& peer() const { return peer_; }
+
+  // Any thread: the session has more to send.
+  void wake();
+  // Any thread: a frame outside the numbered channel, sent before the outbox.
+  void sendControl(std::string text);
+  // Any thread: closes with a WebSocket close code once the queued control
+  // frames are out; the session is not paused by it.
+  void close(boost::beast::websocket::close_code code, std::string reason);
+
+  // Strand, from the hub: the connection now carries s; the client has
+  // everything up to clientReceived.
+  void attach(std::shared_ptr<Session> s, std::int64_t clientReceived);
+  std::shared_ptr<Session> session() const { return session_; }
+
+ private:
+  void readUpgrade();
+  void accept();
+  void read();
+  void onFrame();
+  bool flooding();
+  void flush();
+  void onWritten(boost::beast::error_code ec);
+  void frameAcknowledged();
+  void sendAck();
+  void doClose(boost::beast::websocket::close_code code, const std::string& reason);
+  void fail(const std::string& reason);
+  void ended(const std::string& reason);
+
+  std::shared_ptr<RoomHub> hubRef_;  // the hub outlives every connection
+  RoomHub& hub_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
+  boost::asio::steady_timer timer_;  // first-frame deadline, then the acknowledgement delay
+  std::string peer_;
+
+  // strand only
+  std::shared_ptr<Session> session_;
+  std::deque<std::string> control_;
+  std::int64_t written_ = 0;  // last outbox seq written on this connection
+  bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
+  std::size_t unacked_ = 0;  // client frames processed since the last acknowledgement
+  double tokens_ = 0;
+  std::chrono::steady_clock::time_point refilled_;
+  std::string closeReason_;
+  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
+  std::string frame_;   // the frame being written (control), kept alive for the write
+  char seqPrefix_[40];  // "{\"seq\":N," for an outbox frame
+  std::shared_ptr<const std::string> body_;  // the outbox body being written
+  std::atomic<bool> wakePosted_{false};
+};
+
+}  // namespace zv::server::room

@@ -1,0 +1,102 @@
+#pragma once
+// The live rooms of one room server and who sits in which. One lock guards
+// every room's membership, so matchmaking decides joins one at a time and
+// never overfills a room however many clients join at once. A session is in
+// at most one room; joining another leaves the first.
+//
+// Members that subscribed get the room's events: userJoined, userLeft,
+// userPaused, userResumed and the chat the logic sends. A room is removed
+// when its last member leaves, or when nobody joined it within emptyGrace of
+// its creation.
+#include <boost/asio/any_io_executor.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "server/room/room.h"
+#include "server/room/room_logic.h"
+#include "server/room/room_session.h"
+#include "server/room/room_wire.h"
+
+namespace zv::server::room {
+
+class RoomDirectory {
+ public:
+  struct Hooks {
+    std::function<void(const std::string&)> log;
+    // A member's queue was full: the server ends that session.
+    std::function<void(const std::shared_ptr<Session>&)> overflow;
+    std::function<void()> changed;  // rooms or members changed (for the operators' list)
+  };
+
+  RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, Store* store,
+                std::chrono::milliseconds emptyGrace, Hooks hooks);
+  ~RoomDirectory();
+
+  struct Outcome {
+    int result = Result::Success;
+    std::string reason;  // on failure
+    std::uint32_t roomId = 0;
+  };
+
+  Outcome create(const std::string& name, const std::string& owner, int maxUsers,
+                 const Properties& properties);
+  Outcome joinMatching(const std::shared_ptr<Session>& s, const Properties& wanted);
+  Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id);
+  Outcome subscribe(const std::shared_ptr<Session>& s, std::uint32_t id);
+  // The room as getLiveRoomInfo answers it, if it exists.
+  std::optional<Json> liveInfo(std::uint32_t id);
+  // Hands a chat to the logic of s's room; false when s is in no room.
+  bool chat(const std::shared_ptr<Session>& s, const std::string& message);
+  void leave(const std::shared_ptr<Session>& s);
+  void paused(const std::shared_ptr<Session>& s);
+  void resumed(const std::shared_ptr<Session>& s);
+
+  // Every live room, as the operators' list shows it.
+  Json snapshot();
+  std::size_t size();
+  // Closes every room (the server is stopping).
+  void closeAll();
+
+  // Queues body for s; a full queue ends s (through the overflow hook).
+  void deliver(const std::shared_ptr<Session>& s, Session::Body body);
+  // The subscribed members of room (under the lock).
+  std::vector<std::shared_ptr<Session>> audience(const Room& room);
+
+  std::mutex mu;  // guards every room's members and every session's room
+
+ private:
+  Outcome joinLocked(const std::shared_ptr<Session>& s, const std::shared_ptr<Room>& r,
+                     std::vector<std::function<void()>>& after);
+  void leaveLocked(const std::shared_ptr<Session>& s, std::vector<std::function<void()>>& after);
+  void removeLocked(const std::shared_ptr<Room>& r);
+  void sweep(std::uint32_t id);
+  void tell(const Room& r, const std::string& op, const std::string& user,
+            const std::shared_ptr<Session>& except, std::vector<std::function<void()>>& after);
+  void log(const std::string& line) {
+    if (hooks_.log) hooks_.log(line);
+  }
+
+  boost::asio::any_io_executor io_;
+  LogicChooser chooser_;
+  Store* store_;
+  std::chrono::milliseconds emptyGrace_;
+  Hooks hooks_;
+  std::map<std::uint32_t, std::shared_ptr<Room>> rooms_;  // guarded by mu, oldest first
+  std::uint32_t nextId_ = 1;                              // guarded by mu
+};
+
+// {"op":op,"roomId":id,"user":user}: a membership event.
+Session::Body memberEvent(const std::string& op, const std::string& roomId,
+                          const std::string& user);
+// {"op":"chat","roomId":id,"sender":sender,"message":message}
+Session::Body chatEvent(const std::string& roomId, const std::string& sender,
+                        const std::string& message);
+
+}  // namespace zv::server::room

@@ -1,0 +1,67 @@
+#pragma once
+// What every connection of one room server shares: the options, the
+// connection registry, the sessions and the room directory, and the protocol's
+// meaning (opening a session, each operation, a lost connection).
+// Thread-safe; connections call in from their strands.
+#include <boost/asio/any_io_executor.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "server/connection_registry.h"
+#include "server/room/room_directory.h"
+#include "server/room/room_server.h"
+#include "server/room/room_wire.h"
+
+namespace zv::server::room {
+
+class RoomConnection;
+
+class RoomHub {
+ public:
+  RoomHub(boost::asio::any_io_executor io, Store* store, LogicChooser chooser,
+          RoomServerOptions options, Authenticator auth);
+
+  const RoomServerOptions& options() const { return options_; }
+  ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
+  RoomDirectory& directory() { return directory_; }
+  void log(const std::string& line);
+
+  // The first frame of a connection (connect or recover).
+  void opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f);
+  // A numbered frame of an open session (already checked for its place in order).
+  void operation(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                 const ClientFrame& f);
+  // The connection carrying s broke (not closed by the server on purpose).
+  void lost(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+            const std::string& reason);
+  // Ends s: it leaves its room and its connection closes with reason.
+  void end(const std::shared_ptr<Session>& s, const std::string& reason);
+  // Ends every session (the server is stopping).
+  void endAll();
+  std::size_t sessions() const;
+
+ private:
+  void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
+  std::shared_ptr<Session> find(std::int64_t id);
+  void expire(const std::shared_ptr<Session>& s);
+  void writeRoomsFile();
+
+  RoomServerOptions options_;
+  boost::asio::any_io_executor io_;
+  Authenticator auth_;
+  ConnectionRegistryOf<RoomConnection> registry_;
+  RoomDirectory directory_;
+  mutable std::mutex mu_;
+  std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;   // guarded by mu_
+  std::unordered_map<std::string, std::shared_ptr<Session>> byUser_;  // guarded by mu_
+  std::mt19937_64 ids_{std::random_device{}()};                       // guarded by mu_
+  std::mutex fileMu_;
+  bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
+};
+
+}  // namespace zv::server::room

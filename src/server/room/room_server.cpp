@@ -1,0 +1,140 @@
+#include "server/room/room_server.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "server/hash_pool.h"
+#include "server/room/room_connection.h"
+#include "server/room/room_hub.h"
+
+namespace zv::server::room {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+namespace ws = boost::beast::websocket;
+
+struct RoomServer::Impl {
+  Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth)
+      : hub(std::make_shared<RoomHub>(io.get_executor(), store, std::move(chooser),
+                                      std::move(options), std::move(auth))),
+        acceptor(asio::make_strand(io)),
+        retry(acceptor.get_executor()) {}
+
+  void accept() {
+    acceptor.async_accept(
+        asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+          if (!acceptor.is_open()) return;
+          if (ec) {
+            // Out of descriptors, say: try again shortly instead of spinning.
+            retry.expires_after(std::chrono::milliseconds(50));
+            retry.async_wait([this](boost::system::error_code e) {
+              if (!e) accept();
+            });
+            return;
+          }
+          boost::system::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
+          auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
+          // Room connections are never idle in the core's sense: at the cap a
+          // new one is refused rather than closing a player's.
+          if (hub->registry().admit(c, [](std::shared_ptr<RoomConnection>) {}))
+            asio::post(c->executor(), [c] { c->start(); });
+          else
+            hub->log("refused a connection from " + c->peer() + ": too many connections");
+          accept();
+        });
+  }
+
+  // Declared first, destroyed last: handlers still queued when the threads
+  // stop hold connections, which report to the hub as they go.
+  asio::io_context io;
+  std::shared_ptr<RoomHub> hub;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::vector<std::thread> threads;
+  bool started = false, stopped = false;
+};
+
+RoomServer::RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
+                       Authenticator auth)
+    : impl_(
+          std::make_unique<Impl>(store, std::move(chooser), std::move(options), std::move(auth))) {}
+
+RoomServer::~RoomServer() {
+  stop();
+  impl_->hub->endAll();
+}
+
+int RoomServer::start(const std::string& host, int port) {
+  auto& m = *impl_;
+  if (m.started) throw std::logic_error("room server already started");
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(host, ec);
+  tcp::endpoint endpoint;
+  if (!ec) {
+    endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+  } else {
+    tcp::resolver resolver(m.io);
+    auto found = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || found.empty()) throw std::runtime_error("cannot resolve " + host);
+    endpoint = found.begin()->endpoint();
+  }
+  m.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) m.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) m.acceptor.bind(endpoint, ec);
+  if (!ec) m.acceptor.listen(1024, ec);
+  if (ec)
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                             ec.message());
+  port_ = m.acceptor.local_endpoint().port();
+  m.started = true;
+  m.hub->log("listening on " + host + ":" + std::to_string(port_));
+  m.accept();
+  const auto& limits = m.hub->options().limits;
+  std::size_t n = limits.ioThreads == 0 ? HashPool::usableCores() : limits.ioThreads;
+  for (std::size_t i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
+  return port_;
+}
+
+void RoomServer::stop() {
+  auto& m = *impl_;
+  if (!m.started || m.stopped) return;
+  m.stopped = true;
+  std::promise<void> closed;
+  asio::post(m.acceptor.get_executor(), [&m, &closed] {
+    boost::system::error_code ignored;
+    m.acceptor.close(ignored);
+    m.retry.cancel();
+    closed.set_value();
+  });
+  closed.get_future().wait();  // no connection is admitted after this
+  m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) {
+    c->close(ws::close_code::going_away, "the server is stopping");
+  });
+  m.hub->registry().waitEmpty(m.hub->options().limits.stopGrace);
+  m.io.stop();
+  for (auto& t : m.threads) t.join();
+  m.threads.clear();
+  m.hub->endAll();
+  m.hub->log("stopped");
+}
+
+std::size_t RoomServer::openConnections() const {
+  return impl_->hub->registry().size();
+}
+std::size_t RoomServer::sessions() const {
+  return impl_->hub->sessions();
+}
+std::size_t RoomServer::rooms() const {
+  return impl_->hub->directory().size();
+}
+
+}  // namespace zv::server::room

@@ -1,0 +1,88 @@
+#pragma once
+// The reference room server (docs/room-protocol.md): WebSocket connections on
+// Boost.Beast, sessions that survive a lost connection for the client's
+// recovery allowance, rooms found by their properties, and a game logic per
+// room (server/room/room_logic.h).
+//
+// It shares the HTTP core's rules (server/http_core.h) through the same
+// HttpLimits: ioThreads, maxConnections (at the cap new connections are
+// refused; room connections are never idle in the core's sense),
+// maxHeaderBytes for the upgrade request, headerTimeout for the upgrade, the
+// opening frame and the closing handshake, idleTimeout for pings (sent after
+// half of it without a frame; the connection is dropped after all of it) and
+// stopGrace. Its own limits are below.
+//
+// Authentication: the opening frame's authentication data is the player's
+// session token of the account backend; the user name must be the token's
+// account (its id in decimal or its user name) and the application key the
+// server's. Every chat is sent as the session's user.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/http_core.h"
+#include "server/room/room_logic.h"
+#include "server/room/room_session.h"
+
+namespace zv::server {
+class Store;
+}
+
+namespace zv::server::room {
+
+struct RoomServerOptions {
+  HttpLimits limits;
+  std::string appKey = "00000000000000000000";
+  std::size_t maxFrameBytes = 16 * 1024;
+  OutboxLimits sendQueue;  // per session: frames not yet acknowledged
+  std::chrono::seconds maxRecovery{300};
+  double floodPerSecond = 50;                // frames a client may send, on average
+  double floodBurst = 100;                   // and at once
+  std::size_t ackEvery = 32;                 // acknowledge after this many client frames
+  std::chrono::milliseconds ackDelay{1000};  // or this long after the first
+  std::chrono::milliseconds emptyRoomGrace{60000};
+  std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
+  std::string name = "rooms";                   // names the server in its log lines
+  std::function<void(const std::string&)> log;  // one line each; default standard error
+};
+
+// Checks an opening frame's user name and authentication data; returns a
+// result code (0 to let the user in).
+using Authenticator = std::function<int(const std::string& user, const std::string& auth)>;
+// Session tokens of the account store: auth must be the current token of an
+// account, and user that account's id in decimal or its user name.
+Authenticator tokenAuthenticator(Store& store);
+
+class RoomHub;
+
+class RoomServer {
+ public:
+  // store may be null (then auth must be given); it must outlive the server.
+  RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
+             Authenticator auth = nullptr);
+  ~RoomServer();  // stop()
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Binds host:port (0 picks a free port), starts the threads and returns the
+  // bound port; throws when it cannot bind.
+  int start(const std::string& host, int port);
+  // Stops accepting, closes every connection with "going away", waits for
+  // them up to stopGrace, ends every session and joins the threads.
+  void stop();
+  int port() const { return port_; }
+
+  std::size_t openConnections() const;
+  std::size_t sessions() const;
+  std::size_t rooms() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+};
+
+}  // namespace zv::server::room

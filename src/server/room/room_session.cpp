@@ -1,0 +1,82 @@
+#include "server/room/room_session.h"
+
+#include "server/room/room_connection.h"
+
+namespace zv::server::room {
+
+Session::Session(std::int64_t id, std::string user, std::chrono::seconds recovery,
+                 OutboxLimits limits, boost::asio::any_io_executor executor)
+    : id_(id), user_(std::move(user)), recovery_(recovery), limits_(limits), expiry_(executor) {}
+
+bool Session::send(Body body) {
+  std::shared_ptr<RoomConnection> wake;
+  {
+    std::lock_guard lock(mu_);
+    if (state_ == State::Ended) return false;
+    if (outbox_.size() >= limits_.frames || outboxBytes_ + body->size() > limits_.bytes)
+      return false;
+    outboxBytes_ += body->size();
+    outbox_.push_back({nextSeq_++, std::move(body)});
+    wake = connection_.lock();
+  }
+  if (wake) wake->wake();
+  return true;
+}
+
+std::optional<Session::Entry> Session::next(std::int64_t after) {
+  std::lock_guard lock(mu_);
+  if (outbox_.empty() || outbox_.back().seq <= after) return std::nullopt;
+  // Entries are consecutive: index by distance from the front.
+  std::int64_t first = outbox_.front().seq;
+  std::size_t i = after < first ? 0 : static_cast<std::size_t>(after - first + 1);
+  return outbox_[i];
+}
+
+bool Session::acknowledged(std::int64_t received) {
+  std::lock_guard lock(mu_);
+  if (received >= nextSeq_) return false;
+  while (!outbox_.empty() && outbox_.front().seq <= received) {
+    outboxBytes_ -= outbox_.front().body->size();
+    outbox_.pop_front();
+  }
+  return true;
+}
+
+Session::Inbound Session::inbound(std::int64_t seq) {
+  std::lock_guard lock(mu_);
+  if (seq <= received_) return Inbound::Duplicate;
+  if (seq != received_ + 1) return Inbound::Gap;
+  received_ = seq;
+  return Inbound::Fresh;
+}
+
+std::int64_t Session::received() const {
+  std::lock_guard lock(mu_);
+  return received_;
+}
+
+Session::State Session::state() const {
+  std::lock_guard lock(mu_);
+  return state_;
+}
+
+void Session::setState(State s) {
+  std::lock_guard lock(mu_);
+  state_ = s;
+  if (s == State::Ended) {
+    outbox_.clear();
+    outboxBytes_ = 0;
+  }
+}
+
+std::shared_ptr<RoomConnection> Session::connection() const {
+  std::lock_guard lock(mu_);
+  return connection_.lock();
+}
+
+void Session::setConnection(std::shared_ptr<RoomConnection> c) {
+  std::lock_guard lock(mu_);
+  connection_ = c;
+}
+
+}  // namespace zv::server::room

@@ -1,0 +1,94 @@
+#pragma once
+// One player's session on a room server: who it is (the authenticated user),
+// what it still owes the client and what it has received from it.
+//
+// Everything the server sends in the session is numbered and kept in the
+// outbox until the client acknowledges it, so a cut connection loses nothing:
+// the next connection sends again what the client has not received. The
+// outbox is the connection's send queue too; it is bounded, and a session
+// whose queue fills (a client that stopped reading, or one away too long) is
+// ended by the server. Thread-safe: rooms deliver from their strands while
+// the connection writes from its own.
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zv::server::room {
+
+class RoomConnection;
+class Room;
+
+struct OutboxLimits {
+  std::size_t frames = 512;
+  std::size_t bytes = 64 * 1024;
+};
+
+class Session {
+ public:
+  enum class State { Live, Paused, Ended };
+  using Body = std::shared_ptr<const std::string>;  // a frame's JSON text without "seq"
+  struct Entry {
+    std::int64_t seq;
+    Body body;
+  };
+
+  Session(std::int64_t id, std::string user, std::chrono::seconds recovery, OutboxLimits limits,
+          boost::asio::any_io_executor executor);
+
+  std::int64_t id() const { return id_; }
+  const std::string& user() const { return user_; }
+  std::chrono::seconds recovery() const { return recovery_; }
+
+  // Queues body for the client; false when the queue is full or the session
+  // ended (nothing queued). Wakes the attached connection.
+  bool send(Body body);
+  // The first queued entry after seq `after`, for the connection to write.
+  std::optional<Entry> next(std::int64_t after);
+  // The client has everything up to received: those entries are dropped.
+  // False when received is ahead of what was sent (a lying client).
+  bool acknowledged(std::int64_t received);
+
+  // A numbered client frame: Fresh to process (and now counted as received),
+  // Duplicate to skip (sent again after a recovery), Gap to refuse.
+  enum class Inbound { Fresh, Duplicate, Gap };
+  Inbound inbound(std::int64_t seq);
+  std::int64_t received() const;
+
+  // Connection and state, changed by the hub.
+  State state() const;
+  void setState(State s);
+  std::shared_ptr<RoomConnection> connection() const;
+  void setConnection(std::shared_ptr<RoomConnection> c);
+  // Expiry of a paused session; runs on the session's own executor.
+  boost::asio::steady_timer& expiry() { return expiry_; }
+
+  // Bumped by the hub (under its lock) at each pause and resume, so an expiry
+  // that fires after a recovery sees it is stale.
+  std::uint64_t generation = 0;
+
+  // The session's room (guarded by the room directory's lock).
+  std::shared_ptr<Room> room;
+  bool subscribed = false;
+
+ private:
+  const std::int64_t id_;
+  const std::string user_;
+  const std::chrono::seconds recovery_;
+  const OutboxLimits limits_;
+  mutable std::mutex mu_;
+  std::deque<Entry> outbox_;  // guarded by mu_, seq ascending
+  std::size_t outboxBytes_ = 0;
+  std::int64_t nextSeq_ = 1;
+  std::int64_t received_ = 0;  // last client seq processed
+  State state_ = State::Live;
+  std::weak_ptr<RoomConnection> connection_;
+  boost::asio::steady_timer expiry_;
+};
+
+}  // namespace zv::server::room
