@@ -1,9 +1,12 @@
 #include "tools/registration.h"
 
+#include "account/account_registry.h"
 #include "app/app_registry.h"
+#include "ludo/lobby/lobby_registry.h"
 #include "ludo/match/autoplay.h"
 #include "ludo/match/ludo_registry.h"
 #include "platform/headless/command_runner.h"
+#include "teenpatti/lobby/teenpatti_lobby_registry.h"
 #include "teenpatti/table/teenpatti_autoplay.h"
 #include "teenpatti/table/teenpatti_table_registry.h"
 
@@ -12,6 +15,9 @@ namespace zv {
 void registerAll(Registry& registry) {
   app::registerApp(registry);
   ludo::registerLudoMatch(registry);
+  account::registerAccount(registry);
+  ludo::registerLudoLobby(registry);
+  teenpatti::registerTeenPattiLobby(registry);
   teenpatti::registerTeenPattiTable(registry);
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The Ludo bottom bar: logout, invite, settings and redeem.
+#include "platform/component.h"
+
+namespace zv::ludo {
+
+class BottomScript : public Component {
+  ZV_COMPONENT(BottomScript)
+ public:
+  Node* peoplepanel = nullptr;
+  Node* redeempanel = nullptr;
+  Node* Settingpanel = nullptr;  // carries SettingPanelScript
+  Node* loading = nullptr;
+
+  void fields(Fields& f) override;
+  void start() override;
+  void update() override;
+
+  void LogoutAction();  // signs out and loads "firstScene"
+  void PeopleAction();  // shares an invitation
+  void SettingAction();
+  void RedeemCashAction();
+};
+
+}  // namespace zv::ludo
