@@ -208,8 +208,10 @@ void GameSceneTeenpatti::checkGamesRunning() {
     return;
   }
   checking_ = true;
+  // The backend answers account requests only with the session's token.
   const FormFields form = {{"TAG", "GET_COIN"},
-                           {"username", prefs().getString(app::PlayerDetails::PLAYER_USERNAME)}};
+                           {"username", prefs().getString(app::PlayerDetails::PLAYER_USERNAME)},
+                           {"token", prefs().getString(app::PlayerDetails::PLAYER_TOKEN)}};
   own(engine().http().postForm(engine().settings().accountUrl, form,
                                [this](const HttpResponse& r) { onGamesRunning(r); }));
 }
