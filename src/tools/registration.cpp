@@ -21,7 +21,7 @@ void registerAll(Registry& registry) {
   teenpatti::registerTeenPattiTable(registry);
 }
 
-void addSubsystemCommands(CommandRunner& runner, HeadlessHost& host) {
+void addSubsystemCommands(CommandRunner& runner, ScriptHost& host) {
   (void)host;
   runner.group("Ludo");
   runner.add("autoplay",

@@ -3,9 +3,10 @@
 namespace zv {
 class Registry;
 class CommandRunner;
-class HeadlessHost;
+class ScriptHost;
 
 void registerAll(Registry& registry);
-// Driver commands that subsystems add (for example `autoplay`).
-void addSubsystemCommands(CommandRunner& runner, HeadlessHost& host);
+// Driver commands that subsystems add (for example `autoplay`), for any host
+// that runs scripts: the headless host or the window.
+void addSubsystemCommands(CommandRunner& runner, ScriptHost& host);
 }  // namespace zv
