@@ -111,10 +111,12 @@ void BasePlayerTeenpatti::awake() {
 
 void BasePlayerTeenpatti::start() {
   if (Rays) Rays->setActive(false);
+  // The card backs go first so that the record's status has the last word: a
+  // waiting or packed player seated before this start shows no cards.
+  showFoldCard();
   if (!userStatusData.is_null()) updateUserData(Json(userStatusData));
   // An invoke, not a routine: it keeps its one-second beat while the seat is hidden.
   invokeRepeating([this] { clockPoll(); }, 1.0, 1.0);
-  showFoldCard();
 }
 
 void BasePlayerTeenpatti::onDisable() {

@@ -48,8 +48,13 @@ class TableFixture : public ::testing::Test {
     TeenPattiAutoplay::on = false;
     app::registerApp(registry);
     registerTeenPattiTable(registry);
+    // The repository's layouts, with a bare main lobby (the table's screens
+    // only are registered here) so that leaving the table has somewhere to go.
+    std::filesystem::copy(zv::test::repoAssets() / "scenes", assets.path() / "scenes",
+                          std::filesystem::copy_options::recursive);
+    assets.write("scenes/MainLobby.json", R"({"nodes": [{"name": "Canvas"}]})");
     HostOptions o;
-    o.assetsDir = zv::test::repoAssets();
+    o.assetsDir = assets.path();
     host = std::make_unique<HeadlessHost>(o, registry);
     Preferences& p = prefs();
     p.setString("PLAYER_ID", "7");
@@ -174,6 +179,7 @@ class TableFixture : public ::testing::Test {
 
   static constexpr double kFrame = 1.0 / 60;
   Registry registry;
+  zv::test::TempDir assets;
   std::unique_ptr<HeadlessHost> host;
 };
 

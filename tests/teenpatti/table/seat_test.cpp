@@ -1,0 +1,232 @@
+// Seats: status redraw, card backs and faces, the deal, the turn timer and
+// its clock sound, the boot, reveals, side-show cards, badges and chips.
+#include "table_fixture.h"
+
+namespace zv::teenpatti::test {
+namespace {
+
+class SeatTest : public TableFixture {
+ protected:
+  void status(const std::string& id, int code) {
+    recv(R"({"TAG":"PLAYER_STATUS_CHANGE","PLAYER_ID":")" + id + R"(","PLAYER_STATUS":")" +
+         std::to_string(code) + R"(","ROOM_MESSAGE":"status"})");
+  }
+  int shownCards(BasePlayerTeenpatti& s) {
+    int n = 0;
+    for (int i = 0; i < 3; ++i) n += s.cardSlot(i)->activeInHierarchy();
+    return n;
+  }
+  std::string picture(BasePlayerTeenpatti& s, int i) { return s.cardSlot(i)->img().picture; }
+  int sounds(const std::string& clip) {
+    int n = 0;
+    for (auto& e : host->journal().take("sound")) n += e.find(clip) != std::string::npos;
+    return n;
+  }
+  // kabir ("13", chair 3) sits in seat 1.
+  OpponentPlayerTeenpatti& kabir() { return opponent(1); }
+};
+
+TEST_F(SeatTest, EachStatusCodeRedrawsTheSeatItsOwnWay) {
+  struct Case {
+    int code;
+    const char* message;  // local seat
+    const char* badge;    // "" when unchanged
+    int cards;            // opponent card slots shown afterwards
+    bool grey;
+  } cases[] = {
+      {1, "", "", 3, false},
+      {2, "", "", 3, false},
+      {3, "Your do not have sufficient coin", "Images_Teenpatti/status/pack", 3, true},
+      {4, "You Are Currently Packed", "Images_Teenpatti/status/pack", 0, true},
+      {6, "", "Images_Teenpatti/status/wait", 0, true},
+      {7, "Your Time Out", "Images_Teenpatti/status/pack", 0, true},
+      {8, "Your are watching the  game", "", 0, true},
+  };
+  dealSixPlayers();
+  recv(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"13","CARD_PLAYER_ARRAY":["3","16","29"]})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    status("13", 1);
+    status("7", 1);
+    kabir().StatusImage->img().picture = "before";
+    local().StatusImage->img().picture = "before";
+    status("13", c.code);
+    status("7", c.code);
+    EXPECT_EQ(shownCards(kabir()), c.cards);
+    EXPECT_EQ(kabir().player_Image->img().color.r, c.grey ? 0.5f : 1.f);
+    EXPECT_EQ(kabir().StatusImage->img().picture, *c.badge ? c.badge : "before");
+    EXPECT_EQ(local().statusMsg->textValue(), c.message);
+    EXPECT_EQ(local().JoinBtn->activeSelf(), c.code == 8);
+  }
+  // Seen: the local seat shows its faces, another seat keeps its backs.
+  status("7", 2);
+  status("13", 2);
+  EXPECT_EQ(picture(local(), 0), "Images_Teenpatti/cards/12");
+  EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
+  // Left: an opponent's seat empties.
+  status("13", 5);
+  EXPECT_FALSE(kabir().node().activeSelf());
+  EXPECT_EQ(kabir().player_id, "");
+}
+
+TEST_F(SeatTest, ALocalPlayerWhoLeftOrIsAloneGoesBackToTheLobby) {
+  recv(roomInfo(sixPlayers()));
+  engine().takeOpenedScenes();
+  GameDelegateTeenPatti::ShowTotalGameUser(2);
+  host->frames(1);
+  EXPECT_TRUE(engine().takeOpenedScenes().empty());
+  status("7", 5);
+  host->frames(1);
+  EXPECT_EQ(engine().takeOpenedScenes(), std::vector<std::string>{"MainLobby"});
+}
+
+TEST_F(SeatTest, ACardArrayWithMinusOneHidesAllThreeCards) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1, 5000, 1, R"(["4","-1","9"])"}}));
+  EXPECT_EQ(shownCards(opponent(1)), 0);
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1, 5000, 1, R"(["4","5","9"])"}}));
+  EXPECT_EQ(shownCards(opponent(1)), 3);
+  EXPECT_EQ(picture(opponent(1), 2), "Images_Teenpatti/cards/cradFold_s");
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1, 5000, 1, "[]"}}));
+  EXPECT_EQ(shownCards(opponent(1)), 3) << "no cards yet shows three backs";
+}
+
+TEST_F(SeatTest, TheDealFliesThreeCardsToABlindSeatOnly) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1, 5000, 6}}));  // kabir waits
+  host->journal().take("sound");
+  recv(R"({"TAG":"CARDS_INFO","ROOM_MESSAGE":"Dealing","CARD_DATA":[
+           {"PLAYER_ID":"7","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":["1","2","3"]},
+           {"PLAYER_ID":"13","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":["-1","-1","-1"]}]})");
+  EXPECT_TRUE(shown("DealerCardPos"));
+  EXPECT_EQ(GameControllerTeenPatti::TeenPatti_message, "Dealing");
+  host->advance(1.0);
+  EXPECT_EQ(sounds("Sounds/TeenPatti/card"), 3) << "one per card, local seat only";
+  EXPECT_EQ(shownCards(local()), 3);
+  EXPECT_EQ(shownCards(opponent(1)), 0);
+  EXPECT_TRUE(local().SeeBtn->activeSelf());
+  EXPECT_EQ(local().CardValues, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(SeatTest, TheClockTicksOnlyInTheLastQuarterOfTheLocalTurn) {
+  dealSixPlayers();
+  host->journal().take("sound");
+  recv(betting("13", 10, 6000));
+  host->advance(19);
+  EXPECT_EQ(sounds("Sounds/TeenPatti/clock"), 0) << "an opponent's timer never starts it";
+  recv(betting("7", 10, 4990));
+  EXPECT_FALSE(kabir().isTimerOn);
+  EXPECT_TRUE(local().isTimerOn);
+  host->advance(14.5);
+  EXPECT_EQ(sounds("Sounds/TeenPatti/clock"), 0);
+  EXPECT_NEAR(local().timerFill, 0.275f, 0.02f);
+  host->advance(5.6);
+  const int ticks = sounds("Sounds/TeenPatti/clock");
+  EXPECT_GE(ticks, 4);
+  EXPECT_LE(ticks, 6);
+  EXPECT_FALSE(local().isTimerOn) << "the timer runs out without sending anything";
+  host->advance(3);
+  EXPECT_EQ(sounds("Sounds/TeenPatti/clock"), 0);
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SeatTest, TheLocalSeatPaysTheBootOnlyWithCoinsEnough) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1}}));
+  recv(boot("7", 5, 10));
+  EXPECT_EQ(local().coin, 5);
+  EXPECT_EQ(local().Betcoin, 0);
+  recv(boot("13", 5, 10));
+  EXPECT_EQ(opponent(1).coin, -5) << "another seat always pays";
+  EXPECT_EQ(opponent(1).Betcoin, 10);
+}
+
+TEST_F(SeatTest, TheWinnerRevealsCardsUnlessDirectAndPaysTheLocalWinner) {
+  dealSixPlayers();
+  recv(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"13","CARD_PLAYER_ARRAY":["3","16","29"]})");
+  status("13", 1);  // back to backs
+  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"13","TOTAL_BET_AMOUNT":"60","TYPE":"DIRECT","ROOM_MESSAGE":"w"})");
+  EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
+  EXPECT_TRUE(kabir().Rays->activeSelf());
+  EXPECT_TRUE(kabir().DealSymbol->activeSelf());
+  host->journal().take("sound");
+  const int coin = local().coin;
+  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"7","TOTAL_BET_AMOUNT":"60","TYPE":"SHOW","ROOM_MESSAGE":"w"})");
+  EXPECT_EQ(picture(kabir(), 1), "Images_Teenpatti/cards/16");
+  EXPECT_EQ(picture(opponent(2), 1), "Images_Teenpatti/cards/cradFold_s") << "-1: no face to show";
+  EXPECT_EQ(local().coin, coin + 60);
+  EXPECT_EQ(sounds("Sounds/TeenPatti/clapping"), 1);
+  EXPECT_FALSE(kabir().DealSymbol->activeSelf());
+  host->advance(0.6);
+  EXPECT_FLOAT_EQ(kabir().cardSlot(0)->scale().x, 2.f);
+  EXPECT_FLOAT_EQ(local().cardSlot(0)->scale().x, 1.f) << "the local cards keep their size";
+  host->advance(5);
+  EXPECT_FALSE(local().Rays->activeSelf());
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":"next"})");
+  EXPECT_EQ(shownCards(kabir()), 0);
+  EXPECT_FLOAT_EQ(kabir().cardSlot(0)->scale().x, 1.f) << "ready for the next deal";
+  EXPECT_EQ(kabir().Betcoin, 0);
+}
+
+TEST_F(SeatTest, SideShowCardsShowOnlyToItsTwoPlayers) {
+  dealSixPlayers();
+  recv(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"13","CARD_PLAYER_ARRAY":["3","16","29"]})");
+  status("13", 1);
+  recv(R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"14","ROOM_MESSAGE":"s"})");
+  EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
+  recv(R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"7","SIDE_SHOW_TO_ID":"13","ROOM_MESSAGE":"s"})");
+  EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/3");
+  EXPECT_EQ(picture(local(), 0), "Images_Teenpatti/cards/12");
+  EXPECT_EQ(local().Status, 2);
+  host->advance(10.1);
+  EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
+}
+
+TEST_F(SeatTest, TheBadgeFollowsTheLastAction) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1}}));
+  Node& badge = *opponent(1).StatusImage;
+  const std::pair<const char*, const char*> cases[] = {
+      {"BLIND", "blind"}, {"SEEN", "seen"}, {"CHAAL", "chaal"}, {"SHOW", "chaal"},
+      {"SIDE SHOW", "chaal"}, {"PACK", "pack"}, {"BOOT", "boot"}, {"WAITING", "wait"},
+      {"DANCE", "wait"}};
+  for (auto [value, pic] : cases) {
+    recv(R"({"TAG":"LAST_ACTION","PLAYER_ID":"13","VALUE":")" + std::string(value) + R"("})");
+    EXPECT_TRUE(badge.activeSelf()) << value;
+    EXPECT_EQ(badge.img().picture, std::string("Images_Teenpatti/status/") + pic) << value;
+  }
+  recv(R"({"TAG":"LAST_ACTION","PLAYER_ID":"13","VALUE":""})");
+  EXPECT_FALSE(badge.activeSelf());
+}
+
+TEST_F(SeatTest, TheJokerShowsItsFaceAmongTheFacesButNotInTheHand) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1}}));
+  recv(R"({"TAG":"CARDS_INFO","ROOM_MESSAGE":"d","CARD_DATA":[
+           {"PLAYER_ID":"7","JOKER_CARD":"25","CARD_PLAYER_ARRAY":["12","25","38"]}]})");
+  host->advance(1.0);
+  recv(R"({"TAG":"CARD_SEEN","PLAYER_ID":"7","ROOM_MESSAGE":"seen"})");
+  EXPECT_EQ(picture(local(), 0), "Images_Teenpatti/cards/12");
+  EXPECT_EQ(picture(local(), 1), "Images_Teenpatti/cards/-5");
+  recv(R"({"TAG":"HAND","PLAYER_ID":"7","CARD_PLAYER_ARRAY":["12","25","-1"]})");
+  EXPECT_EQ(picture(local(), 1), "Images_Teenpatti/cards/25");
+}
+
+TEST_F(SeatTest, ConnectionTipAndChipsAreDrawnOnTheNamedSeat) {
+  recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1}}));
+  room().paused("13");
+  host->frames(1);
+  EXPECT_EQ(opponent(1).networkImage->img().picture, "Images_Teenpatti/weakSignal");
+  room().resumed("13");
+  host->frames(1);
+  EXPECT_EQ(opponent(1).networkImage->img().picture, "Images_Teenpatti/strongSignal");
+  host->journal().take("sound");
+  const std::size_t before = opponent(1).node().childCount();
+  recv(R"({"TAG":"TIP","PLAYER_ID":"13"})");
+  EXPECT_EQ(GameControllerTeenPatti::TeenPatti_message, "kabir thank you for the tip.");
+  EXPECT_EQ(opponent(1).node().childCount(), before + 1) << "the tip chip";
+  EXPECT_EQ(sounds("Sounds/TeenPatti/coins"), 1);
+  host->advance(0.3);
+  EXPECT_EQ(opponent(1).node().childCount(), before) << "it lands and goes";
+  recv(responded("13", 20, 30, 4970, 90));
+  EXPECT_EQ(opponent(1).Betcoin, 30);
+  EXPECT_EQ(opponent(1).node().find("BetChip/BetText")->textValue(), "30");
+}
+
+}  // namespace
+}  // namespace zv::teenpatti::test
