@@ -212,7 +212,8 @@ std::string settingsTemplate() {
       "#\n"
       "# With neither backend given, the client starts its own reference servers\n"
       "# on this machine, so it plays at once. Naming one backend uses the same\n"
-      "# address for the other.\n";
+      "# address for the other; the addresses shown are those of a zenvora-server\n"
+      "# started on this machine with its defaults.\n";
   for (const auto& k : keys()) {
     if (k.help) t += "\n# " + std::string(k.help) + "\n";
     t += "# " + std::string(k.name) + " = " + k.shown(defaults) + "\n";

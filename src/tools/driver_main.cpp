@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "app/settings_file.h"
 #include "platform/headless/command_runner.h"
 #include "platform/headless/headless_host.h"
 #include "platform/json_wire.h"
@@ -26,13 +28,18 @@ const char* kUsage =
     "line: its result, {\"ok\":true}, or {\"error\":\"...\",\"line\":N}. The exit\n"
     "status is 1 if any command failed.\n"
     "\n"
-    "  --data DIR     folder of the preferences store (default: in memory only)\n"
+    "  --data DIR     folder of the preferences store and of settings.toml, the\n"
+    "                 client's addresses, ports and keys (default: in memory only;\n"
+    "                 a commented settings.toml is written there when missing)\n"
     "  --seed N       seed of the random generator (default 1)\n"
     "  --script FILE  read commands from FILE\n"
     "  --realtime     pace virtual time by the wall clock (for real servers)\n"
     "  --backend URL  use the real account and Ludo backends at URL (http://host:port)\n"
     "  --local        start the reference backends in this process on free loopback\n"
-    "                 ports, with their database in DATA/server (implies --realtime)\n"
+    "                 ports, with their database in DATA/server\n"
+    "                 Without either, the backends of settings.toml are used when it\n"
+    "                 names any; else replies are scripted with `http`. Time stays\n"
+    "                 virtual with real backends too: `await` waits for their replies.\n"
     "  --strict       stop at the first failed command\n"
     "  --assets DIR   layout folder (default: the source tree's assets)\n"
     "  --help         this text\n"
@@ -97,6 +104,45 @@ void addPostCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
              });
 }
 
+// `await [SECONDS]`: runs frames until every backend request the screens made
+// has been answered, including requests those replies lead to (a sign-up that
+// logs in, a lobby that checks the balance). Against a real backend it waits
+// by the wall clock; against the scripted one, in virtual time.
+void addAwaitCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
+  runner.group("real backends");
+  runner.add("await",
+             "await [SECONDS]            run frames until every backend reply is in (30 s)",
+             [&host](const zv::CommandRunner::Call& c) -> std::optional<nlohmann::ordered_json> {
+               double limit = 30;
+               if (!c.words.empty()) {
+                 auto v = zv::parseDecimal(c.words[0]);
+                 if (!v || *v < 0 || *v > 3600)
+                   throw zv::CommandError("SECONDS must be a number from 0 to 3600");
+                 limit = *v;
+               }
+               // Done once two frames in a row end with nothing pending: a scene
+               // opened by a reply starts, and sends its own requests, on the
+               // frame after the one that opened it.
+               zv::HttpClient& http = host.engine().http();
+               using Clock = std::chrono::steady_clock;
+               const auto deadline =
+                   Clock::now() + std::chrono::milliseconds(static_cast<long>(limit * 1000));
+               const int maxFrames = int(limit * 60);
+               int quiet = 0;
+               for (int frame = 0; quiet < 2; ++frame) {
+                 if (host.realServices() ? Clock::now() >= deadline : frame >= maxFrames) break;
+                 host.frames(1);
+                 quiet = http.pending() > 0 ? 0 : quiet + 1;
+                 if (quiet == 0 && host.realServices())
+                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+               }
+               if (http.pending() > 0)
+                 throw zv::CommandError(std::to_string(http.pending()) +
+                                        " backend request(s) still unanswered");
+               return std::nullopt;
+             });
+}
+
 std::string defaultAssets() {
   if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
   return ZENVORA_ASSETS_DIR;
@@ -154,6 +200,7 @@ int main(int argc, char** argv) {
       zv::CommandRunner runner(host);
       zv::addSubsystemCommands(runner, host);
       addPostCommand(runner, host);
+      addAwaitCommand(runner, host);
       std::cout << kUsage << runner.help();
       return 0;
     } else {
@@ -172,12 +219,27 @@ int main(int argc, char** argv) {
   }
   std::istream& in = script.empty() ? std::cin : file;
 
-  // Real backends: started here (--local) or reached at an address (--backend).
+  // The settings file: every address, port and key, over the defaults.
+  zv::app::ClientSettings settings;
+  if (!opts.dataDir.empty() || local) {
+    if (opts.dataDir.empty()) opts.dataDir = "zenvora-data";
+    const auto file = opts.dataDir / zv::app::kSettingsFileName;
+    std::error_code ec;
+    std::filesystem::create_directories(opts.dataDir, ec);
+    if (auto err = zv::app::writeSettingsTemplate(file))
+      std::fprintf(stderr, "zenvora-driver: %s\n", err.message().c_str());
+    if (auto err = zv::app::readSettingsFile(file, settings)) {
+      std::fprintf(stderr, "zenvora-driver: %s\n", err.message().c_str());
+      return 2;
+    }
+  }
+
+  // Real backends: started here (--local), reached at an address (--backend),
+  // or the ones the settings file names.
   std::unique_ptr<zv::server::LocalServers> servers;
   zv::MainLoopQueue mainQueue;  // outlives the HTTP client that posts to it
   std::unique_ptr<zv::net::CurlHttpClient> curl;
   if (local) {
-    if (opts.dataDir.empty()) opts.dataDir = "zenvora-data";
     try {
       servers = std::make_unique<zv::server::LocalServers>(opts.dataDir / "server");
     } catch (const std::exception& e) {
@@ -185,9 +247,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     backend = servers->baseUrl();
-    opts.realtime = true;
   }
   if (!backend.empty()) {
+    settings.settings.accountUrl = backend + "/app/index.php";
+    settings.settings.ludoUrl = backend + "/app/ludo/index.php";
+  }
+  if (!backend.empty() || settings.backendsConfigured) {
     curl = std::make_unique<zv::net::CurlHttpClient>(mainQueue);
     opts.http = curl.get();
     opts.mainQueue = &mainQueue;
@@ -196,13 +261,11 @@ int main(int argc, char** argv) {
   zv::Registry registry;
   zv::registerAll(registry);
   zv::HeadlessHost host(opts, registry);
-  if (!backend.empty()) {
-    host.engine().settings().accountUrl = backend + "/app/index.php";
-    host.engine().settings().ludoUrl = backend + "/app/ludo/index.php";
-  }
+  host.engine().settings() = settings.settings;
   zv::CommandRunner runner(host);
   zv::addSubsystemCommands(runner, host);
   addPostCommand(runner, host);
+  addAwaitCommand(runner, host);
   if (std::getenv("ZENVORA_LOG")) host.log().setEcho(true, zv::LogLevel::Info);
 
   const bool prompt = script.empty() && isatty(STDIN_FILENO);

@@ -104,6 +104,10 @@ void LobiScript::GetUserID() {
         log().info(typeName(), "payout details: " + r.error);
       return;
     }
+    if (r.rows() == 0) {
+      log().info(typeName(), "no payout details are saved yet");
+      return;
+    }
     guarded("payout details", [&] {
       const WireReader row = r.row(0);
       prefs().setString("AccountHolderNames", row.text("name"));
