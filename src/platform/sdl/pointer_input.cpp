@@ -1,0 +1,96 @@
+#include "platform/sdl/pointer_input.h"
+
+#include <algorithm>
+
+namespace zv::sdl {
+
+namespace {
+bool inTree(const Node* n, const Node& root) {
+  if (&root == n) return true;
+  for (const auto& c : root.children())
+    if (!c->destroyed() && inTree(n, *c)) return true;
+  return false;
+}
+}  // namespace
+
+Node* PointerInput::liveTarget() const {
+  if (!target_ || !scene_ || engine_.scene() != scene_) return nullptr;
+  if (!inTree(target_, scene_->root()) || !target_->activeInHierarchy()) return nullptr;
+  return target_;
+}
+
+void PointerInput::slideTo(Node& slider, Vec2 point) {
+  const Vec3 local = slider.toLocal({point.x, point.y, 0});
+  const float w = slider.size().x > 0 ? slider.size().x : 1;
+  const float k = std::clamp(local.x / w + 0.5f, 0.f, 1.f);
+  const SliderWidget& s = *slider.slider;
+  if (auto err = engine_.slide(slider, s.minValue + k * (s.maxValue - s.minValue)))
+    engine_.log().debug("Input", err.message());
+}
+
+void PointerInput::down(Vec2 p, bool onCanvas, double now) {
+  (void)now;
+  held_ = true;
+  target_ = nullptr;
+  dragging_ = false;
+  over_ = false;
+  if (overlay_.pointerDown(p) || !onCanvas) return;
+  scene_ = engine_.scene();
+  target_ = engine_.hitTest(p);
+  over_ = target_ != nullptr;
+  if (target_ && target_->slider) {
+    dragging_ = true;
+    slideTo(*target_, p);
+  }
+}
+
+void PointerInput::move(Vec2 p) {
+  if (!held_) return;
+  Node* t = liveTarget();
+  if (!t) {
+    over_ = false;
+    return;
+  }
+  if (dragging_ && t->slider)
+    slideTo(*t, p);
+  else
+    over_ = engine_.hitTest(p) == t;
+}
+
+void PointerInput::up(Vec2 p, double now) {
+  if (!held_) return;
+  held_ = false;
+  if (overlay_.pointerUp(p)) return;
+  Node* t = liveTarget();
+  const bool dragged = dragging_;
+  target_ = nullptr;
+  over_ = dragging_ = false;
+  if (dragged) return;
+  Node* hit = engine_.hitTest(p);
+  if (t && hit == t && t->input) {
+    if (auto err = engine_.touch(p)) engine_.log().debug("Input", err.message());
+    if (engine_.focusedInput() == t) editor_.begin(*t, now);
+    return;
+  }
+  if (!t || hit != t) {
+    if (editor_.editing() && hit != editor_.editing()) editor_.commit();
+    return;
+  }
+  // Anything else ends typing first, so a button sees the finished text;
+  // what the typing set off may have taken the button away.
+  if (editor_.editing() && hit != editor_.editing()) {
+    editor_.commit();
+    target_ = t;
+    t = liveTarget();
+    target_ = nullptr;
+    if (!t || engine_.hitTest(p) != t) return;
+  }
+  if (auto err = engine_.touch(p)) engine_.log().debug("Input", err.message());
+}
+
+void PointerInput::cancel() {
+  target_ = nullptr;
+  over_ = dragging_ = held_ = false;
+}
+
+}  // namespace zv::sdl

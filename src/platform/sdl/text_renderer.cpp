@@ -1,0 +1,269 @@
+#include "platform/sdl/text_renderer.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zv::sdl {
+
+namespace {
+
+// The atlas size for a wanted pixel size: exact up to 40, then in steps.
+int bucketOf(float px) {
+  if (!(px > 6)) return 6;
+  if (px <= 40) return int(std::lround(px));
+  if (px <= 100) return int(std::lround(px / 4)) * 4;
+  return std::min(240, int(std::lround(px / 8)) * 8);
+}
+
+bool contains(std::string_view s, std::string_view word) {
+  return s.find(word) != std::string_view::npos;
+}
+
+}  // namespace
+
+void parseAlign(std::string_view t, HAlign& h, VAlign& v) {
+  h = contains(t, "left") ? HAlign::Left : contains(t, "right") ? HAlign::Right : HAlign::Center;
+  v = contains(t, "upper") || contains(t, "top")      ? VAlign::Top
+      : contains(t, "lower") || contains(t, "bottom") ? VAlign::Bottom
+                                                      : VAlign::Middle;
+}
+
+std::u32string TextRenderer::decode(std::string_view s) {
+  static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = -1;
+    char32_t cp = 0;
+    if (c < 0x80)
+      extra = 0, cp = c;
+    else if ((c & 0xE0) == 0xC0)
+      extra = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      extra = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      extra = 3, cp = c & 0x07;
+    bool ok = extra >= 0 && i + std::size_t(extra) < s.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + std::size_t(k)]);
+      ok = (cc & 0xC0) == 0x80;
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    if (ok) ok = cp >= kLeast[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    if (!ok) {
+      out.push_back(U'?');  // one stand-in per bad byte, then resynchronise
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += std::size_t(extra) + 1;
+  }
+  return out;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, Log& log, FontFile font)
+    : renderer_(renderer), log_(log), font_(std::move(font)) {}
+
+TextRenderer::~TextRenderer() = default;
+
+std::size_t TextRenderer::bytes() const {
+  std::size_t n = 0;
+  for (auto& [size, a] : atlases_) n += a.atlas->bytes();
+  return n;
+}
+
+void TextRenderer::beginFrame(std::int64_t frame) {
+  frame_ = frame;
+  if (frame % 60 != 0) return;
+  std::erase_if(atlases_, [&](auto& e) { return frame - e.second.lastUsed > 600; });
+}
+
+GlyphAtlas* TextRenderer::atlasFor(float pixelSize, float& scale) {
+  const int size = bucketOf(pixelSize);
+  scale = pixelSize > 0 ? pixelSize / float(size) : 1.f;
+  auto it = atlases_.find(size);
+  if (it == atlases_.end()) {
+    SDL_RWops* rw = SDL_RWFromConstMem(font_.bytes.data(), int(font_.bytes.size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    if (!f) {
+      if (!reported_) {
+        reported_ = true;
+        log_.error("Text", "font " + font_.path + " cannot be opened at size " +
+                               std::to_string(size) + ": " + TTF_GetError());
+      }
+      return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    it = atlases_.emplace(size, Atlas{std::make_unique<GlyphAtlas>(renderer_, f, size), 0}).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.atlas.get();
+}
+
+std::vector<TextRenderer::Line> TextRenderer::layout(GlyphAtlas& a, const std::u32string& text,
+                                                     float maxWidth) {
+  std::vector<Line> lines(1);
+  auto place = [&](Line& line, char32_t cp, char32_t prev) {
+    float x = line.width;
+    if (prev) x += float(a.kerning(prev, cp));
+    line.glyphs.push_back({cp, x});
+    line.width = x + float(a.glyph(cp).advance);
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = text[i];
+    if (c == U'\n') {
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c == U' ' || c == U'\t') {
+      Line& line = lines.back();
+      if (!line.glyphs.empty()) place(line, U' ', 0);
+      ++i;
+      continue;
+    }
+    if (c < 0x20) {
+      ++i;
+      continue;
+    }
+    // A word: measured whole, moved to a new line when it does not fit.
+    std::size_t end = i;
+    while (end < text.size() && text[end] != U' ' && text[end] != U'\t' && text[end] != U'\n')
+      ++end;
+    Line word;
+    for (std::size_t k = i; k < end; ++k)
+      if (text[k] >= 0x20) place(word, text[k], word.glyphs.empty() ? 0 : word.glyphs.back().cp);
+    Line* line = &lines.back();
+    if (line->width + word.width > maxWidth && !line->glyphs.empty()) {
+      // Trailing spaces do not count against the width.
+      while (!line->glyphs.empty() && line->glyphs.back().cp == U' ') {
+        line->width = line->glyphs.back().x;
+        line->glyphs.pop_back();
+      }
+      lines.emplace_back();
+      line = &lines.back();
+    }
+    for (const Placed& g : word.glyphs) {
+      if (line->width > 0 && line->width + float(a.glyph(g.cp).advance) > maxWidth &&
+          word.width > maxWidth) {
+        lines.emplace_back();  // a word wider than the box breaks between letters
+        line = &lines.back();
+      }
+      place(*line, g.cp, 0);
+    }
+    i = end;
+  }
+  for (Line& l : lines)
+    while (!l.glyphs.empty() && l.glyphs.back().cp == U' ') {
+      l.width = l.glyphs.back().x;
+      l.glyphs.pop_back();
+    }
+  return lines;
+}
+
+void TextRenderer::drawGlyph(GlyphAtlas& a, char32_t cp, float penX, float lineTop, float scale,
+                             const TextBox& box, Color color) {
+  const Glyph& g = a.glyph(cp);
+  if (!g.page) return;
+  SDL_SetTextureColorMod(g.page, Uint8(std::clamp(color.r, 0.f, 1.f) * 255.f + 0.5f),
+                         Uint8(std::clamp(color.g, 0.f, 1.f) * 255.f + 0.5f),
+                         Uint8(std::clamp(color.b, 0.f, 1.f) * 255.f + 0.5f));
+  SDL_SetTextureAlphaMod(g.page, Uint8(std::clamp(color.a, 0.f, 1.f) * 255.f + 0.5f));
+  const float lx = penX + float(g.dx) * scale, ly = lineTop + float(g.dy) * scale;
+  const float w = float(g.src.w) * scale, h = float(g.src.h) * scale;
+  if (box.angle == 0) {
+    SDL_FRect d{box.cx + lx, box.cy + ly, w, h};
+    if (scale == 1) d.x = std::round(d.x), d.y = std::round(d.y);
+    SDL_RenderCopyF(renderer_, g.page, &g.src, &d);
+    return;
+  }
+  // Rotate the glyph's centre about the box centre, then the glyph itself.
+  const float r = box.angle * 3.14159265f / 180.f, c = std::cos(r), s = std::sin(r);
+  const float mx = lx + w / 2, my = ly + h / 2;
+  const float rx = mx * c + my * s, ry = -mx * s + my * c;
+  SDL_FRect d{box.cx + rx - w / 2, box.cy + ry - h / 2, w, h};
+  SDL_RenderCopyExF(renderer_, g.page, &g.src, &d, -box.angle, nullptr, SDL_FLIP_NONE);
+}
+
+void TextRenderer::draw(std::string_view utf8, const TextStyle& style, const TextBox& box) {
+  if (!available() || utf8.empty() || !(style.pixelSize >= 1) || !(style.color.a > 0)) return;
+  float scale = 1;
+  GlyphAtlas* a = atlasFor(style.pixelSize, scale);
+  if (!a) return;
+  const float wrapAt =
+      style.wrap && box.width > 0 ? box.width / scale : std::numeric_limits<float>::infinity();
+  const std::vector<Line> lines = layout(*a, decode(utf8), wrapAt);
+  const float lineH = float(a->lineSkip()) * scale;
+  const float blockH = lineH * float(lines.size() - 1) + float(a->height()) * scale;
+  float top = -blockH / 2;
+  if (style.v == VAlign::Top) top = -box.height / 2;
+  if (style.v == VAlign::Bottom) top = box.height / 2 - blockH;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const float w = lines[i].width * scale;
+    float x0 = -w / 2;
+    if (style.h == HAlign::Left) x0 = -box.width / 2;
+    if (style.h == HAlign::Right) x0 = box.width / 2 - w;
+    for (const Placed& g : lines[i].glyphs)
+      drawGlyph(*a, g.cp, x0 + g.x * scale, top + float(i) * lineH, scale, box, style.color);
+  }
+}
+
+float TextRenderer::lineWidth(std::string_view utf8, float pixelSize) {
+  if (!available()) return 0;
+  float scale = 1;
+  GlyphAtlas* a = atlasFor(pixelSize, scale);
+  if (!a) return 0;
+  float w = 0;
+  for (const Line& l : layout(*a, decode(utf8), std::numeric_limits<float>::infinity()))
+    w = std::max(w, l.width);
+  return w * scale;
+}
+
+void TextRenderer::drawField(std::string_view utf8, float pixelSize, Color color,
+                             const SDL_Rect& clip, int caret, Color caretColor) {
+  if (!available() || clip.w <= 0 || clip.h <= 0) return;
+  float scale = 1;
+  GlyphAtlas* a = atlasFor(pixelSize, scale);
+  if (!a) return;
+  std::u32string text = decode(utf8);
+  for (char32_t& c : text)
+    if (c == U'\n' || c == U'\t') c = U' ';
+  // One line: the glyphs placed in order, spaces kept.
+  std::vector<float> pen(text.size() + 1, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    float x = pen[i];
+    if (i > 0) x += float(a->kerning(text[i - 1], text[i]));
+    pen[i] = x;
+    pen[i + 1] = x + float(a->glyph(text[i]).advance);
+  }
+  const float pad = std::max(2.f, pixelSize * 0.15f);
+  const int at = std::clamp(caret, 0, int(text.size()));
+  float scroll = 0;
+  if (caret >= 0) scroll = std::max(0.f, pen[std::size_t(at)] * scale - (float(clip.w) - 2 * pad));
+  const float height = float(a->height()) * scale;
+  const TextBox box{float(clip.x) + pad - scroll, float(clip.y) + float(clip.h) / 2, 0, 0, 0};
+  SDL_Rect before;
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  SDL_RenderGetClipRect(renderer_, &before);
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != U' ') drawGlyph(*a, text[i], pen[i] * scale, -height / 2, scale, box, color);
+  if (caret >= 0) {
+    const float x = box.cx + pen[std::size_t(at)] * scale;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Uint8(caretColor.r * 255), Uint8(caretColor.g * 255),
+                           Uint8(caretColor.b * 255), Uint8(caretColor.a * 255));
+    const SDL_FRect bar{std::round(x), box.cy - height * 0.42f, std::max(2.f, pixelSize / 14),
+                        height * 0.84f};
+    SDL_RenderFillRectF(renderer_, &bar);
+  }
+  SDL_RenderSetClipRect(renderer_, clipped ? &before : nullptr);
+}
+
+}  // namespace zv::sdl

@@ -1,0 +1,129 @@
+#include "platform/sdl/window.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/art/picture.h"
+#include "platform/sdl/sprite_baker.h"
+
+namespace zv::sdl {
+
+SdlLibraries::SdlLibraries() {
+  // Desktop habits that a phone game does not want: touches are handled as
+  // touches (no made-up mouse events), and the screen saver may run unless a
+  // screen asks the device to stay awake.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw WindowError(std::string("cannot start the video system: ") + SDL_GetError());
+  if (TTF_Init() != 0) {
+    const std::string why = TTF_GetError();
+    SDL_Quit();
+    throw WindowError("cannot start the font library: " + why);
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // decoders load before worker threads use them
+}
+
+SdlLibraries::~SdlLibraries() {
+  IMG_Quit();
+  TTF_Quit();
+  SDL_Quit();
+}
+
+namespace {
+
+// The largest 9:16 window in points that fits the usable display area.
+void fittedSize(int& w, int& h) {
+  SDL_Rect usable{0, 0, 1280, 800};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const float maxH = std::min(1280.f, float(usable.h) * 0.92f);
+  const float maxW = std::min(720.f, float(usable.w) * 0.92f);
+  const float k = std::min(maxW / 720.f, maxH / 1280.f);
+  w = std::max(180, int(720.f * k));
+  h = std::max(320, int(1280.f * k));
+}
+
+void setIcon(SDL_Window* window) {
+  const art::Picture p = art::draw("LudoImage/Trophy");
+  if (p.image.empty()) return;
+  Sprite s = bakeSprite(p.image, 128, 128, Color::white());
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(s.argb.data(), s.width, s.height, 32,
+                                                         s.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& o, Log& log) {
+  int w = o.width, h = o.height;
+  if (w <= 0 || h <= 0) fittedSize(w, h);
+  // The software renderer presents through the window surface; without this
+  // SDL would present that surface through a GL context, which on a machine
+  // without a GPU costs more than the drawing itself.
+  if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             flags);
+  if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!o.software) {
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_)
+      log.warn("Window", std::string("no GPU renderer (") + SDL_GetError() +
+                             "): drawing with the software renderer");
+  }
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!renderer_) {
+    const std::string why = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    throw WindowError("cannot draw in the window: " + why);
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    rendererName_ = info.name;
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  setIcon(window_);
+  refreshView();
+  log.info("Window", "window " + std::to_string(w) + "x" + std::to_string(h) + " with the " +
+                         rendererName_ + " renderer");
+}
+
+Window::~Window() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::refreshView() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+    SDL_GetWindowSize(window_, &w, &h);
+  view_ = CanvasView(w, h);
+}
+
+PixelPoint Window::toOutput(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float kx = ww > 0 ? float(view_.outputWidth()) / float(ww) : 1.f;
+  const float ky = wh > 0 ? float(view_.outputHeight()) / float(wh) : 1.f;
+  return {x * kx, y * ky};
+}
+
+PixelPoint Window::touchToOutput(float x, float y) const {
+  return {x * float(view_.outputWidth()), y * float(view_.outputHeight())};
+}
+
+}  // namespace zv::sdl

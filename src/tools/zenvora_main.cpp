@@ -1,0 +1,222 @@
+// zenvora: the game in a window, on the embedded local servers unless told
+// otherwise. With --script it runs driver commands in the window in real time.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/settings_file.h"
+#include "platform/headless/command_runner.h"
+#include "platform/net/curl_http_client.h"
+#include "platform/net/room_client.h"
+#include "platform/sdl/window_commands.h"
+#include "platform/sdl/window_host.h"
+#include "server/local_servers.h"
+#include "tools/registration.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: zenvora [--data DIR] [--backend URL] [--script FILE [--keep-open]] [--size WxH]\n"
+    "               [--software] [--seed N] [--strict] [--assets DIR] [--log]\n"
+    "\n"
+    "Opens Zenvora in a portrait window. The addresses, ports and keys come from\n"
+    "settings.toml in the data folder (written with every default when missing);\n"
+    "when it names no backend and --backend is not given, the reference servers\n"
+    "start inside the program on free loopback ports, so a new player can sign up\n"
+    "and play at once.\n"
+    "\n"
+    "  --data DIR     folder of the preferences store, settings.toml and the local\n"
+    "                 servers' database (default: $XDG_DATA_HOME/zenvora or\n"
+    "                 ~/.local/share/zenvora)\n"
+    "  --backend URL  use running account and Ludo backends at URL (http://host:port)\n"
+    "  --script FILE  run driver commands from FILE in the window, in real time: advance\n"
+    "                 runs the window for that long; screenshot FILE writes a PNG of the\n"
+    "                 screen. Prints one JSON line a command; exits at the end with\n"
+    "                 status 1 if any command failed\n"
+    "  --keep-open    after the script, keep playing in the window\n"
+    "  --size WxH     window size in screen points (default: fits the display)\n"
+    "  --software     draw with the software renderer\n"
+    "  --seed N       seed of the random generator (default: from the clock)\n"
+    "  --strict       stop the script at the first failed command\n"
+    "  --assets DIR   layout folder (default: the source tree's assets)\n"
+    "  --log          echo the diagnostic log (info and above) to standard error\n"
+    "  --help         this text\n"
+    "\n"
+    "In the window: click or touch to play, Escape is the back key, type into a text\n"
+    "field after clicking it, Enter finishes typing.\n";
+
+std::string defaultAssets() {
+  if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
+  return ZENVORA_ASSETS_DIR;
+}
+
+std::filesystem::path defaultData() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::filesystem::path(x) / "zenvora";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::filesystem::path(h) / ".local" / "share" / "zenvora";
+  return "zenvora-data";
+}
+
+struct Args {
+  zv::sdl::WindowHostOptions host;
+  std::string script;
+  std::string backend;
+  bool keepOpen = false;
+  bool strict = false;
+  bool log = false;
+  bool seeded = false;
+};
+
+// Exits with status 2 and a message on a bad option.
+Args parse(int argc, char** argv) {
+  Args a;
+  a.host.assetsDir = defaultAssets();
+  a.host.dataDir = defaultData();
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "zenvora: %s (try --help)\n", why.c_str());
+    std::exit(2);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string o = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) fail(o + " needs a value");
+      return argv[++i];
+    };
+    if (o == "--data") {
+      a.host.dataDir = value();
+    } else if (o == "--backend") {
+      a.backend = value();
+      if (a.backend.rfind("http://", 0) != 0 && a.backend.rfind("https://", 0) != 0)
+        fail("--backend takes an http:// or https:// address");
+      while (!a.backend.empty() && a.backend.back() == '/') a.backend.pop_back();
+    } else if (o == "--script") {
+      a.script = value();
+    } else if (o == "--keep-open") {
+      a.keepOpen = true;
+    } else if (o == "--size") {
+      const std::string v = value();
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+          w < 180 || h < 320 || w > 8192 || h > 8192)
+        fail("--size takes WxH, from 180x320 to 8192x8192");
+      a.host.window.width = w;
+      a.host.window.height = h;
+    } else if (o == "--software") {
+      a.host.window.software = true;
+    } else if (o == "--seed") {
+      const std::string v = value();
+      char* end = nullptr;
+      a.host.seed = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end) fail("--seed needs a whole number");
+      a.seeded = true;
+    } else if (o == "--strict") {
+      a.strict = true;
+    } else if (o == "--assets") {
+      a.host.assetsDir = value();
+    } else if (o == "--log") {
+      a.log = true;
+    } else if (o == "--help" || o == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else {
+      fail("unknown option " + o);
+    }
+  }
+  if (a.keepOpen && a.script.empty()) fail("--keep-open goes with --script");
+  if (!a.seeded) a.host.seed = std::uint64_t(std::time(nullptr));
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args = parse(argc, argv);
+
+  std::ifstream script;
+  if (!args.script.empty()) {
+    script.open(args.script);
+    if (!script) {
+      std::fprintf(stderr, "zenvora: cannot read %s\n", args.script.c_str());
+      return 2;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(args.host.dataDir, ec);
+
+  // The settings file: every address, port and key, over the defaults.
+  zv::app::ClientSettings settings;
+  const auto settingsFile = args.host.dataDir / zv::app::kSettingsFileName;
+  if (auto err = zv::app::writeSettingsTemplate(settingsFile))
+    std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
+  if (auto err = zv::app::readSettingsFile(settingsFile, settings)) {
+    std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
+    return 2;
+  }
+
+  // The backends: --backend, else the ones the settings name, else the
+  // reference servers in this process.
+  std::unique_ptr<zv::server::LocalServers> servers;
+  if (args.backend.empty() && !settings.backendsConfigured) {
+    try {
+      servers = std::make_unique<zv::server::LocalServers>(args.host.dataDir / "server");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zenvora: cannot start the local servers: %s\n", e.what());
+      return 1;
+    }
+    args.backend = servers->baseUrl();
+  }
+  if (!args.backend.empty()) {
+    settings.settings.accountUrl = args.backend + "/app/index.php";
+    settings.settings.ludoUrl = args.backend + "/app/ludo/index.php";
+  }
+  zv::MainLoopQueue mainQueue;  // outlives the clients that post to it
+  zv::net::CurlHttpClient http(mainQueue);
+  zv::net::RoomClient room(mainQueue);
+  args.host.http = &http;
+  args.host.room = &room;
+  args.host.mainQueue = &mainQueue;
+
+  args.host.echoLog = true;
+  args.host.echoLevel =
+      args.log || std::getenv("ZENVORA_LOG") ? zv::LogLevel::Info : zv::LogLevel::Warn;
+
+  zv::Registry registry;
+  zv::registerAll(registry);
+  std::unique_ptr<zv::sdl::WindowHost> host;
+  try {
+    host = std::make_unique<zv::sdl::WindowHost>(args.host, registry);
+  } catch (const zv::sdl::WindowError& e) {
+    std::fprintf(stderr,
+                 "zenvora: %s\n"
+                 "zenvora: a display is needed; without one, run it under Xvfb:\n"
+                 "  xvfb-run -a zenvora ...   or try the headless driver: zenvora-driver --local\n",
+                 e.what());
+    return 1;
+  }
+  zv::Engine& engine = host->engine();
+  engine.settings() = settings.settings;
+
+  if (args.script.empty()) {
+    (void)engine.openScene("Splash");
+    host->run();
+    return 0;
+  }
+
+  zv::CommandRunner runner(*host);
+  zv::addSubsystemCommands(runner, *host);
+  zv::sdl::addWindowCommands(runner, *host);
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line) && !host->quitRequested()) {
+    const std::string out = runner.run(line, ++number);
+    if (!out.empty()) std::cout << out << "\n" << std::flush;
+    if (args.strict && runner.failed()) break;
+  }
+  if (args.keepOpen && !host->quitRequested()) host->run();
+  return runner.failed() ? 1 : 0;
+}
