@@ -8,12 +8,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-# Release builds without debug information: the suite is compiled three times,
-# and debug information is most of the compile and link time. The sanitizer
+# Builds without debug information: the suite is compiled three times, and
+# debug information is most of the compile and link time. -O2 as in the
+# everyday build (GCC 12 raises false -Wrestrict errors at -O3); the sanitizer
 # builds use -O1, enough for them to run fast.
 configure() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENVORA_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENVORA_WERROR=ON \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "$@" >/dev/null
 }
 run_suite() {
   local dir=$1; shift
