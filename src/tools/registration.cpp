@@ -3,6 +3,7 @@
 #include "account/account_registry.h"
 #include "app/app_registry.h"
 #include "ludo/lobby/lobby_registry.h"
+#include "ludo/lobby/ludo_room_registry.h"
 #include "ludo/match/autoplay.h"
 #include "ludo/match/ludo_registry.h"
 #include "platform/headless/command_runner.h"
@@ -17,6 +18,7 @@ void registerAll(Registry& registry) {
   ludo::registerLudoMatch(registry);
   account::registerAccount(registry);
   ludo::registerLudoLobby(registry);
+  ludo::registerLudoRoom(registry);
   teenpatti::registerTeenPattiLobby(registry);
   teenpatti::registerTeenPattiTable(registry);
 }

@@ -117,7 +117,10 @@ void GotiScript::setPlayer(const std::string& id, const std::string& tag, Color 
 
 void GotiScript::moveGoti(int target) {
   if (target >= 0) {
-    if (!isMoving) walkId_ = startRoutine(walk(target), "walk");
+    if (!isMoving)
+      walkId_ = startRoutine(walk(target), "walk");
+    else if (!practice() && queued_.size() < kMaxQueuedWalks)
+      queued_.push_back(target);  // the server's next move: walked when this one ends
   } else if (target == INITIATE) {
     // A token sent home stops any walk it was on, so the walk cannot carry it
     // back onto the board.
@@ -125,6 +128,7 @@ void GotiScript::moveGoti(int target) {
       stopRoutine(walkId_);
       isMoving = false;
     }
+    queued_.clear();
     node().setWorldPosition(InitialPositionVector);
     node().setScale({1, 1, 1});
     isLock = true;
@@ -137,17 +141,22 @@ void GotiScript::moveGoti(int target) {
 
 Routine GotiScript::walk(int target) {
   isMoving = true;
-  for (int i = currentPosition + 1; i <= target; ++i) {
-    const int cell = cellForPosition(path(), i);
-    if (Node* c = findCell(scene(), cell)) node().setWorldPosition(c->worldPosition());
-    CellNumber = cell;
-    currentPosition = i;
-    LudoDelegate::refreshCell();
-    LudoDelegate::playGotiSound();
-    co_await wait(0.2);
+  for (;;) {
+    for (int i = currentPosition + 1; i <= target; ++i) {
+      const int cell = cellForPosition(path(), i);
+      if (Node* c = findCell(scene(), cell)) node().setWorldPosition(c->worldPosition());
+      CellNumber = cell;
+      currentPosition = i;
+      LudoDelegate::refreshCell();
+      LudoDelegate::playGotiSound();
+      co_await wait(0.2);
+    }
+    if (target == LIMIT) gotiWin();
+    checkSafe();
+    if (queued_.empty()) break;
+    target = queued_.front();
+    queued_.pop_front();
   }
-  if (target == LIMIT) gotiWin();
-  checkSafe();
   if (practice()) LudoDelegate::movementComplete();
   isMoving = false;
 }

@@ -12,6 +12,7 @@
 // "Player4", "Player1" and "Player3". A token position is -1 (yard), 0-50
 // (track, 0 = the seat's start cell) or 51-56 (home column, 56 = home).
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,10 @@ class GotiScript : public Component {
 
   // Binds the token to a player and seat; an unknown tag keeps the path numbers.
   void setPlayer(const std::string& id, const std::string& tag, Color c);
-  // Walks to a position (0-56), or returns to the yard (-1).
+  // Walks to a position (0-56), or returns to the yard (-1). In the practice
+  // match a walk request for a token that is walking is dropped (the loop
+  // never asks for one); online the server's moves are walked one after the
+  // other, so a move that arrives during a walk follows it.
   void moveGoti(int target);
   // Takes the values and highlights the token.
   void readyGoti(const TurnValues& values);
@@ -108,7 +112,9 @@ class GotiScript : public Component {
   void gotiAction();
   void checkSafe();
   bool practice() const;
+  static constexpr std::size_t kMaxQueuedWalks = 8;
   RoutineId walkId_ = 0;
+  std::deque<int> queued_;  // online moves waiting for the running walk
 };
 
 // Region of a world position, from the reference cells "72", "60", "53", "65".

@@ -13,6 +13,8 @@ namespace {
 bool shown(const Node* n) {
   return n && n->activeInHierarchy();
 }
+// A table seats four; a longer list is not a Ludo room.
+constexpr std::size_t kMaxRoomEntries = 16;
 bool practiceMatch(Preferences& p) {
   return p.getInt(app::keys::GAME_TYPE) == 3;
 }
@@ -65,7 +67,8 @@ void LudoController::onSelectColorDone(Color, const std::string& tag, int number
   myColor = number;
   // The seats turn with the local colour; so do the board's home columns and
   // centre, drawn once for each local colour.
-  if (Node* board = scene().findByName("Board"); board && board->image && !buttonName(number).empty())
+  if (Node* board = scene().findByName("Board");
+      board && board->image && !buttonName(number).empty())
     board->img().picture = "LudoImage/board_" + std::string(buttonName(number));
   StartGame();
 }
@@ -115,7 +118,7 @@ void LudoController::backAction() {
   }
   if (shown(lossPanel) || shown(winnerPanel) || shown(loading) || shown(privateInfo) ||
       shown(colorSelectionPanel)) {
-    engine().room().disconnect();
+    LudoOutbox::Disconnect();
     engine().loadScene("LobiScene");
   } else if (quitGamePanel) {
     quitGamePanel->setActive(true);
@@ -147,7 +150,10 @@ void ColorSelection::awake() {
 }
 
 void ColorSelection::selectColor(const std::string& name) {
-  if (const int c = colorOfButton(name)) colorAssign(c);
+  if (const int c = colorOfButton(name)) {
+    assigned_ = c;
+    colorAssign(c);
+  }
 }
 
 void ColorSelection::colorAssign(int c) {
@@ -182,13 +188,21 @@ void ColorSelection::onReceivedServerMessage(const std::string&, const std::stri
     if (m.text("TAG") != "ROOM_INFO") return;
     const Json& data = m.at("ROOM_DATA");
     if (!data.is_array()) throw WireError("ROOM_DATA is not an array");
+    if (data.size() > kMaxRoomEntries) throw WireError("ROOM_DATA has too many entries");
     const std::string me = prefs().getString(app::PlayerDetails::ConnectionId);
     for (const Json& entry : data) {
       WireReader e = WireReader::of(entry);
       const int color = e.integer("COLOR");
       if (color < 0) continue;
       LudoDelegate::usedColor(e.textOr("DISPLAY_NAME", ""), color);
-      if (e.textOr("PLAYER_ID", "") == me) colorAssign(color);
+      // The server confirming the colour the seats already have changes
+      // nothing; assigning it again would only send it again, and a server
+      // that answers each colour with a fresh "ROOM_INFO" would never stop.
+      if (!me.empty() && e.textOr("PLAYER_ID", "") == me && color != assigned_ && color >= RED &&
+          color <= BLUE) {
+        assigned_ = color;
+        colorAssign(color);
+      }
     }
   });
 }

@@ -67,6 +67,9 @@ class ColorSelection : public Component {
 
   void onColorUsed(const std::string& name, int c);
   void onReceivedServerMessage(const std::string& sender, const std::string& text);
+
+ private:
+  int assigned_ = 0;  // the local colour this panel last assigned
 };
 
 class QuitGameScript : public Component {

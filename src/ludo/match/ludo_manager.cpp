@@ -39,6 +39,7 @@ void LudoManager::awake() {
   listen<&LudoManager::onGotiWin>(LudoDelegate::onGotiWin);
   listen<&LudoManager::onGotiMovementComplete>(LudoDelegate::onGotiMovementComplete);
   listen<&LudoManager::onLeaveGame>(LudoDelegate::onLeaveGame);
+  listen<&LudoManager::onReceivedServerMessage>(LudoDelegate::onReceivedServerMessage);
   cacheCells();
 }
 
@@ -64,6 +65,8 @@ void LudoManager::start() {
 // ---- lookups ------------------------------------------------------------------------
 
 BasePlayer* LudoManager::getPlayerByID(const std::string& id) const {
+  // An empty seat has an empty id: a message naming nobody must not reach it.
+  if (id.empty()) return nullptr;
   for (std::size_t i = 0; i < 4 && i < playerList.size(); ++i)
     if (playerList[i] && playerList[i]->playerID == id) return playerList[i];
   return nullptr;
@@ -233,17 +236,20 @@ void LudoManager::onNumberSelection(int value, const std::string& id, int index)
 
 void LudoManager::onGotiWin(int, const std::string& id) {
   if (over_ || !getPlayerByID(id)) return;
-  if (winAnimation) {
-    winAnimation->setActive(true);
-    Node* w = winAnimation;
-    invoke(
-        [w] {
-          if (w->activeSelf()) w->setActive(false);
-        },
-        2.0);
-  }
+  flashWinAnimation();
   LudoDelegate::playClapSound();
   if (practice()) reChance = true;
+}
+
+void LudoManager::flashWinAnimation() {
+  if (!winAnimation) return;
+  winAnimation->setActive(true);
+  Node* w = winAnimation;
+  invoke(
+      [w] {
+        if (w->activeSelf()) w->setActive(false);
+      },
+      2.0);
 }
 
 void LudoManager::onGotiMovementComplete() {

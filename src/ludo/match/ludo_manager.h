@@ -4,6 +4,11 @@
 // against the computer. It owns the board operations that need every seat:
 // the stack layout of shared cells, safe cells and cut detection.
 //
+// Online ("GAME_TYPE" 1 or 2) the room server drives the match: every room
+// message reaches onReceivedServerMessage, which applies it to the seats and
+// panels (ludo_manager_online.cpp), and the local die result and token choice
+// go back to the server.
+//
 // The practice loop is a routine made of nested steps, each a routine of its
 // own awaited by the one above: the match (seat after seat, the result), a
 // turn (rolls until no extra roll is earned), a roll (the die, then what it
@@ -17,6 +22,10 @@
 #include "ludo/match/board.h"
 #include "ludo/match/seat.h"
 #include "platform/component.h"
+
+namespace zv {
+class WireReader;
+}
 
 namespace zv::ludo {
 
@@ -43,7 +52,7 @@ class LudoManager : public Component {
   void awake() override;
   void start() override;
 
-  // Lookups over entries 0-3.
+  // Lookups over entries 0-3. No seat answers to an empty id.
   BasePlayer* getPlayerByID(const std::string& id) const;
   BasePlayer* getPlayerByColor(int color) const;
   int getNumberofActivePlayer() const;
@@ -71,6 +80,10 @@ class LudoManager : public Component {
   void onGotiMovementComplete();
   void onLeaveGame();
   void onStartGame();
+  // A room message: parsed, dispatched on "TAG" and applied. A message that
+  // is not JSON, lacks a key or carries a bad value is logged and the rest of
+  // it dropped; what it changed before that stays. Unknown tags are ignored.
+  void onReceivedServerMessage(const std::string& sender, const std::string& text);
 
   bool practice() const;
 
@@ -88,6 +101,29 @@ class LudoManager : public Component {
   Routine computerMoves(BasePlayer& s);
   Routine humanChoices(BasePlayer& s);
   void endMatch();
+  // Shows the celebration and hides it 2 seconds later (if still shown).
+  void flashWinAnimation();
+  // Room message handlers, one per tag.
+  void onRoomInfo(const WireReader& m);
+  void onTurn(const WireReader& m);
+  void onDiceRoll(const WireReader& m);
+  void onServerDiceRollDone(const WireReader& m);
+  void onTotalDice(const WireReader& m);
+  void onReadyGoti(const WireReader& m);
+  void onMoveGoti(const WireReader& m);
+  void onServerGotiWin(const WireReader& m);
+  void onChatLine(const WireReader& m);
+  void onSmiley(const WireReader& m);
+  void onTimer(const WireReader& m);
+  void onStopTimer(const WireReader& m);
+  void onStartDeal(const WireReader& m);
+  void onRoomPrice(const WireReader& m);
+  void onWinnerPlayer(const WireReader& m);
+  void onLossGame(const WireReader& m);
+  void onRemovePlayer(const WireReader& m);
+  void onLeaveTable(const WireReader& m);
+  // The local player's id ("ConnectionId").
+  std::string localId() const;
   BasePlayer* current() const;
   void cacheCells();
 

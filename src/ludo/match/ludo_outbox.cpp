@@ -4,6 +4,19 @@
 
 namespace zv::ludo {
 
+std::string LudoOutbox::gameRequest(const std::string& coin, const std::string& displayName,
+                                    const std::string& picture, const std::string& player) {
+  // The match counts are fixed texts the server expects, not the player's record.
+  return WireWriter("GAME_REQUEST")
+      .add("COIN", coin)
+      .add("DISPLAY_NAME", displayName)
+      .add("PIC", picture)
+      .add("PLAYER_ID", player)
+      .add("TOTAL_MATCH", "12")
+      .add("WON_MATCH", "3")
+      .str();
+}
+
 std::string LudoOutbox::colorSelection(int color) {
   return WireWriter("COLOR_SELECTION").add("COLOR", color).str();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Where the match screen's outgoing room messages go. The Ludo room client
-// installs its sender while it is connected; with none installed a message is
-// dropped, as a send without a connection is.
+// installs its sender and disconnecter while it holds a room connection; with
+// none installed a message is dropped, as a send without a connection is.
+//
+// Each builder makes one object with "TAG" first and the other keys in the
+// wire's order, every value a JSON string.
 #include <functional>
 #include <string>
 
@@ -12,7 +15,15 @@ struct LudoOutbox {
   static void send(const std::string& text) {
     if (sender && !text.empty()) sender(text);
   }
-  // Client-to-server messages of the match screen; every value is a string.
+  // Ends the room connection, when the room client has installed how.
+  static inline std::function<void()> disconnecter;
+  static void Disconnect() {
+    if (disconnecter) disconnecter();
+  }
+
+  // The join hello, sent once right after the room is subscribed.
+  static std::string gameRequest(const std::string& coin, const std::string& displayName,
+                                 const std::string& picture, const std::string& player);
   static std::string colorSelection(int color);
   static std::string diceRollDone(const std::string& player, int value);
   static std::string selectGoti(int token, int steps, const std::string& player);

@@ -1,6 +1,7 @@
 #include "ludo/match/seat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 
 #include "app/player_details.h"
@@ -8,6 +9,14 @@
 #include "platform/json_wire.h"
 
 namespace zv::ludo {
+
+namespace {
+bool plainName(const std::string& s) {
+  return !s.empty() && s.size() <= 32 && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+}  // namespace
 
 // ---- DiceScript -------------------------------------------------------------------
 
@@ -149,7 +158,10 @@ void BasePlayer::setPlayer(const std::string& name, const std::string& id, bool 
     const auto dash = picture.find('-');
     if (dash != std::string::npos && userPic) {
       const auto end = picture.find('-', dash + 1);
-      userPic->img().picture = "Avatar/" + picture.substr(dash + 1, end - dash - 1);
+      const std::string avatar = picture.substr(dash + 1, end - dash - 1);
+      // The name comes from other players: only a plain avatar name may pick
+      // a built-in picture, never a path out of the avatar folder.
+      if (plainName(avatar)) userPic->img().picture = "Avatar/" + avatar;
     }
   }
   own(engine().http().getPicture(picture, [this, picture](const HttpResponse& r) {
@@ -287,7 +299,10 @@ bool BasePlayer::moveGotibySelection(int v, int index) {
 }
 
 void BasePlayer::MoveGoti(int index, int, int to) {
-  if (GotiScript* g = gotiByIndex(index)) g->moveGoti(to);
+  if (GotiScript* g = gotiByIndex(index)) {
+    if (to >= 0) g->isLock = false;  // opened (or already out): no longer in the yard
+    g->moveGoti(to);
+  }
   LudoDelegate::stopAnimation();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/app_registry.h"
+#include "ludo/lobby/ludo_room_registry.h"
 #include "ludo/match/autoplay.h"
 #include "ludo/match/board.h"
 #include "ludo/match/ludo_color.h"
@@ -34,6 +35,7 @@ class LudoFixture : public ::testing::Test {
     LudoAutoplay::on = false;
     app::registerApp(registry);
     registerLudoMatch(registry);
+    registerLudoRoom(registry);  // the screen's room client (idle in practice)
     HostOptions o;
     o.assetsDir = zv::test::repoAssets();
     o.seed = seed();

@@ -1,0 +1,354 @@
+#include "ludo/lobby/ludo_room_client.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/player_details.h"
+#include "app/session.h"
+#include "ludo/lobby/error_message_panel.h"
+#include "ludo/lobby/private_table.h"
+#include "ludo/match/ludo_controller.h"
+#include "ludo/match/ludo_delegate.h"
+#include "platform/engine.h"
+#include "platform/json_wire.h"
+
+namespace zv::ludo {
+
+namespace keys = app::keys;
+using app::PlayerDetails;
+
+namespace {
+constexpr Color kYellow{1, 0.92f, 0.016f, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kRed{1, 0, 0, 1};
+constexpr const char* kRetryMessage = "Unable to create a table. Trying again...";
+
+// The client that installed the outbox's sender, so that only it removes it.
+const LudoRoomClient* installedBy = nullptr;
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+}  // namespace
+
+void LudoRoomClient::fields(Fields& f) {
+  f.field("appKey", appKey);
+  f.field("ipAddress", ipAddress);
+  f.field("port", port);
+  f.field("roomID", roomID);
+  f.field("privateGame", privateGame);
+  f.field("newRoomID", newRoomID);
+  f.field("roomInfoPanel", roomInfoPanel);
+  f.field("loadingGameScreen", loadingGameScreen);
+  f.field("ConnectionImage", ConnectionImage);
+  f.field("errorPanel", errorPanel);
+  f.readOnly("socketConnected", socketConnected ? "true" : "false");
+  f.readOnly("ServerMessage", ServerMessage);
+  f.readOnly("failures", std::to_string(failures_));
+}
+
+void LudoRoomClient::awake() {
+  listen<&LudoRoomClient::onGamePlayStart>(LudoDelegate::onGamePlayStart);
+  const Settings& s = engine().settings();
+  appKey = s.ludoAppKey;
+  ipAddress = s.ludoRoomHost;
+  port = s.ludoRoomPort;
+}
+
+bool LudoRoomClient::practice() const {
+  return prefs().getInt(keys::GAME_TYPE) == 3;
+}
+
+void LudoRoomClient::show(Node* n, bool on) {
+  if (n) n->setActive(on);
+}
+
+void LudoRoomClient::setIndicator(Color c) {
+  if (ConnectionImage) ConnectionImage->img().color = c;
+}
+
+void LudoRoomClient::start() {
+  LudoController::isGameStart = false;
+  socketConnected = false;  // a new screen has no connection yet
+  guarded("start", [this] {
+    Node& n = node();
+    privateGame = n.find("PrivateTablePage");
+    newRoomID = privateGame ? privateGame->find("InputField") : nullptr;
+    roomInfoPanel = n.find("PrivateRoomInfo");
+    loadingGameScreen = n.find("LoadingGamePanel");
+    ConnectionImage = n.find("ConnectionImage");
+    errorPanel = n.find("ErrorMessagePanel");
+    setIndicator(kYellow);
+    show(loadingGameScreen, true);
+    ServerMessage = "Connecting with server";
+    show(privateGame, prefs().getInt(keys::ROOM_TYPE) == 2);
+    show(roomInfoPanel, false);
+  });
+  if (practice()) {
+    show(roomInfoPanel, false);
+    show(privateGame, false);
+    if (ConnectionImage) ConnectionImage->img().color.a = 0;
+    HideLoading();
+    return;
+  }
+  Connection();
+}
+
+void LudoRoomClient::onDestroy() {
+  if (installedBy != this) return;
+  LudoOutbox::sender = nullptr;
+  LudoOutbox::disconnecter = nullptr;
+  installedBy = nullptr;
+}
+
+// ---- connecting -----------------------------------------------------------------------
+
+void LudoRoomClient::Connection() {
+  if (practice()) return;  // the practice match makes no connection at all
+  show(loadingGameScreen, true);
+  ServerMessage = "Connecting with server";
+  setIndicator(kYellow);
+  if (retry_) stopRoutine(retry_);
+  retry_ = 0;
+  step_ = Step::None;
+  RoomService& room = engine().room();
+  room.initialize(appKey, ipAddress, port);
+  room.setRecoveryAllowance(kRecoverySeconds);
+  if (!listening_) {
+    own(room.listen(*this));
+    listening_ = true;
+  }
+  if (installedBy != this) {
+    LudoOutbox::sender = bound([this](const std::string& text) {
+      // A send that fails is logged and dropped; nothing is retried.
+      guarded("sendChat", [&] {
+        if (engine().room().initialized()) engine().room().sendChat(text);
+      });
+    });
+    LudoOutbox::disconnecter = bound([this] { disconnectNow(); });
+    installedBy = this;
+  }
+  opened_ = true;
+  // The session token authenticates the user name on the room server.
+  room.connect(prefs().getString(PlayerDetails::ConnectionId),
+               prefs().getString(PlayerDetails::PLAYER_TOKEN));
+}
+
+void LudoRoomClient::onConnectDone(int result) {
+  if (!opened_) return;  // this screen ended the connection
+  guarded("onConnectDone", [&] {
+    switch (result) {
+      case RoomResult::Success:
+        setIndicator(kGreen);
+        socketConnected = true;
+        if (prefs().getInt(keys::ROOM_TYPE) == 1)
+          searchTable();
+        else
+          HideLoading();
+        return;
+      case RoomResult::Recovered:
+        // The room service restored the room membership; nothing is sent again.
+        setIndicator(kGreen);
+        socketConnected = true;
+        return;
+      case RoomResult::LostRecoverable:
+        setIndicator(kYellow);
+        socketConnected = false;
+        engine().room().recoverConnection();
+        return;
+      default:
+        break;
+    }
+    setIndicator(kRed);
+    socketConnected = false;
+    // Whatever was under way died with the connection.
+    if (retry_) stopRoutine(retry_);
+    retry_ = 0;
+    step_ = Step::None;
+    if (result == RoomResult::AuthError)
+      ServerMessage = "Please try to connect after some time.";
+    else if (result == RoomResult::BadRequest)
+      ServerMessage = "Please check your internet connection";
+    else
+      ServerMessage = "Unable to conncet with server.";
+    show(loadingGameScreen, true);
+  });
+}
+
+void LudoRoomClient::onDisconnectDone(int result) {
+  socketConnected = false;
+  log().info("LudoRoomClient", "disconnected: result " + std::to_string(result));
+}
+
+void LudoRoomClient::disconnectNow() {
+  if (retry_) stopRoutine(retry_);
+  retry_ = 0;
+  step_ = Step::None;
+  socketConnected = false;
+  if (!opened_ || !engine().room().initialized()) return;
+  opened_ = false;
+  engine().room().disconnect();
+}
+
+// ---- finding a table ------------------------------------------------------------------
+
+RoomProperties LudoRoomClient::tableProperties() const {
+  Preferences& p = prefs();
+  return {{"GAME_TYPE", std::to_string(p.getInt(keys::GAME_TYPE))},
+          {"ENTRY_FEE", std::to_string(p.getInt(keys::ENTRY_FEE))},
+          {"ROOM_TYPE", std::to_string(p.getInt(keys::ROOM_TYPE))},
+          {"USER_LIMIT", std::to_string(p.getInt(keys::USER_LIMIT))},
+          {"GOTI_LIMIT", std::to_string(p.getInt(keys::GOTI_LIMIT))},
+          {"DOMAIN", engine().settings().ludoUrl}};
+}
+
+bool LudoRoomClient::coinsEnough() {
+  const std::string stored = prefs().getString(PlayerDetails::PLAYER_COIN);
+  auto coin = parseInt32(stored);
+  if (!coin) throw WireError("the stored balance is not a number: \"" + stored + "\"");
+  if (*coin >= prefs().getInt(keys::ENTRY_FEE)) return true;
+  app::GameConstantData::showToast(engine(), "You do not have sufficient coin.");
+  return false;
+}
+
+void LudoRoomClient::searchTable() {
+  if (!coinsEnough()) return;
+  step_ = Step::Search;
+  engine().room().joinRoomWithProperties(tableProperties());
+}
+
+void LudoRoomClient::createTable() {
+  // The player's press: one matchmaking step at a time, and only connected.
+  if (!socketConnected || step_ != Step::None || retry_) {
+    log().info("LudoRoomClient", "create ignored: not connected or a table is being found");
+    return;
+  }
+  guarded("createTable", [this] { create(true); });
+}
+
+void LudoRoomClient::create(bool byPlayer) {
+  if (!coinsEnough()) return;
+  if (byPlayer) ownTable_ = true;
+  step_ = Step::Create;
+  engine().room().createRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT),
+                             tableProperties());
+}
+
+// A failure after this client's own create: try again after a pause that
+// grows with each failure in a row, and say so once a few have failed.
+void LudoRoomClient::retryCreate() {
+  ++failures_;
+  const double delay = std::min(kMaxRetryDelay, std::ldexp(1.0, std::min(failures_, 8) - 1));
+  log().warn("LudoRoomClient", "no table yet (" + std::to_string(failures_) +
+                                   " failures in a row); creating again in " +
+                                   std::to_string(int(delay)) + " s");
+  if (failures_ == kFailuresBeforeMessage && errorPanel)
+    if (auto* panel = errorPanel->getComponent<ErrorMessagePanel>())
+      panel->ShowMessage(kRetryMessage);
+  retry_ = invoke(
+      [this] {
+        retry_ = 0;
+        guarded("createTable", [this] { create(false); });
+      },
+      delay);
+}
+
+void LudoRoomClient::JoinGameAction() {
+  const std::string code = newRoomID && newRoomID->input ? trimmed(newRoomID->input->text) : "";
+  if (code.empty()) return;
+  if (!socketConnected || step_ != Step::None || retry_) {
+    log().info("LudoRoomClient", "join ignored: not connected or a table is being found");
+    return;
+  }
+  step_ = Step::JoinCode;
+  engine().room().joinRoom(code);
+}
+
+void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
+  if (step_ != Step::Create) return;  // not asked for by this screen
+  step_ = Step::None;
+  guarded("onCreateRoomDone", [&] {
+    auto id = parseInt32(roomId);
+    if (result != RoomResult::Success || !id) {
+      if (result == RoomResult::Success)
+        log().warn("LudoRoomClient", "created room id is not a number");
+      retryCreate();
+      return;
+    }
+    roomID = *id;
+    step_ = Step::JoinCreated;
+    engine().room().joinRoom(roomId);
+  });
+}
+
+void LudoRoomClient::onJoinRoomDone(int result, const std::string& roomId) {
+  const Step was = step_;
+  if (was != Step::Search && was != Step::JoinCreated && was != Step::JoinCode) return;
+  step_ = Step::None;
+  guarded("onJoinRoomDone", [&] {
+    if (result == RoomResult::Success) {
+      step_ = Step::Subscribe;
+      engine().room().subscribeRoom(roomId);
+    } else if (was == Step::JoinCreated) {
+      retryCreate();
+    } else {
+      // No open table matches, or the code names none: a new table.
+      create(false);
+    }
+  });
+}
+
+void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) {
+  if (step_ != Step::Subscribe) return;
+  step_ = Step::None;
+  guarded("onSubscribeRoomDone", [&] {
+    if (result != RoomResult::Success) {
+      retryCreate();
+      return;
+    }
+    if (auto id = parseInt32(roomId))
+      roomID = *id;
+    else
+      log().warn("LudoRoomClient", "subscribed room id is not a number");
+    if (failures_ >= kFailuresBeforeMessage && errorPanel) errorPanel->setActive(false);
+    failures_ = 0;
+    joinGameHello();
+    HideLoading();
+    if (prefs().getInt(keys::ROOM_TYPE) != 2) return;
+    show(privateGame, false);
+    const bool created = ownTable_ || prefs().getString(keys::PRIVATE_TABLE_TYPE) == "CREATE_TABLE";
+    show(roomInfoPanel, created);
+    if (created && roomInfoPanel)
+      if (auto* table = roomInfoPanel->getComponent<PrivateTable>())
+        table->updateRoomID(std::to_string(roomID));
+  });
+}
+
+void LudoRoomClient::joinGameHello() {
+  if (helloSent_) return;
+  helloSent_ = true;
+  Preferences& p = prefs();
+  LudoOutbox::send(LudoOutbox::gameRequest(
+      p.getString(PlayerDetails::PLAYER_COIN), p.getString(PlayerDetails::RealName),
+      p.getString(PlayerDetails::PLAYER_IMAGE), p.getString(PlayerDetails::ConnectionId)));
+}
+
+void LudoRoomClient::HideLoading() {
+  show(loadingGameScreen, false);
+}
+
+// ---- in the room ----------------------------------------------------------------------
+
+void LudoRoomClient::onChatReceived(const std::string& sender, const std::string& message) {
+  LudoDelegate::sendMessage(sender, message);
+}
+
+// The match has begun: the table is full, so its code is no longer needed.
+void LudoRoomClient::onGamePlayStart() {
+  HideLoading();
+  show(roomInfoPanel, false);
+}
+
+}  // namespace zv::ludo

@@ -1,0 +1,108 @@
+#pragma once
+// LudoRoomClient: the match screen's connection to the Ludo room server.
+//
+// It connects under the stored "ConnectionId" with the session token as
+// authentication, finds or creates a public table (or creates or joins a
+// private one by code), subscribes to it and sends the one join hello; from
+// then on every room chat text goes to the hub's ReceivedServerMessage and
+// the match screen's messages go out through LudoOutbox, whose sender and
+// disconnecter this client installs. It drives the connection feedback: the
+// loading screen and its status line (ServerMessage), the indicator (yellow
+// connecting, green connected, red failed), the private-table page and the
+// panel with a created table's code. The practice match makes no connection.
+//
+// A create, join or subscribe that fails is answered by creating a table. A
+// failure after a create of this client's own is retried after a growing
+// pause (1, 2, 4, then 8 seconds), and after a few failures in a row the
+// error panel says so while the client keeps trying.
+#include <string>
+
+#include "ludo/match/ludo_outbox.h"
+#include "platform/component.h"
+#include "platform/room_service.h"
+
+namespace zv::ludo {
+
+class LudoRoomClient : public Component, public RoomListener {
+  ZV_COMPONENT(LudoRoomClient)
+ public:
+  static constexpr int kRecoverySeconds = 120;
+  static constexpr int kFailuresBeforeMessage = 3;
+  static constexpr double kMaxRetryDelay = 8.0;
+
+  // Process-wide: whether the room connection is up (after result 0 or 8),
+  // and the status line the loading screen shows.
+  static inline bool socketConnected = false;
+  static inline std::string ServerMessage = "Connecting with server";
+
+  std::string appKey;
+  std::string ipAddress;
+  int port = 0;
+  int roomID = 0;
+  Node* privateGame = nullptr;        // child "PrivateTablePage"
+  Node* newRoomID = nullptr;          // its child "InputField"
+  Node* roomInfoPanel = nullptr;      // child "PrivateRoomInfo" (PrivateTable)
+  Node* loadingGameScreen = nullptr;  // child "LoadingGamePanel" (LoadingPanel)
+  Node* ConnectionImage = nullptr;    // child "ConnectionImage"
+  Node* errorPanel = nullptr;         // child "ErrorMessagePanel"
+
+  void fields(Fields& f) override;
+  void awake() override;
+  void start() override;
+  void onDestroy() override;
+
+  // Shows the loading screen and connects (also a retry control's operation).
+  void Connection();
+  // Public table: coin check, then join any room with the table properties.
+  void searchTable();
+  // Coin check, then create "New Room" with the table properties. Bound to
+  // the private page's create control: a table created there shows its code.
+  void createTable();
+  // Joins the room whose id is typed in the code field; an empty field does nothing.
+  void JoinGameAction();
+  void HideLoading();
+
+  // Sends the join hello ("GAME_REQUEST") with the stored profile. The match
+  // screen's other messages are LudoOutbox's builders passed to its send.
+  void joinGameHello();
+  // Ends the room connection; nothing when no room client is connected.
+  static void Disconnect() { LudoOutbox::Disconnect(); }
+
+  // The six table properties, built fresh from the store.
+  RoomProperties tableProperties() const;
+
+  // Room service callbacks.
+  void onConnectDone(int result) override;
+  void onDisconnectDone(int result) override;
+  void onCreateRoomDone(int result, const std::string& roomId) override;
+  void onJoinRoomDone(int result, const std::string& roomId) override;
+  void onSubscribeRoomDone(int result, const std::string& roomId) override;
+  void onChatReceived(const std::string& sender, const std::string& message) override;
+
+  // Hub handler: "START_DEAL" arrived.
+  void onGamePlayStart();
+
+  // Failed matchmaking steps in a row since the last subscribe.
+  int failures() const { return failures_; }
+
+ private:
+  // The matchmaking step waiting for its callback.
+  enum class Step { None, Search, Create, JoinCreated, JoinCode, Subscribe };
+  bool practice() const;
+  bool coinsEnough();
+  void create(bool byPlayer);
+  void retryCreate();
+  void disconnectNow();
+  void setIndicator(Color c);
+  void show(Node* n, bool on);
+
+  Step step_ = Step::None;
+  bool listening_ = false;
+  bool opened_ = false;     // a connection was asked for and not ended
+  bool helloSent_ = false;  // the join hello goes out once per screen
+  bool ownTable_ = false;   // the player created this private table
+  int failures_ = 0;
+  RoutineId retry_ = 0;
+};
+
+}  // namespace zv::ludo

@@ -1,0 +1,253 @@
+// LudoManager, online half: the room server's messages applied to the seats
+// and panels. The server is authoritative; the client only shows what it says.
+#include <map>
+
+#include "app/player_details.h"
+#include "ludo/match/ludo_controller.h"
+#include "ludo/match/ludo_manager.h"
+#include "ludo/match/ludo_outbox.h"
+#include "ludo/match/match_panels.h"
+#include "platform/engine.h"
+#include "platform/json_wire.h"
+
+namespace zv::ludo {
+
+namespace {
+
+// Bounds of what a message may carry. A turn collects a handful of die values
+// and a table seats four; anything far larger is not a Ludo message.
+constexpr std::size_t kMaxDieValues = 16;
+constexpr std::size_t kMaxRoomEntries = 16;
+constexpr int kEmojiCount = 46;
+
+int tokenNumber(const WireReader& m, const std::string& key) {
+  const int v = m.integer(key);
+  if (v < 1 || v > 4)
+    throw WireError("\"" + key + "\" is not a token number: " + std::to_string(v));
+  return v;
+}
+
+int boardPosition(const WireReader& m, const std::string& key) {
+  const int v = m.integer(key);
+  if (v < GotiScript::INITIATE || v > GotiScript::LIMIT)
+    throw WireError("\"" + key + "\" is not a board position: " + std::to_string(v));
+  return v;
+}
+
+const Json& boundedArray(const WireReader& m, const std::string& key, std::size_t limit) {
+  const Json& a = m.at(key);
+  if (!a.is_array()) throw WireError("\"" + key + "\" is not an array");
+  if (a.size() > limit)
+    throw WireError("\"" + key + "\" has " + std::to_string(a.size()) + " entries");
+  return a;
+}
+
+bool knownEmoji(const std::string& name) {
+  static const std::string prefix = "Emoji/E_";
+  if (name.rfind(prefix, 0) != 0) return false;
+  auto n = parseInt32(std::string_view(name).substr(prefix.size()));
+  return n && *n >= 1 && *n <= kEmojiCount && name == prefix + std::to_string(*n);
+}
+
+}  // namespace
+
+std::string LudoManager::localId() const {
+  return prefs().getString(app::PlayerDetails::ConnectionId);
+}
+
+void LudoManager::onReceivedServerMessage(const std::string&, const std::string& text) {
+  using Handler = void (LudoManager::*)(const WireReader&);
+  static const std::map<std::string, Handler> handlers = {
+      {"ROOM_INFO", &LudoManager::onRoomInfo},
+      {"TURN", &LudoManager::onTurn},
+      {"DICE_ROLL", &LudoManager::onDiceRoll},
+      {"DICE_ROLL_DONE", &LudoManager::onServerDiceRollDone},
+      {"TOTAL_DICE", &LudoManager::onTotalDice},
+      {"READY_GOTI", &LudoManager::onReadyGoti},
+      {"MOVE_GOTI", &LudoManager::onMoveGoti},
+      {"GOTI_WIN", &LudoManager::onServerGotiWin},
+      {"MESSAGE", &LudoManager::onChatLine},
+      {"SMILEY", &LudoManager::onSmiley},
+      {"TIMER", &LudoManager::onTimer},
+      {"STOP_TIMER", &LudoManager::onStopTimer},
+      {"START_DEAL", &LudoManager::onStartDeal},
+      {"ROOM_PRICE", &LudoManager::onRoomPrice},
+      {"WINNER_PLAYER", &LudoManager::onWinnerPlayer},
+      {"LOSS_GAME", &LudoManager::onLossGame},
+      {"REMOVE_PLAYER", &LudoManager::onRemovePlayer},
+      {"LEAVE_TABLE", &LudoManager::onLeaveTable},
+  };
+  guarded("onReceivedServerMessage", [&] {
+    WireReader m(text);
+    if (!m.ok()) throw WireError("not a JSON object");
+    auto it = handlers.find(m.text("TAG"));
+    if (it != handlers.end()) (this->*(it->second))(m);
+  });
+}
+
+// Seats are found by colour, so a seat is filled once colour selection has
+// coloured the seats; an entry with a colour no seat has (or none yet) fills
+// nothing.
+void LudoManager::onRoomInfo(const WireReader& m) {
+  const Json& data = boundedArray(m, "ROOM_DATA", kMaxRoomEntries);
+  for (const Json& entry : data) {
+    const WireReader e = WireReader::of(entry);
+    const int color = e.integer("COLOR");  // a bad colour ends the message here
+    BasePlayer* seat = color >= 1 && color <= 4 ? getPlayerByColor(color) : nullptr;
+    if (!seat) continue;
+    guarded("ROOM_INFO entry", [&] {
+      std::string picture = e.textOr("PIC", "");
+      if (picture.empty()) picture = "1";
+      const std::string name = UppercaseFirst(e.textOr("DISPLAY_NAME", ""));
+      const std::string id = e.text("PLAYER_ID");
+      LudoDelegate::usedColor(name, color);
+      seat->setPlayer(name, id, false, picture);
+    });
+  }
+}
+
+void LudoManager::onTurn(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  sendTurn(getPlayerByID(id));
+  LudoDelegate::changeTurn(id);
+}
+
+void LudoManager::onDiceRoll(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const int value = m.integer("VALUE");
+  if (BasePlayer* seat = getPlayerByID(id)) seat->playerTurn(value, id == localId());
+}
+
+// The local spin has been shown already; another player's is played here.
+void LudoManager::onServerDiceRollDone(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const int value = m.integer("VALUE");
+  BasePlayer* seat = getPlayerByID(id);
+  if (!seat) return;
+  if (id != localId()) seat->startDiceAnimation(value);
+  seat->addNumberInTurn(value);
+}
+
+void LudoManager::onTotalDice(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const Json& values = boundedArray(m, "VALUE", kMaxDieValues);
+  BasePlayer* seat = getPlayerByID(id);
+  if (!seat) return;
+  TurnValues copy;
+  for (const Json& v : values) copy.push_back(WireReader::asText(v));
+  seat->setNewTurnValue(copy);
+}
+
+void LudoManager::onReadyGoti(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const int index = tokenNumber(m, "INDEX");
+  const Json& steps = boundedArray(m, "STEPS", kMaxDieValues);
+  TurnValues values;
+  for (const Json& s : steps) {
+    const std::string t = WireReader::asText(s);
+    if (!parseInt32(t)) throw WireError("\"STEPS\" holds a value that is not an integer: " + t);
+    values.push_back(t);
+  }
+  if (BasePlayer* seat = getPlayerByID(id)) seat->readyGoti(index, values);
+}
+
+void LudoManager::onMoveGoti(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const int index = tokenNumber(m, "INDEX");
+  const int from = m.integer("LAST_POSITION");
+  const int to = boardPosition(m, "TO_POSITION");
+  if (BasePlayer* seat = getPlayerByID(id)) seat->MoveGoti(index, from, to);
+}
+
+void LudoManager::onServerGotiWin(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const int index = tokenNumber(m, "INDEX");
+  BasePlayer* seat = getPlayerByID(id);
+  if (!seat) return;
+  flashWinAnimation();
+  seat->WinGoti(index);
+  LudoDelegate::playClapSound();
+}
+
+void LudoManager::onChatLine(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const std::string line = m.text("VALUE");
+  if (BasePlayer* seat = getPlayerByID(id)) seat->showMessage(line);
+}
+
+// The name is a picture name: only the emoji pictures there are may be shown.
+void LudoManager::onSmiley(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  const std::string name = m.text("VALUE");
+  if (!knownEmoji(name)) throw WireError("not an emoji: \"" + name + "\"");
+  if (BasePlayer* seat = getPlayerByID(id)) seat->showSmiley(name);
+}
+
+void LudoManager::onTimer(const WireReader& m) {
+  const int seconds = m.integer("VALUE");
+  if (!timerPanel) return;
+  if (auto* t = timerPanel->getComponent<TimerScript>())
+    t->startTimer(seconds);
+  else
+    timerPanel->setActive(true);
+}
+
+void LudoManager::onStopTimer(const WireReader&) {
+  if (timerPanel) timerPanel->setActive(false);
+}
+
+void LudoManager::onStartDeal(const WireReader&) {
+  LudoDelegate::gamePlay();
+  LudoController::isGameStart = true;
+}
+
+void LudoManager::onRoomPrice(const WireReader& m) {
+  if (m.text("PLAYER_ID") != localId()) return;
+  const int fee = m.integer("VALUE");
+  const std::string stored = prefs().getString(app::PlayerDetails::PLAYER_COIN);
+  auto coin = parseInt32(stored);
+  if (!coin) throw WireError("the stored balance is not a number: \"" + stored + "\"");
+  if (*coin < fee && CoinValidationPanel) CoinValidationPanel->setActive(true);
+}
+
+// The result ends the match on this screen: the dice go still and the
+// highlights off, so nothing behind the panel can be played.
+void LudoManager::onWinnerPlayer(const WireReader& m) {
+  const std::string name = m.text("PLAYER");
+  const std::string id = m.text("PLAYER_ID");
+  if (!id.empty() && id == localId()) {
+    if (winnerPanel) {
+      winnerPanel->setActive(true);
+      if (auto* w = winnerPanel->getComponent<WinnerClass>()) w->showWinner(name, true);
+    }
+    if (winAnimation) winAnimation->setActive(true);
+    LudoDelegate::playClapSound();
+  } else if (lossPanel) {
+    lossPanel->setActive(true);
+  }
+  endMatch();
+}
+
+void LudoManager::onLossGame(const WireReader& m) {
+  const std::string id = m.text("VALUE");
+  if (id.empty() || id != localId()) return;
+  if (lossPanel) lossPanel->setActive(true);
+  endMatch();
+}
+
+// Leaving the table leaves the room connection too, as backing out does.
+void LudoManager::onRemovePlayer(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  if (id.empty() || id != localId() || LudoController::isGameStart) return;
+  LudoOutbox::Disconnect();
+  engine().loadScene("LobiScene");
+}
+
+void LudoManager::onLeaveTable(const WireReader& m) {
+  const std::string id = m.text("PLAYER");
+  if (id.empty() || id != localId()) return;
+  LudoOutbox::Disconnect();
+  engine().loadScene("LobiScene");
+}
+
+}  // namespace zv::ludo
