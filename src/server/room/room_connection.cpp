@@ -85,6 +85,9 @@ void RoomConnection::read() {
     if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
     if (ec == ws::error::message_too_big) return self->fail("frame larger than the limit");
     if (ec == ws::error::closed) return self->ended("closed by the client");
+    // Bad framing: Beast has failed the connection already; it ends the session.
+    if (ec.category() == ws::make_error_code(ws::error::closed).category())
+      return self->fail("WebSocket protocol error: " + ec.message());
     self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
   });
 }
@@ -159,8 +162,10 @@ void RoomConnection::sendAck() {
   flush();
 }
 
-void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived) {
+void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived,
+                            std::string reply) {
   session_ = std::move(s);
+  control_.push_back(std::move(reply));
   written_ = clientReceived;
   flush();
 }
@@ -184,6 +189,14 @@ void RoomConnection::sendControl(std::string text) {
 void RoomConnection::close(ws::close_code code, std::string reason) {
   asio::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)] {
     self->doClose(code, reason);
+  });
+}
+
+void RoomConnection::abort() {
+  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+    self->closing_ = self->closed_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(self->ws_).socket().close(ignored);
   });
 }
 

@@ -48,9 +48,12 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // frames are out; the session is not paused by it.
   void close(boost::beast::websocket::close_code code, std::string reason);
 
+  // Any thread: drops the TCP connection now (a stop past its grace).
+  void abort();
+
   // Strand, from the hub: the connection now carries s; the client has
-  // everything up to clientReceived.
-  void attach(std::shared_ptr<Session> s, std::int64_t clientReceived);
+  // everything up to clientReceived. reply (the opening's answer) goes first.
+  void attach(std::shared_ptr<Session> s, std::int64_t clientReceived, std::string reply);
   std::shared_ptr<Session> session() const { return session_; }
 
  private:

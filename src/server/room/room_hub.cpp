@@ -107,8 +107,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
     Json j = reply(op, Result::Success);
     j["session"] = std::to_string(s->id());
     j["recovery"] = recovery.count();
-    c->sendControl(text(j));
-    c->attach(s, 0);
+    c->attach(s, 0, text(j));
     log("session " + std::to_string(s->id()) + " of " + s->user() + " opened from " + c->peer());
     return;
   }
@@ -140,8 +139,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
   Json j = reply(op, Result::Recovered);
   j["received"] = s->received();
   j["recovery"] = s->recovery().count();
-  c->sendControl(text(j));
-  c->attach(s, f.received);
+  c->attach(s, f.received, text(j));
   if (wasPaused) directory_.resumed(s);
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
 }

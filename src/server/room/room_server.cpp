@@ -119,7 +119,11 @@ void RoomServer::stop() {
   m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) {
     c->close(ws::close_code::going_away, "the server is stopping");
   });
-  m.hub->registry().waitEmpty(m.hub->options().limits.stopGrace);
+  // Past the grace, whoever has not finished the closing handshake is cut off.
+  if (!m.hub->registry().waitEmpty(m.hub->options().limits.stopGrace)) {
+    m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) { c->abort(); });
+    m.hub->registry().waitEmpty(std::chrono::milliseconds(200));
+  }
   m.io.stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();

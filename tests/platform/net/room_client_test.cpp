@@ -1,0 +1,259 @@
+// The room client against the real room server on loopback: two players
+// meeting in one room, a cut connection and its recovery, recovery too late,
+// a restarted server, and a client destroyed with work in flight.
+#include "platform/net/room_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cutting_proxy.h"
+#include "server/credentials.h"
+#include "server/room/relay_logic.h"
+#include "server/room/room_server.h"
+#include "server/store.h"
+#include "support/temp_dir.h"
+
+namespace zv::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Writes down every callback as one line of text, in arrival order.
+struct Recorder : RoomListener {
+  std::vector<std::string> seen;
+  std::string lastRoom;
+  LiveRoomInfo info;
+  void onConnectDone(int r) override { seen.push_back("connect " + std::to_string(r)); }
+  void onDisconnectDone(int r) override { seen.push_back("disconnect " + std::to_string(r)); }
+  void onCreateRoomDone(int r, const std::string& id) override {
+    seen.push_back("create " + std::to_string(r));
+    lastRoom = id;
+  }
+  void onJoinRoomDone(int r, const std::string& id) override {
+    seen.push_back("join " + std::to_string(r));
+    if (r == 0) lastRoom = id;
+  }
+  void onSubscribeRoomDone(int r, const std::string&) override {
+    seen.push_back("subscribe " + std::to_string(r));
+  }
+  void onLiveRoomInfo(int r, const LiveRoomInfo& i) override {
+    seen.push_back("liveinfo " + std::to_string(r));
+    info = i;
+  }
+  void onChatReceived(const std::string& s, const std::string& m) override {
+    seen.push_back("chat " + s + " " + m);
+  }
+  void onUserPaused(const std::string& u) override { seen.push_back("paused " + u); }
+  void onUserResumed(const std::string& u) override { seen.push_back("resumed " + u); }
+  void onUserJoinedRoom(const std::string&, const std::string& u) override {
+    seen.push_back("joined " + u);
+  }
+  void onUserLeftRoom(const std::string&, const std::string& u) override {
+    seen.push_back("left " + u);
+  }
+  bool has(const std::string& line) const {
+    return std::find(seen.begin(), seen.end(), line) != seen.end();
+  }
+};
+
+// One player's client with its own main loop, as a screen would hold it.
+struct Player {
+  Player(int port, std::string user, std::string token, RoomClientOptions o = fast())
+      : client(queue, o), user(std::move(user)), token(std::move(token)) {
+    held = client.listen(rec);
+    client.initialize("00000000000000000000", "127.0.0.1", port);
+  }
+  static RoomClientOptions fast() {
+    RoomClientOptions o;
+    o.connectTimeout = 2000ms;
+    o.idleTimeout = 5000ms;
+    o.retryInterval = 100ms;
+    o.ackDelay = 50ms;
+    return o;
+  }
+  // Runs the main loop until `line` was seen (false after 10 s).
+  bool await(const std::string& line) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (!rec.has(line) && std::chrono::steady_clock::now() < until) {
+      queue.drain(nullptr);
+      std::this_thread::sleep_for(1ms);
+    }
+    return rec.has(line);
+  }
+  bool connect(int recovery = 0) {
+    client.setRecoveryAllowance(recovery);
+    client.connect(user, token);
+    return await("connect 0");
+  }
+
+  MainLoopQueue queue;
+  RoomClient client;
+  Recorder rec;
+  AsyncHandle held;
+  std::string user, token;
+};
+
+class RoomClientTest : public ::testing::Test {
+ protected:
+  RoomClientTest() : store_(server::Store::fileIn(dir_.path())) { start(0); }
+
+  void start(int port) {
+    server_.reset();
+    server::room::RoomServerOptions o;
+    o.limits.ioThreads = 2;
+    o.limits.headerTimeout = 2000ms;
+    o.limits.stopGrace = 300ms;
+    o.ackDelay = 50ms;
+    o.log = [](const std::string&) {};
+    server_ =
+        std::make_unique<server::room::RoomServer>(&store_, server::room::relayEverywhere(), o);
+    port_ = server_->start("127.0.0.1", port);
+  }
+
+  std::unique_ptr<Player> player(int port = 0) {
+    static int n = 0;
+    server::Account a;
+    server::NewAccount in{"P", "80000" + std::to_string(10000 + n++), "x", "", ""};
+    EXPECT_EQ(store_.createAccount(in, a), server::Store::CreateResult::Created);
+    std::string token = server::newSessionToken();
+    store_.setTokenHash(a.id, server::sha256Hex(token));
+    return std::make_unique<Player>(port ? port : port_, std::to_string(a.id), token);
+  }
+
+  // a creates a room of two with props, b finds it by props; both subscribe.
+  void meet(Player& a, Player& b) {
+    RoomProperties props{{"GAME_TYPE", "1"}, {"ENTRY_FEE", "100"}};
+    a.client.joinRoomWithProperties(props);
+    ASSERT_TRUE(a.await("join 4")) << "no room yet";
+    a.client.createRoom("New Room", "ludo", 2, props);
+    ASSERT_TRUE(a.await("create 0"));
+    a.client.joinRoom(a.rec.lastRoom);
+    ASSERT_TRUE(a.await("join 0"));
+    a.client.subscribeRoom(a.rec.lastRoom);
+    ASSERT_TRUE(a.await("subscribe 0"));
+    b.client.joinRoomWithProperties(props);
+    ASSERT_TRUE(b.await("join 0"));
+    EXPECT_EQ(b.rec.lastRoom, a.rec.lastRoom);
+    b.client.subscribeRoom(b.rec.lastRoom);
+    ASSERT_TRUE(b.await("subscribe 0"));
+    ASSERT_TRUE(a.await("joined " + b.user));
+  }
+
+  zv::test::TempDir dir_;
+  server::Store store_;
+  std::unique_ptr<server::room::RoomServer> server_;
+  int port_ = 0;
+};
+
+TEST_F(RoomClientTest, TwoPlayersMeetInOneRoomByItsPropertiesAndChat) {
+  auto a = player(), b = player();
+  ASSERT_TRUE(a->connect());
+  ASSERT_TRUE(b->connect());
+  EXPECT_NE(a->client.sessionId(), 0);
+  meet(*a, *b);
+  b->client.sendChat(R"({"TAG":"GAME_REQUEST"})");
+  EXPECT_TRUE(a->await("chat " + b->user + R"( {"TAG":"GAME_REQUEST"})"));
+  EXPECT_TRUE(b->await("chat " + b->user + R"( {"TAG":"GAME_REQUEST"})"));
+  std::string id = a->rec.lastRoom;
+  EXPECT_GT(std::stoi(id), 0) << "room ids are decimal";
+  a->client.getLiveRoomInfo(id);
+  ASSERT_TRUE(a->await("liveinfo 0"));
+  EXPECT_EQ(a->rec.info.properties.at("ENTRY_FEE"), "100");
+  EXPECT_EQ(a->rec.info.joinedUsers, (std::vector<std::string>{a->user, b->user}));
+  b->client.disconnect();
+  EXPECT_TRUE(b->await("disconnect 0"));
+  EXPECT_TRUE(a->await("left " + b->user));
+}
+
+TEST_F(RoomClientTest, ACutConnectionGivesNineThenEightAndNothingIsLost) {
+  testing::CuttingProxy proxy(port_);
+  auto a = player(proxy.port()), b = player();
+  ASSERT_TRUE(a->connect(30));
+  ASSERT_TRUE(b->connect(30));
+  meet(*a, *b);
+  proxy.cut();
+  ASSERT_TRUE(a->await("connect 9"));
+  ASSERT_TRUE(b->await("paused " + a->user));
+  for (int i = 0; i < 5; ++i) b->client.sendChat("to a " + std::to_string(i));
+  a->client.sendChat("while away");  // goes out after the recovery
+  ASSERT_TRUE(b->await("chat " + b->user + " to a 4"));
+  a->client.recoverConnection();
+  ASSERT_TRUE(a->await("connect 8"));
+  ASSERT_TRUE(a->await("chat " + b->user + " to a 4"));
+  std::vector<std::string> got;
+  for (const auto& line : a->rec.seen)
+    if (line.rfind("chat " + b->user, 0) == 0) got.push_back(line);
+  ASSERT_EQ(got.size(), 5u) << "every message, once";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i], "chat " + b->user + " to a " + std::to_string(i));
+  EXPECT_TRUE(b->await("resumed " + a->user));
+  EXPECT_TRUE(b->await("chat " + a->user + " while away"));
+  // Still in the room: chat flows both ways.
+  a->client.sendChat("back");
+  EXPECT_TRUE(b->await("chat " + a->user + " back"));
+}
+
+TEST_F(RoomClientTest, RecoveryAfterTheAllowanceFailsCleanly) {
+  testing::CuttingProxy proxy(port_);
+  auto a = player(proxy.port()), b = player();
+  ASSERT_TRUE(a->connect(1));
+  ASSERT_TRUE(b->connect());
+  meet(*a, *b);
+  proxy.cut();
+  ASSERT_TRUE(a->await("connect 9"));
+  ASSERT_TRUE(b->await("left " + a->user)) << "the server gave up after one second";
+  a->client.recoverConnection();
+  ASSERT_TRUE(a->await("connect 5"));
+  EXPECT_FALSE(a->rec.has("connect 8"));
+  // A fresh connect works again.
+  a->rec.seen.clear();
+  EXPECT_TRUE(a->connect(1));
+}
+
+TEST_F(RoomClientTest, AServerRestartedUnderAConnectedClientGivesACleanError) {
+  auto a = player();
+  ASSERT_TRUE(a->connect(30));
+  int port = port_;
+  start(port);  // the old server stops (closing its connections), a new one listens
+  ASSERT_TRUE(a->await("connect 9"));
+  a->client.recoverConnection();
+  ASSERT_TRUE(a->await("connect 5")) << "the new server has no such session";
+  a->rec.seen.clear();
+  EXPECT_TRUE(a->connect(30));
+}
+
+TEST_F(RoomClientTest, RefusalsComeAsResultCodes) {
+  auto a = player();
+  a->client.joinRoom("1");  // no session yet
+  EXPECT_TRUE(a->await("join 5"));
+  a->token = "not-a-token";
+  a->client.connect(a->user, a->token);
+  EXPECT_TRUE(a->await("connect 1"));
+  auto b = player();
+  b->client.initialize("00000000000000000000", "127.0.0.1", 1);  // nothing listens there
+  b->client.connect(b->user, b->token);
+  EXPECT_TRUE(b->await("connect 5"));
+}
+
+TEST_F(RoomClientTest, ADestroyedClientCallsNoListener) {
+  MainLoopQueue queue;
+  Recorder rec;
+  auto pending = player();
+  {
+    RoomClient client(queue, Player::fast());
+    auto held = client.listen(rec);
+    client.initialize("00000000000000000000", "127.0.0.1", port_);
+    client.connect(pending->user, pending->token);
+    std::this_thread::sleep_for(200ms);  // the answer is queued, not yet delivered
+  }
+  queue.drain(nullptr);
+  EXPECT_TRUE(rec.seen.empty());
+}
+
+}  // namespace
+}  // namespace zv::net

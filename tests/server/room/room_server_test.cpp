@@ -1,0 +1,398 @@
+// The room server over real loopback sockets: who may open a session, rooms
+// and matchmaking, the authenticated sender, recovery of a cut connection,
+// and the bad input a hostile client can send.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <latch>
+#include <thread>
+
+#include "room_fixture.h"
+
+namespace zv::server::room::testing {
+namespace {
+
+Json joinProps(const Json& props) {
+  Json j;
+  j["op"] = "joinRoomWithProperties";
+  j["properties"] = props;
+  return j;
+}
+Json create(int maxUsers, const Json& props, const std::string& name = "New Room") {
+  Json j;
+  j["op"] = "createRoom";
+  j["name"] = name;
+  j["owner"] = "ludo";
+  j["maxUsers"] = maxUsers;
+  j["properties"] = props;
+  return j;
+}
+Json byId(const char* op, const std::string& id) {
+  Json j;
+  j["op"] = op;
+  j["roomId"] = id;
+  return j;
+}
+Json chat(const std::string& message) {
+  Json j;
+  j["op"] = "chat";
+  j["message"] = message;
+  return j;
+}
+
+// Creates a room and returns its id ("" on failure).
+std::string createRoom(WsClient& c, int maxUsers, const Json& props = Json::object()) {
+  c.op(create(maxUsers, props));
+  auto r = c.readOp("createRoom");
+  return r && (*r)["result"] == 0 ? (*r)["roomId"].get<std::string>() : "";
+}
+// Joins and subscribes room id.
+bool enter(WsClient& c, const std::string& id) {
+  c.op(byId("joinRoom", id));
+  auto j = c.readOp("joinRoom");
+  c.op(byId("subscribeRoom", id));
+  auto s = c.readOp("subscribeRoom");
+  return j && (*j)["result"] == 0 && s && (*s)["result"] == 0;
+}
+
+TEST_F(RoomServerTest, OnlyTheTokensOwnUserWithTheRightKeyAndVersionOpensASession) {
+  Player a = player(), b = player();
+  auto mobile = store_->accountById(std::stoll(a.user))->username;
+  struct Case {
+    const char* what;
+    std::string user, token, key;
+    int version, result;
+  } cases[] = {
+      {"the account id with its token", a.user, a.token, "00000000000000000000", 1, 0},
+      {"the account's user name with its token", mobile, a.token, "00000000000000000000", 1, 0},
+      {"another player's id", b.user, a.token, "00000000000000000000", 1, 1},
+      {"a token that is no session", a.user, "deadbeef", "00000000000000000000", 1, 1},
+      {"no authentication data", a.user, "", "00000000000000000000", 1, 1},
+      {"a wrong application key", a.user, a.token, "11111111111111111111", 1, 1},
+      {"a protocol version not spoken", a.user, a.token, "00000000000000000000", 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WsClient ws(port_);
+    Json j;
+    j["op"] = "connect";
+    j["version"] = c.version;
+    j["appKey"] = c.key;
+    j["user"] = c.user;
+    j["auth"] = c.token;
+    j["recovery"] = 0;
+    ws.send(j);
+    auto r = ws.read();
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["result"], c.result);
+    if (c.result == 0) {
+      EXPECT_FALSE((*r)["session"].get<std::string>().empty());
+    } else {
+      EXPECT_TRUE(ws.closedByServer());
+      EXPECT_TRUE(logged({"refused connect", (*r)["reason"].get<std::string>()}));
+    }
+  }
+  // Nothing but connect or recover opens a session.
+  WsClient ws(port_);
+  ws.op(joinProps(Json::object()));
+  auto r = ws.read();
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["result"], 4);
+  EXPECT_TRUE(ws.closedByServer());
+}
+
+TEST_F(RoomServerTest, RoomsAreFoundByEveryGivenPropertyAndNeverOverfilled) {
+  auto owner = open(), second = open(), third = open();
+  Json props = {{"GAME_TYPE", "1"}, {"ENTRY_FEE", "100"}, {"DOMAIN", "http://x/app"}};
+  std::string first = createRoom(*owner, 2, props);
+  std::string other = createRoom(*owner, 2, {{"GAME_TYPE", "1"}, {"ENTRY_FEE", "500"}});
+  ASSERT_FALSE(first.empty());
+  EXPECT_GT(std::stoll(other), std::stoll(first)) << "ids are fresh decimal numbers";
+  ASSERT_TRUE(enter(*owner, first));
+
+  // A property that differs, or one the room lacks, does not match.
+  second->op(joinProps({{"GAME_TYPE", "1"}, {"ENTRY_FEE", "200"}}));
+  EXPECT_EQ((*second->readOp("joinRoomWithProperties"))["result"], 4);
+  second->op(joinProps({{"GAME_TYPE", "1"}, {"ROOM_TYPE", "1"}}));
+  EXPECT_EQ((*second->readOp("joinRoomWithProperties"))["result"], 4);
+  // A subset of its properties does, and the owner hears of the newcomer.
+  second->op(joinProps({{"ENTRY_FEE", "100"}}));
+  auto joined = second->readOp("joinRoomWithProperties");
+  EXPECT_EQ((*joined)["result"], 0);
+  EXPECT_EQ((*joined)["roomId"], first);
+  EXPECT_TRUE(owner->readOp("userJoined"));
+
+  // Full: neither matchmaking nor the id lets a third in; unknown ids fail.
+  third->op(joinProps({{"ENTRY_FEE", "100"}}));
+  EXPECT_EQ((*third->readOp("joinRoomWithProperties"))["result"], 4);
+  third->op(byId("joinRoom", first));
+  EXPECT_EQ((*third->readOp("joinRoom"))["result"], 4);
+  third->op(byId("joinRoom", "999999"));
+  EXPECT_EQ((*third->readOp("joinRoom"))["result"], 4);
+  // Chat of a room is for its members only.
+  third->op(byId("subscribeRoom", first));
+  EXPECT_EQ((*third->readOp("subscribeRoom"))["result"], 4);
+
+  third->op(byId("getLiveRoomInfo", first));
+  auto info = third->readOp("getLiveRoomInfo");
+  ASSERT_EQ((*info)["result"], 0);
+  EXPECT_EQ((*info)["room"]["maxUsers"], 2);
+  EXPECT_EQ(nlohmann::json::parse((*info)["room"]["properties"].dump()),
+            nlohmann::json::parse(props.dump()));
+  EXPECT_EQ((*info)["room"]["users"].size(), 2u);
+}
+
+TEST_F(RoomServerTest, TwoHundredClientsJoiningAtOnceFillEveryRoomToItsSize) {
+  auto maker = open();
+  Json props = {{"GAME_TYPE", "2"}, {"USER_LIMIT", "4"}};
+  std::vector<std::string> ids;
+  for (int i = 0; i < 52; ++i) ids.push_back(createRoom(*maker, 4, props));  // 208 seats
+  constexpr int kClients = 200;
+  std::vector<std::unique_ptr<WsClient>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(open());
+  std::latch go(kClients);
+  std::atomic<int> seated{0};
+  std::vector<std::thread> threads;
+  for (auto& c : clients)
+    threads.emplace_back([&, c = c.get()] {
+      go.arrive_and_wait();
+      c->op(joinProps(props));
+      auto r = c->readOp("joinRoomWithProperties");
+      if (r && (*r)["result"] == 0) ++seated;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(seated, kClients);
+  // Oldest first: the first fifty rooms are full, the rest still empty.
+  auto looker = open();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    looker->op(byId("getLiveRoomInfo", ids[i]));
+    auto info = looker->readOp("getLiveRoomInfo");
+    ASSERT_TRUE(info);
+    EXPECT_EQ((*info)["room"]["users"].size(), i < 50 ? 4u : 0u) << "room " << i;
+  }
+}
+
+TEST_F(RoomServerTest, ChatComesFromTheAuthenticatedSenderWhateverItClaims) {
+  Player pa, pb;
+  auto a = open(0, &pa), b = open(0, &pb);
+  std::string id = createRoom(*a, 4);
+  ASSERT_TRUE(enter(*a, id));
+  ASSERT_TRUE(enter(*b, id));
+  Json claim = chat(R"({"TAG":"MESSAGE","PLAYER":")" + pb.user + R"(","VALUE":"hi"})");
+  claim["sender"] = pb.user;
+  claim["user"] = pb.user;
+  a->op(claim);
+  for (auto* c : {a.get(), b.get()}) {
+    auto got = c->readOp("chat");
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)["sender"], pa.user);
+    EXPECT_EQ((*got)["message"], claim["message"]) << "the text is relayed unchanged";
+  }
+  // Outside a room a chat is refused.
+  auto c = open();
+  c->op(chat("alone"));
+  EXPECT_EQ((*c->readOp("chat"))["result"], 4);
+}
+
+TEST_F(RoomServerTest, ACutConnectionRecoversWithEverythingSentMeanwhile) {
+  Player pa;
+  auto a = open(30, &pa), b = open();
+  std::string id = createRoom(*a, 2);
+  ASSERT_TRUE(enter(*a, id));
+  ASSERT_TRUE(enter(*b, id));
+  auto session = (*a).readOp("userJoined");  // b came in after a subscribed
+  ASSERT_TRUE(session);
+  std::int64_t seen = (*session)["seq"];
+
+  a->cut();
+  auto paused = b->readOp("userPaused");
+  ASSERT_TRUE(paused);
+  EXPECT_EQ((*paused)["user"], pa.user);
+  for (int i = 0; i < 5; ++i) b->op(chat("m" + std::to_string(i)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(b->readOp("chat"));  // relayed: a's are queued
+
+  WsClient again(port_);
+  Json r;
+  r["op"] = "recover";
+  r["version"] = 1;
+  r["appKey"] = "00000000000000000000";
+  r["user"] = pa.user;
+  r["auth"] = pa.token;
+  r["session"] = sessionOf(pa.user);
+  r["received"] = seen;
+  again.send(r);
+  auto back = again.read();
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["result"], 8);
+  for (int i = 0; i < 5; ++i) {
+    auto m = again.readOp("chat");
+    ASSERT_TRUE(m) << i;
+    EXPECT_EQ((*m)["message"], "m" + std::to_string(i)) << "in order, none lost";
+    EXPECT_EQ((*m)["seq"], seen + 1 + i);
+  }
+  EXPECT_TRUE(b->readOp("userResumed"));
+}
+
+TEST_F(RoomServerTest, ASessionNotRecoveredInTimeLeavesItsRoomAndCannotComeBack) {
+  Player pa;
+  auto a = open(1, &pa), b = open();
+  std::string id = createRoom(*a, 2);
+  ASSERT_TRUE(enter(*a, id));
+  ASSERT_TRUE(enter(*b, id));
+  std::string session = sessionOf(pa.user);
+  a->cut();
+  EXPECT_TRUE(b->readOp("userPaused"));
+  auto left = b->readOp("userLeft");
+  ASSERT_TRUE(left) << "after the one-second allowance";
+  EXPECT_EQ((*left)["user"], pa.user);
+
+  WsClient again(port_);
+  Json r;
+  r["op"] = "recover";
+  r["version"] = 1;
+  r["appKey"] = "00000000000000000000";
+  r["user"] = pa.user;
+  r["auth"] = pa.token;
+  r["session"] = session;
+  r["received"] = 0;
+  again.send(r);
+  auto back = again.read();
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["result"], 5);
+  EXPECT_TRUE(again.closedByServer());
+}
+
+TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCarryOn) {
+  // Two bystanders chatting in a room of their own throughout.
+  auto x = open(), y = open();
+  std::string id = createRoom(*x, 2);
+  ASSERT_TRUE(enter(*x, id));
+  ASSERT_TRUE(enter(*y, id));
+
+  struct Case {
+    const char* what;
+    std::function<void(WsClient&)> send;
+    const char* reason;   // logged (and the close reason); "" = refused, kept open
+    bool saysWhy = true;  // the close frame carries the reason
+  } cases[] = {
+      {"bad JSON", [](WsClient& c) { c.sendText("{\"op\":\"chat\","); }, "not a JSON object"},
+      {"not an object", [](WsClient& c) { c.sendText("[1,2,3]"); }, "not a JSON object"},
+      {"a binary frame", [](WsClient& c) { c.sendBinary("\x01\x02"); }, "binary frame"},
+      {"an oversized frame",
+       [](WsClient& c) {
+         c.sendText("{\"op\":\"chat\",\"message\":\"" + std::string(5000, 'a') + "\"}");
+       },
+       "larger than the limit", false},
+      {"no sequence number", [](WsClient& c) { c.send(chat("x")); }, "no sequence number"},
+      {"frames out of order",
+       [](WsClient& c) {
+         Json j = chat("x");
+         j["seq"] = 7;
+         c.send(j);
+       },
+       "out of order"},
+      {"an unmasked frame", [](WsClient& c) { c.sendRaw("\x81\x05hello"); }, "protocol error",
+       false},
+      {"a flood",
+       [](WsClient& c) {
+         for (int i = 0; i < 150; ++i) c.op(byId("getLiveRoomInfo", "1"));
+       },
+       "flood"},
+      {"an unknown operation",
+       [](WsClient& c) {
+         c.op({{"op", "teleport"}});
+       },
+       ""},
+      {"a bad room id", [](WsClient& c) { c.op(byId("joinRoom", "01x")); }, ""},
+      {"a property that is not text",
+       [](WsClient& c) {
+         c.op(joinProps({{"ENTRY_FEE", 100}}));
+       },
+       ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bad = open();
+    c.send(*bad);
+    if (*c.reason) {
+      EXPECT_TRUE(bad->closedByServer());
+      if (c.saysWhy) {
+        EXPECT_NE(bad->closeReason().find(c.reason), std::string::npos) << bad->closeReason();
+      }
+      EXPECT_TRUE(logged({"closed", c.reason})) << dumpLog();
+    } else {
+      auto r = bad->read();
+      ASSERT_TRUE(r);
+      EXPECT_EQ((*r)["result"], 4);
+      EXPECT_TRUE(logged({"refused", (*r)["reason"].get<std::string>()}));
+      bad->op(byId("getLiveRoomInfo", id));
+      auto still = bad->readOp("getLiveRoomInfo");
+      ASSERT_TRUE(still) << "a refusal keeps the connection";
+      EXPECT_EQ((*still)["result"], 0);
+    }
+    x->op(chat("still here " + std::to_string(n)));
+    auto got = y->readOp("chat");
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)["message"], "still here " + std::to_string(n++));
+  }
+}
+
+TEST_F(RoomServerTest, ASecondConnectOfTheSameUserEndsTheFirstSession) {
+  Player p;
+  auto first = open(30, &p);
+  std::string id = createRoom(*first, 2);
+  ASSERT_TRUE(enter(*first, id));
+  WsClient second(port_);
+  auto r = second.connect(p.user, p.token);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["result"], 0);
+  EXPECT_TRUE(first->closedByServer());
+  second.op(byId("getLiveRoomInfo", id));
+  auto info = second.readOp("getLiveRoomInfo");
+  EXPECT_TRUE(!info || (*info)["result"] == 4 || (*info)["room"]["users"].empty())
+      << "the old session left its room";
+}
+
+TEST_F(RoomServerTest, EmptyRoomsAreRemovedAndTheOperatorsListFollows) {
+  RoomServerOptions o = small();
+  o.emptyRoomGrace = 300ms;
+  o.roomsFile = dir_.path() / "rooms-test.json";
+  start(o);
+  auto a = open();
+  std::string kept = createRoom(*a, 2, {{"K", "1"}});
+  std::string unused = createRoom(*a, 2);
+  ASSERT_TRUE(enter(*a, kept));
+  std::this_thread::sleep_for(800ms);  // past the grace and the file's coalescing
+  EXPECT_EQ(server_->rooms(), 1u) << "the room nobody joined is gone";
+  auto list = Json::parse(std::ifstream(o.roomsFile), nullptr, false);
+  ASSERT_TRUE(list.is_object());
+  ASSERT_EQ(list["rooms"].size(), 1u);
+  EXPECT_EQ(list["rooms"][0]["id"], kept);
+  EXPECT_EQ(
+      std::filesystem::status(o.roomsFile).permissions() & std::filesystem::perms::others_read,
+      std::filesystem::perms::none);
+  a->op({{"op", "disconnect"}});
+  EXPECT_TRUE(a->closedByServer());
+  for (int i = 0; i < 100 && server_->rooms() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server_->rooms(), 0u) << "the last member left";
+}
+
+TEST_F(RoomServerTest, StoppingClosesEveryConnectionAndTheCapRefusesNewOnes) {
+  RoomServerOptions o = small();
+  o.limits.maxConnections = 2;
+  start(o);
+  auto a = open(), b = open();
+  WsClient third(port_);
+  EXPECT_TRUE(!third.ok() || third.closedByServer()) << "over the cap";
+  EXPECT_TRUE(logged({"too many connections"}));
+  server_->stop();
+  EXPECT_TRUE(a->closedByServer());
+  EXPECT_EQ(a->closeReason(), "the server is stopping");
+  EXPECT_TRUE(b->closedByServer());
+  EXPECT_EQ(server_->openConnections(), 0u);
+}
+
+}  // namespace
+}  // namespace zv::server::room::testing
