@@ -277,6 +277,7 @@ void RoomHub::writeRoomsFile() {
     }
     Json j;
     j["server"] = options_.name;
+    j["port"] = port_.load();
     j["rooms"] = directory_.snapshot();
     std::string body = text(j) + "\n";
     auto tmp = options_.roomsFile.string() + ".tmp";

@@ -5,6 +5,7 @@
 // Thread-safe; connections call in from their strands.
 #include <boost/asio/any_io_executor.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ class RoomHub {
   // Ends every session (the server is stopping).
   void endAll();
   std::size_t sessions() const;
+  void setPort(int port) { port_ = port; }  // for the operators' list
 
  private:
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
@@ -62,6 +64,7 @@ class RoomHub {
   std::mt19937_64 ids_{std::random_device{}()};                       // guarded by mu_
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
+  std::atomic<int> port_{0};
 };
 
 }  // namespace zv::server::room

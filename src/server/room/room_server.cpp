@@ -95,6 +95,7 @@ int RoomServer::start(const std::string& host, int port) {
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
                              ec.message());
   port_ = m.acceptor.local_endpoint().port();
+  m.hub->setPort(port_);
   m.started = true;
   m.hub->log("listening on " + host + ":" + std::to_string(port_));
   m.accept();
@@ -128,6 +129,10 @@ void RoomServer::stop() {
   for (auto& t : m.threads) t.join();
   m.threads.clear();
   m.hub->endAll();
+  if (!m.hub->options().roomsFile.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(m.hub->options().roomsFile, ignored);  // no rooms live any more
+  }
   m.hub->log("stopped");
 }
 

@@ -1,0 +1,20 @@
+#include "server/room/logic_choice.h"
+
+#include <iostream>
+
+#include "server/room/relay_logic.h"
+
+namespace zv::server::room {
+
+LogicChooser chooseLogic(const std::string& name) {
+  if (name == "relay") return relayEverywhere();
+  if (name == "auto")
+    return [](const std::string& owner, const Properties&) -> std::unique_ptr<RoomLogic> {
+      std::cerr << "zenvora-server: no game logic for rooms of \"" << owner
+                << "\" in this build; the room relays chat\n";
+      return std::make_unique<RelayLogic>();
+    };
+  return nullptr;
+}
+
+}  // namespace zv::server::room

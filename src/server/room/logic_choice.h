@@ -1,0 +1,17 @@
+#pragma once
+// Which game logic a room server gives its rooms, by the name of
+// `zenvora-server --room-logic NAME`:
+//   relay  every room relays chat to its members (tests and load runs);
+//   auto   each room gets the logic of its owner ("ludo", "teenpatti",
+//          "game"); owners without one get the relay logic, with a log line.
+// The Ludo and Teen Patti logics register here as they are built.
+#include <string>
+
+#include "server/room/room_logic.h"
+
+namespace zv::server::room {
+
+// The chooser named; null for a name that is not one of the above.
+LogicChooser chooseLogic(const std::string& name);
+
+}  // namespace zv::server::room
