@@ -1,6 +1,10 @@
 #include "server/local_servers.h"
 
+#include <stdexcept>
+
 #include "server/http_server.h"
+#include "server/room/logic_choice.h"
+#include "server/room/room_server.h"
 #include "server/store.h"
 
 namespace zv::server {
@@ -17,9 +21,21 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   http.hashThreads = options.hashThreads;
   http_ = std::make_unique<HttpBackendServer>(*store_, http);
   httpPort_ = http_->start("127.0.0.1", 0);
+  room::RoomServerOptions rooms;
+  rooms.limits.ioThreads = options.httpThreads;
+  auto logic = room::chooseLogic(options.roomLogic);
+  if (!logic) throw std::runtime_error("no room logic named " + options.roomLogic);
+  rooms.name = "ludo rooms";
+  ludoRooms_ = std::make_unique<room::RoomServer>(store_.get(), logic, rooms);
+  ludoRoomPort_ = ludoRooms_->start("127.0.0.1", 0);
+  rooms.name = "teenpatti rooms";
+  teenPattiRooms_ = std::make_unique<room::RoomServer>(store_.get(), logic, rooms);
+  teenPattiRoomPort_ = teenPattiRooms_->start("127.0.0.1", 0);
 }
 
 LocalServers::~LocalServers() {
+  if (ludoRooms_) ludoRooms_->stop();
+  if (teenPattiRooms_) teenPattiRooms_->stop();
   if (http_) http_->stop();
 }
 

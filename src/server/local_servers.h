@@ -8,10 +8,12 @@
 // bound. Point the client at baseUrl(): the account endpoint is
 // baseUrl() + "/app/index.php" and the Ludo endpoint baseUrl() +
 // "/app/ludo/index.php" (accountUrl() and ludoUrl() spell them out). The
-// destructor stops the servers and waits for requests in progress. The room
-// servers are not started here yet. Tests pass a small hash cost in Options to
-// keep sign-up and login fast; bots that sign up many accounts from loopback
-// raise the limits there.
+// destructor stops the servers and waits for requests in progress. The Ludo
+// and Teen Patti room servers run too, each on a free loopback port
+// (ludoRoomPort(), teenPattiRoomPort()), over the same accounts, with the
+// default application keys and the room logic of Options. Tests pass a small
+// hash cost in Options to keep sign-up and login fast; bots that sign up many
+// accounts from loopback raise the limits there.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,9 @@ namespace zv::server {
 
 class Store;
 class HttpBackendServer;
+namespace room {
+class RoomServer;
+}
 
 class LocalServers {
  public:
@@ -31,7 +36,8 @@ class LocalServers {
     HashCost hashCost;
     std::size_t httpThreads = 2;  // threads serving connections
     RateLimits limits;
-    std::size_t hashThreads = 2;  // threads hashing passwords; 0 = one per core
+    std::size_t hashThreads = 2;     // threads hashing passwords; 0 = one per core
+    std::string roomLogic = "auto";  // see server/room/logic_choice.h
   };
 
   explicit LocalServers(const std::filesystem::path& dataDir);
@@ -41,6 +47,8 @@ class LocalServers {
   LocalServers& operator=(const LocalServers&) = delete;
 
   int httpPort() const { return httpPort_; }
+  int ludoRoomPort() const { return ludoRoomPort_; }
+  int teenPattiRoomPort() const { return teenPattiRoomPort_; }
   std::string baseUrl() const;     // "http://127.0.0.1:PORT"
   std::string accountUrl() const;  // baseUrl() + "/app/index.php"
   std::string ludoUrl() const;     // baseUrl() + "/app/ludo/index.php"
@@ -50,7 +58,8 @@ class LocalServers {
  private:
   std::unique_ptr<Store> store_;
   std::unique_ptr<HttpBackendServer> http_;
-  int httpPort_ = 0;
+  std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;
+  int httpPort_ = 0, ludoRoomPort_ = 0, teenPattiRoomPort_ = 0;
 };
 
 }  // namespace zv::server

@@ -1,9 +1,11 @@
-// zenvora-server: the reference account and Ludo backends on loopback by
-// default, with their SQLite database in a data folder.
+// zenvora-server: the reference account and Ludo backends and the Ludo and
+// Teen Patti room servers, on loopback by default, with their SQLite database
+// in a data folder.
 //
 //   zenvora-server --data DIR [--bind ADDR] [--http-port N] [--ludo-port N]
 //                  [--teenpatti-port N] [settings below]
 //   zenvora-server admin --data DIR COMMAND ...   (see server/admin.h)
+//   zenvora-server admin --data DIR rooms         (see server/room/room_admin.h)
 //
 // Once listening it prints {"http":P,"ludo":P,"teenpatti":P} on one line and
 // serves until SIGINT or SIGTERM (stopping within about a second). Port 0
@@ -16,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -26,6 +29,9 @@
 
 #include "server/admin.h"
 #include "server/http_server.h"
+#include "server/room/logic_choice.h"
+#include "server/room/room_admin.h"
+#include "server/room/room_server.h"
 #include "server/store.h"
 
 namespace {
@@ -42,7 +48,10 @@ const char* kUsage =
     "  --argon2-memory-kib N     Argon2id memory for new passwords (19456)\n"
     "  --login-tries N           failed logins per account before growing delays (5)\n"
     "  --address-login-tries N   failed logins per client address before delays (20)\n"
-    "  --signups-per-hour N      sign-ups per client address per hour (10)\n";
+    "  --signups-per-hour N      sign-ups per client address per hour (10)\n"
+    "  --room-logic NAME         game logic of the rooms: relay or auto (auto)\n"
+    "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
+    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -50,31 +59,16 @@ bool parseNumber(const std::string& s, long min, long max, long& out) {
          out <= max;
 }
 
-// A free TCP port on addr: bind port 0 and read what the system chose. The
-// room servers are not served yet, so this is the number they would take.
-int probeFreePort(const std::string& addr) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = 0;
-  if (::inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1)
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = -1;
-  socklen_t len = sizeof sa;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
-    port = ntohs(sa.sin_port);
-  ::close(fd);
-  return port;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "admin")
-    return zv::server::runAdmin({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "admin") {
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (std::find(rest.begin(), rest.end(), "rooms") != rest.end())
+      return zv::server::room::runRoomsAdmin(rest, std::cout, std::cerr);
+    return zv::server::runAdmin(rest, std::cout, std::cerr);
+  }
 
   std::string data, bind = "127.0.0.1";
   long httpPort = 8080, ludoPort = 12349, teenPattiPort = 12317;
@@ -84,6 +78,8 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
+  std::string roomLogic = "auto";
+  zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -122,6 +118,12 @@ int main(int argc, char** argv) {
       good = parseNumber(v, 0, 1000000000, addressTries);
     else if (a == "--signups-per-hour")
       good = parseNumber(v, 0, 1000000000, signups);
+    else if (a == "--room-logic")
+      good = zv::server::room::chooseLogic(roomLogic = v) != nullptr;
+    else if (a == "--ludo-app-key")
+      ludoRooms.appKey = v;
+    else if (a == "--teenpatti-app-key")
+      teenPattiRooms.appKey = v;
     else {
       std::cerr << "zenvora-server: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -163,19 +165,32 @@ int main(int argc, char** argv) {
     zv::server::HttpBackendServer http(store, options);
     int port = http.start(bind, static_cast<int>(httpPort));
 
-    if (ludoPort == 0) ludoPort = probeFreePort(bind);
-    if (teenPattiPort == 0) teenPattiPort = probeFreePort(bind);
+    // The room servers share the HTTP core's limits and the account store.
+    auto rooms = [&](zv::server::room::RoomServerOptions& o, const char* name) {
+      o.limits = options.http;
+      o.name = std::string(name) + " rooms";
+      o.roomsFile = zv::server::room::roomsFileIn(data, name);
+      return std::make_unique<zv::server::room::RoomServer>(
+          &store, zv::server::room::chooseLogic(roomLogic), o);
+    };
+    auto ludo = rooms(ludoRooms, "ludo");
+    ludoPort = ludo->start(bind, static_cast<int>(ludoPort));
+    auto teenPatti = rooms(teenPattiRooms, "teenpatti");
+    teenPattiPort = teenPatti->start(bind, static_cast<int>(teenPattiPort));
     nlohmann::ordered_json line;
     line["http"] = port;
     line["ludo"] = ludoPort;
     line["teenpatti"] = teenPattiPort;
     std::cout << line.dump() << std::endl;
-    std::cerr << "zenvora-server: backends on http://" << bind << ":" << port
-              << " (room servers are not served by this build)\n";
+    std::cerr << "zenvora-server: backends on http://" << bind << ":" << port << ", rooms ("
+              << roomLogic << " logic) on " << ludoPort << " (Ludo) and " << teenPattiPort
+              << " (Teen Patti)\n";
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
     std::cerr << "zenvora-server: stopping on signal " << sig << "\n";
+    ludo->stop();
+    teenPatti->stop();
     http.stop();
   } catch (const std::exception& e) {
     std::cerr << "zenvora-server: " << e.what() << "\n";
