@@ -1,0 +1,110 @@
+// The client's settings file: defaults, values, and errors that name the line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/settings_file.h"
+#include "support/temp_dir.h"
+
+namespace zv::test {
+namespace {
+
+using app::ClientSettings;
+
+TEST(SettingsFile, AMissingFileKeepsEveryDefaultAndConfiguresNoBackend) {
+  TempDir dir;
+  ClientSettings s;
+  ASSERT_FALSE(app::readSettingsFile(dir.path() / "settings.toml", s));
+  EXPECT_FALSE(s.backendsConfigured);
+  EXPECT_EQ(s.settings.ludoRoomPort, Settings{}.ludoRoomPort);
+  EXPECT_EQ(s.settings.accountUrl, Settings{}.accountUrl);
+}
+
+TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.toml";
+  ASSERT_FALSE(app::writeSettingsTemplate(file));
+  ClientSettings s;
+  ASSERT_FALSE(app::readSettingsFile(file, s));
+  EXPECT_FALSE(s.backendsConfigured) << "everything in the template is commented out";
+  const std::string t = app::settingsTemplate();
+  for (const char* key : {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port",
+                          "ludo_app_key", "teenpatti_room_host", "teenpatti_room_port",
+                          "teenpatti_app_key", "store_url", "social_url"})
+    EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
+  // Uncommenting every line gives the same values.
+  std::string uncommented;
+  std::istringstream in(t);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos)
+      uncommented += line.substr(2) + "\n";
+  ClientSettings again;
+  ASSERT_FALSE(app::parseSettings(uncommented, "settings.toml", again));
+  EXPECT_EQ(again.settings.accountUrl, Settings{}.accountUrl);
+  EXPECT_EQ(again.settings.ludoUrl, Settings{}.ludoUrl);
+  EXPECT_EQ(again.settings.teenPattiAppKey, Settings{}.teenPattiAppKey);
+  // A file that is already there is never overwritten.
+  dir.write("settings.toml", "ludo_room_port = 4000\n");
+  ASSERT_FALSE(app::writeSettingsTemplate(file));
+  ASSERT_FALSE(app::readSettingsFile(file, s));
+  EXPECT_EQ(s.settings.ludoRoomPort, 4000);
+}
+
+TEST(SettingsFile, ValuesReplaceTheDefaultsAndOneBackendNamesBoth) {
+  ClientSettings s;
+  ASSERT_FALSE(app::parseSettings(R"(# mine
+account_backend = "https://games.example.com/"
+ludo_room_host = "rooms.example.com"
+ludo_room_port = 443
+teenpatti_app_key = "ABCDEFGHIJ0123456789"
+store_url = "https://store.example/zenvora"
+)",
+                                  "settings.toml", s));
+  EXPECT_TRUE(s.backendsConfigured);
+  EXPECT_EQ(s.settings.accountUrl, "https://games.example.com/app/index.php");
+  EXPECT_EQ(s.settings.ludoUrl, "https://games.example.com/app/ludo/index.php");
+  EXPECT_EQ(s.settings.ludoRoomHost, "rooms.example.com");
+  EXPECT_EQ(s.settings.ludoRoomPort, 443);
+  EXPECT_EQ(s.settings.teenPattiAppKey, "ABCDEFGHIJ0123456789");
+  EXPECT_EQ(s.settings.storeUrl, "https://store.example/zenvora");
+  ClientSettings two;
+  ASSERT_FALSE(
+      app::parseSettings("account_backend = \"http://a.example\"\nludo_backend = "
+                         "\"http://b.example\"\n",
+                         "settings.toml", two));
+  EXPECT_EQ(two.settings.ludoUrl, "http://b.example/app/ludo/index.php");
+}
+
+TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"ludo_room_port = 12349\n\nludo_room_port2 = 1\n",
+       "line 3: unknown setting \"ludo_room_port2\""},
+      {"# ports\nludo_room_port = \"12349\"\n", "line 2: ludo_room_port must be a whole number"},
+      {"teenpatti_room_port = 70000\n",
+       "line 1: teenpatti_room_port must be a whole number from 1"},
+      {"\n\nludo_app_key = \"short\"\n", "line 3: ludo_app_key must be 20 letters or digits"},
+      {"account_backend = \"ftp://x.example\"\n", "line 1: account_backend must be an http://"},
+      {"ludo_room_host = \"a b\"\n", "line 1: ludo_room_host must be a host name"},
+      {"store_url = \"store\"\n", "line 1: store_url must be an http:// or https:// address"},
+      {"ludo_room_port = 1\nludo_room_port = 2\n", "line 2:"},
+      {"ludo_room_port 12349\n", "line 1:"},
+      {"[rooms]\nport = 1\n", "line 1: unknown setting \"rooms\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ClientSettings s;
+    s.settings.ludoRoomPort = 5;
+    auto err = app::parseSettings(c.text, "/data/settings.toml", s);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.message().rfind("/data/settings.toml line", 0), 0u) << err.message();
+    EXPECT_NE(err.message().find(c.says), std::string::npos) << err.message();
+    EXPECT_EQ(s.settings.ludoRoomPort, 5) << "a bad file leaves the settings as they were";
+    EXPECT_FALSE(s.backendsConfigured);
+  }
+}
+
+}  // namespace
+}  // namespace zv::test
