@@ -15,6 +15,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/json_wire.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/net/room_client.h"
 #include "server/local_servers.h"
 #include "tools/registration.h"
 
@@ -40,6 +41,8 @@ const char* kUsage =
     "                 Without either, the backends of settings.toml are used when it\n"
     "                 names any; else replies are scripted with `http`. Time stays\n"
     "                 virtual with real backends too: `await` waits for their replies.\n"
+    "  --room HOST:PORT  use the real room server at HOST:PORT for both games\n"
+    "                 (implies --realtime); --local starts room servers too\n"
     "  --strict       stop at the first failed command\n"
     "  --assets DIR   layout folder (default: the source tree's assets)\n"
     "  --help         this text\n"
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
   std::string backend;
   bool local = false;
   bool strict = false;
+  std::string roomHost;
+  int roomPort = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* flag) -> std::string {
@@ -187,6 +192,19 @@ int main(int argc, char** argv) {
         return 2;
       }
       while (!backend.empty() && backend.back() == '/') backend.pop_back();
+    } else if (a == "--room") {
+      const std::string v = value("--room");
+      const auto colon = v.rfind(':');
+      char* end = nullptr;
+      const long port =
+          colon == std::string::npos ? 0 : std::strtol(v.c_str() + colon + 1, &end, 10);
+      if (colon == 0 || colon == std::string::npos || !end || *end || port < 1 || port > 65535) {
+        std::fprintf(stderr, "zenvora-driver: --room takes HOST:PORT\n");
+        return 2;
+      }
+      roomHost = v.substr(0, colon);
+      roomPort = static_cast<int>(port);
+      opts.realtime = true;
     } else if (a == "--local") {
       local = true;
     } else if (a == "--realtime") {
@@ -239,6 +257,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zv::server::LocalServers> servers;
   zv::MainLoopQueue mainQueue;  // outlives the HTTP client that posts to it
   std::unique_ptr<zv::net::CurlHttpClient> curl;
+  std::unique_ptr<zv::net::RoomClient> rooms;
   if (local) {
     try {
       servers = std::make_unique<zv::server::LocalServers>(opts.dataDir / "server");
@@ -251,6 +270,20 @@ int main(int argc, char** argv) {
   if (!backend.empty()) {
     settings.settings.accountUrl = backend + "/app/index.php";
     settings.settings.ludoUrl = backend + "/app/ludo/index.php";
+  }
+  if (local) {
+    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = "127.0.0.1";
+    settings.settings.ludoRoomPort = servers->ludoRoomPort();
+    settings.settings.teenPattiRoomPort = servers->teenPattiRoomPort();
+  }
+  if (!roomHost.empty()) {
+    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = roomHost;
+    settings.settings.ludoRoomPort = settings.settings.teenPattiRoomPort = roomPort;
+  }
+  if (local || !roomHost.empty()) {
+    rooms = std::make_unique<zv::net::RoomClient>(mainQueue);
+    opts.room = rooms.get();
+    opts.mainQueue = &mainQueue;
   }
   if (!backend.empty() || settings.backendsConfigured) {
     curl = std::make_unique<zv::net::CurlHttpClient>(mainQueue);
