@@ -270,7 +270,7 @@ void SceneRenderer::drawInput(const Node& n, const Frame& f, const RenderState& 
   const InputWidget& in = *n.input;
   const bool editing = &n == state.editing;
   const std::string& raw = editing ? state.editText : in.text;
-  const float size = (n.text ? n.text->fontSize : n.size().y * 0.45f) * f.scale;
+  const float size = (n.text ? n.text->fontSize : n.size().y * 0.4f) * f.scale;
   Color color = n.text ? n.text->color : Color{0.12f, 0.12f, 0.16f, 1};
   SDL_Rect clip = f.bounds();
   const int inset = std::max(2, int(clip.w * 0.04f));

@@ -34,20 +34,23 @@ cairo_surface_t* surfaceOf(const art::Image& img) {
 }
 
 // Draws the source rectangle (sx0, sy0)-(sx1, sy1) into the target rectangle.
+// The source part is sampled on its own, its edge pixels repeated outwards,
+// so that a stretched middle never blends in the border beside it.
 void part(cairo_t* cr, cairo_surface_t* src, double sx0, double sy0, double sx1, double sy1,
           double dx0, double dy0, double dx1, double dy1) {
   if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
+  cairo_surface_t* piece = cairo_surface_create_for_rectangle(src, sx0, sy0, sx1 - sx0, sy1 - sy0);
   cairo_save(cr);
   cairo_rectangle(cr, dx0, dy0, dx1 - dx0, dy1 - dy0);
   cairo_clip(cr);
   cairo_translate(cr, dx0, dy0);
   cairo_scale(cr, (dx1 - dx0) / (sx1 - sx0), (dy1 - dy0) / (sy1 - sy0));
-  cairo_translate(cr, -sx0, -sy0);
-  cairo_set_source_surface(cr, src, 0, 0);
+  cairo_set_source_surface(cr, piece, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
+  cairo_surface_destroy(piece);
 }
 
 }  // namespace

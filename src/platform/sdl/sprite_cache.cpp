@@ -86,8 +86,10 @@ SDL_Texture* SpriteCache::native(const StoredPicture& picture) {
   const std::vector<std::uint32_t> argb = toArgb(picture.image, &opaque);
   SDL_Texture* t = upload(picture.image.width, picture.image.height, argb.data(), opaque);
   if (!t) return nullptr;
-  // Stretched drawing wants smooth sampling.
+  // Stretched drawing wants smooth sampling, and blending: the tint's alpha
+  // is applied while drawing, so even an opaque picture may come out see-through.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   const std::size_t bytes = argb.size() * 4;
   native_[picture.id] = {t, bytes, frame_};
   bytes_ += bytes;

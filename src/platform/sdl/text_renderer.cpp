@@ -81,6 +81,7 @@ void TextRenderer::beginFrame(std::int64_t frame) {
   frame_ = frame;
   if (frame % 60 != 0) return;
   std::erase_if(atlases_, [&](auto& e) { return frame - e.second.lastUsed > 600; });
+  std::erase_if(fits_, [&](auto& e) { return frame - e.second.lastUsed > 600; });
 }
 
 GlyphAtlas* TextRenderer::atlasFor(float pixelSize, float& scale) {
@@ -191,14 +192,54 @@ void TextRenderer::drawGlyph(GlyphAtlas& a, char32_t cp, float penX, float lineT
   SDL_RenderCopyExF(renderer_, g.page, &g.src, &d, -box.angle, nullptr, SDL_FLIP_NONE);
 }
 
-void TextRenderer::draw(std::string_view utf8, const TextStyle& style, const TextBox& box) {
-  if (!available() || utf8.empty() || !(style.pixelSize >= 1) || !(style.color.a > 0)) return;
+float TextRenderer::fitFactor(const std::u32string& text, const TextStyle& style,
+                              const TextBox& box) {
+  if (!style.fit || !(box.width > 0)) return 1;
+  std::string key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
+  key += "|" + std::to_string(int(style.pixelSize * 4)) + "|" + std::to_string(int(box.width)) +
+         "|" + std::to_string(int(box.height)) + (style.wrap ? "w" : "");
+  if (auto it = fits_.find(key); it != fits_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.factor;
+  }
+  float factor = 1;
+  for (float k = 1; k >= kMinFit - 0.001f; k -= 0.05f) {
+    factor = k;
+    float scale = 1;
+    GlyphAtlas* a = atlasFor(style.pixelSize * k, scale);
+    if (!a) break;
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto lines = layout(*a, text, style.wrap ? box.width / scale : inf);
+    float widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, l.width * scale);
+    const float tall =
+        float(a->lineSkip()) * scale * float(lines.size() - 1) + float(a->height()) * scale;
+    // Words that had to break between letters, or lines taller than the box.
+    bool broken = widest > box.width + 0.5f;
+    if (style.wrap) {
+      std::size_t words = 0, breaks = lines.size() - 1;
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == U' ' || text[i] == U'\n') ++words;
+      broken = broken || breaks > words;
+    }
+    const bool tooTall = box.height > 0 && lines.size() > 1 && tall > box.height * 1.05f;
+    if (!broken && !tooTall) break;
+  }
+  fits_[key] = {factor, frame_};
+  return factor;
+}
+
+void TextRenderer::draw(std::string_view utf8, const TextStyle& given, const TextBox& box) {
+  if (!available() || utf8.empty() || !(given.pixelSize >= 1) || !(given.color.a > 0)) return;
+  const std::u32string text = decode(utf8);
+  TextStyle style = given;
+  style.pixelSize *= fitFactor(text, given, box);
   float scale = 1;
   GlyphAtlas* a = atlasFor(style.pixelSize, scale);
   if (!a) return;
   const float wrapAt =
       style.wrap && box.width > 0 ? box.width / scale : std::numeric_limits<float>::infinity();
-  const std::vector<Line> lines = layout(*a, decode(utf8), wrapAt);
+  const std::vector<Line> lines = layout(*a, text, wrapAt);
   const float lineH = float(a->lineSkip()) * scale;
   const float blockH = lineH * float(lines.size() - 1) + float(a->height()) * scale;
   float top = -blockH / 2;

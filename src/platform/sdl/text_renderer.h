@@ -8,7 +8,8 @@
 // Layout: UTF-8 (invalid bytes become '?'), wrapped at spaces to the box
 // width (a word longer than the box breaks between letters), explicit line
 // breaks kept; lines aligned left, centre or right and the block placed at
-// the top, middle or bottom of the box.
+// the top, middle or bottom of the box. Text that does not fit its box is
+// drawn smaller, as far as kMinFit of its size.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -43,7 +44,12 @@ struct TextStyle {
   HAlign h = HAlign::Center;
   VAlign v = VAlign::Middle;
   bool wrap = true;
+  // Shrinks the text (down to kMinFit of its size) when a word is wider than
+  // the box or, in a box with a height, the lines are taller than it.
+  bool fit = true;
 };
+
+inline constexpr float kMinFit = 0.6f;
 
 class TextRenderer {
  public:
@@ -85,6 +91,8 @@ class TextRenderer {
     std::int64_t lastUsed = 0;
   };
   GlyphAtlas* atlasFor(float pixelSize, float& scale);
+  // The size factor at which text fits the box (1 when it does as it is).
+  float fitFactor(const std::u32string& text, const TextStyle& style, const TextBox& box);
   std::vector<Line> layout(GlyphAtlas& a, const std::u32string& text, float maxWidth);
   void drawGlyph(GlyphAtlas& a, char32_t cp, float penX, float lineTop, float scale,
                  const TextBox& box, Color color);
@@ -93,6 +101,11 @@ class TextRenderer {
   Log& log_;
   FontFile font_;
   std::map<int, Atlas> atlases_;
+  struct Fit {
+    float factor;
+    std::int64_t lastUsed;
+  };
+  std::map<std::string, Fit> fits_;  // by text, size and box
   std::int64_t frame_ = 0;
   bool reported_ = false;
 };

@@ -125,7 +125,7 @@ void WindowHost::frame() {
   while (SDL_PollEvent(&e)) handle(e);
 
   const double t = now();
-  pacer_->stepElapsed(t - lastFrame_);
+  pacer_->stepElapsed(fixedStep_ > 0 ? fixedStep_ : t - lastFrame_);
   lastFrame_ = t;
   presentDevice();
   editor_->check(engine_->scene());

@@ -80,6 +80,10 @@ class WindowHost : public ScriptHost {
   bool quitRequested() const;
   // Whether frames wait for their turn (60 a second); off runs them back to back.
   void setPaced(bool on) { paced_ = on; }
+  // Each frame covers exactly this much game time instead of the real time
+  // since the last one (0, the default, is real time). With pacing off, a
+  // benchmark plays a whole match as fast as the frames can be drawn.
+  void setFixedStep(double seconds) { fixedStep_ = seconds; }
 
   // ---- [SECTION] Looking
   // Draws the current screen at the design size (720 x 1280) into a PNG file.
@@ -137,6 +141,7 @@ class WindowHost : public ScriptHost {
   double firstFrame_ = 0;
   std::int64_t frameCount_ = 0;
   bool paced_ = true;
+  double fixedStep_ = 0;
   bool recording_ = false;
   bool closed_ = false;
   bool minimised_ = false;

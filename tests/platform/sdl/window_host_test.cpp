@@ -1,0 +1,277 @@
+// The window as a player meets it: mouse and touch through the engine's input
+// path, the back key, typing, screenshots, the device services, resizing,
+// and a window that cannot be opened. Each test opens a real window on a
+// private Xvfb display.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/sdl/device_overlay.h"
+#include "platform/sdl/window_device.h"
+#include "platform/sdl/window_host.h"
+#include "support/temp_dir.h"
+#include "xvfb_display.h"
+
+namespace zv::test {
+namespace {
+
+struct Probe : Component {
+  ZV_COMPONENT(Probe)
+ public:
+  static inline int clicks = 0, taps = 0, backs = 0;
+  static inline std::vector<std::string> edits;
+  void update() override {
+    if (engine().input().backPressed()) ++backs;
+  }
+};
+
+struct Token : Component {
+  ZV_COMPONENT(Token)
+ public:
+  void onTap() override { ++Probe::taps; }
+  bool takesTaps() const override { return true; }
+};
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZV_NEED_DISPLAY();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    registry.component<Probe>();
+    registry.component<Token>();
+    registry.operation<Probe>("click", [](Probe&, const OpArgs&) { ++Probe::clicks; });
+    registry.operation<Probe>("edited", [](Probe& p, const OpArgs&) {
+      Probe::edits.push_back(p.node().scene().find("Canvas/Name")->input->text);
+    });
+    Probe::clicks = Probe::taps = Probe::backs = 0;
+    Probe::edits.clear();
+    assets.write("scenes/T.json", R"({"nodes": [{"name": "Canvas", "size": [720, 1280],
+      "components": [{"type": "Probe"}], "children": [
+        {"name": "Button", "pos": [0, 300], "size": [200, 100], "image": "Common/button_green",
+         "button": {"onClick": ["Probe.click"]}},
+        {"name": "Token", "pos": [-200, 0], "size": [60, 60], "image": "LudoImage/goti",
+         "components": [{"type": "Token"}]},
+        {"name": "Name", "pos": [0, -300], "size": [400, 80], "image": "Common/popup",
+         "input": {"text": "", "onEndEdit": ["Probe.edited"]}}]}]})");
+    handler = assets.write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                         (assets.path() / "opened").string() + "'\n");
+    chmod(handler.c_str(), 0700);
+    sdl::WindowHostOptions o;
+    o.assetsDir = assets.path();
+    o.window.width = 360;
+    o.window.height = 640;
+    o.window.software = true;
+    o.urlOpener = handler.string();
+    host = std::make_unique<sdl::WindowHost>(o, registry);
+    host->setPaced(false);
+    ASSERT_FALSE(host->engine().openScene("T"));
+    host->frame();
+  }
+
+  // A mouse button event at a design point, then a frame.
+  void mouse(Uint32 type, Vec2 design) {
+    const sdl::PixelPoint px = host->window().view().toPixels(design);
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = host->window().id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = int(px.x);
+    e.button.y = int(px.y);
+    SDL_PushEvent(&e);
+    host->frame();
+  }
+  void clickAt(Vec2 design) {
+    mouse(SDL_MOUSEBUTTONDOWN, design);
+    mouse(SDL_MOUSEBUTTONUP, design);
+  }
+  void key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = host->window().id();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+    host->frame();
+  }
+  void typeText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = host->window().id();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+    host->frame();
+  }
+  // The screenshot's pixel at a design point.
+  SDL_Color shot(Vec2 design) {
+    const auto file = assets.path() / "shot.png";
+    EXPECT_FALSE(host->screenshot(file));
+    SDL_Surface* s = IMG_Load(file.c_str());
+    EXPECT_NE(s, nullptr);
+    SDL_Color c{};
+    if (!s) return c;
+    EXPECT_EQ(s->w, 720);
+    EXPECT_EQ(s->h, 1280);
+    const Uint32 p = SDL_ReadSurfacePixel(s, int(design.x + 360), int(640 - design.y));
+    SDL_GetRGB(p, s->format, &c.r, &c.g, &c.b);
+    SDL_FreeSurface(s);
+    return c;
+  }
+  static Uint32 SDL_ReadSurfacePixel(SDL_Surface* s, int x, int y) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 v = static_cast<const Uint32*>(rgba->pixels)[y * (rgba->pitch / 4) + x];
+    SDL_FreeSurface(rgba);
+    return v;
+  }
+
+  Registry registry;
+  TempDir assets;
+  std::filesystem::path handler;
+  std::unique_ptr<sdl::WindowHost> host;
+};
+
+TEST_F(WindowHostTest, AButtonClicksOnReleaseOverItAndLooksPressedMeanwhile) {
+  const SDL_Color normal = shot({0, 300});
+  mouse(SDL_MOUSEBUTTONDOWN, {0, 300});
+  const SDL_Color held = shot({0, 300});
+  EXPECT_LT(held.g, normal.g) << "darker while held";
+  EXPECT_EQ(Probe::clicks, 0);
+  mouse(SDL_MOUSEBUTTONUP, {0, 300});
+  EXPECT_EQ(Probe::clicks, 1);
+  // Sliding off before letting go is no click.
+  mouse(SDL_MOUSEBUTTONDOWN, {0, 300});
+  mouse(SDL_MOUSEBUTTONUP, {0, 100});
+  EXPECT_EQ(Probe::clicks, 1);
+}
+
+TEST_F(WindowHostTest, ATouchOnATokenReachesItAsATap) {
+  const sdl::PixelPoint px = host->window().view().toPixels({-200, 0});
+  const float w = float(host->window().view().outputWidth());
+  const float h = float(host->window().view().outputHeight());
+  for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.windowID = host->window().id();
+    e.tfinger.x = px.x / w;
+    e.tfinger.y = px.y / h;
+    SDL_PushEvent(&e);
+    host->frame();
+  }
+  EXPECT_EQ(Probe::taps, 1);
+}
+
+TEST_F(WindowHostTest, TypingGoesToTheTouchedInputAndEnterFinishesIt) {
+  clickAt({0, -300});
+  EXPECT_TRUE(host->device().keyboardShown());
+  typeText("As");
+  typeText("ha");
+  key(SDLK_BACKSPACE);
+  typeText("a");
+  EXPECT_TRUE(Probe::edits.empty());
+  key(SDLK_RETURN);
+  EXPECT_EQ(Probe::edits, std::vector<std::string>{"Asha"});
+  EXPECT_FALSE(host->device().keyboardShown());
+  // A touch elsewhere also finishes typing, before the button sees it.
+  clickAt({0, -300});
+  typeText("!");
+  clickAt({0, 300});
+  EXPECT_EQ(Probe::edits, (std::vector<std::string>{"Asha", "Asha!"}));
+  EXPECT_EQ(Probe::clicks, 1);
+}
+
+TEST_F(WindowHostTest, EscapeIsTheBackKeyOnceWhatIsOnTopHasClosed) {
+  key(SDLK_ESCAPE);
+  host->frame();
+  EXPECT_EQ(Probe::backs, 1);
+  host->engine().device().share("Join my table: 1234");
+  host->frame();
+  ASSERT_TRUE(host->overlay().sharing());
+  key(SDLK_ESCAPE);
+  host->frame();
+  EXPECT_FALSE(host->overlay().sharing());
+  EXPECT_EQ(Probe::backs, 1) << "the share panel took the key";
+}
+
+TEST_F(WindowHostTest, DeviceServicesShowAsAPhoneShowsThem) {
+  DeviceServices& d = host->engine().device();
+  d.toast("Welcome");
+  d.toast("Second");
+  host->frame();
+  EXPECT_EQ(host->overlay().toastShown(), "Welcome");
+  EXPECT_EQ(host->journal().take("toast"), (std::vector<std::string>{"Welcome", "Second"}));
+
+  d.vibrate();
+  host->frame();
+  const Vec2 shake = host->overlay().shake();
+  EXPECT_GT(std::abs(shake.x) + std::abs(shake.y), 0.f);
+
+  d.share("Join my table: 1234");
+  host->frame();
+  ASSERT_TRUE(host->overlay().sharing());
+  clickAt({0, 300});
+  EXPECT_EQ(Probe::clicks, 0) << "the panel is in front of the screen";
+  clickAt({-140, -226});  // Copy
+  EXPECT_FALSE(host->overlay().sharing());
+  EXPECT_EQ(host->overlay().copied(), "Join my table: 1234");
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "Join my table: 1234");
+  SDL_free(clip);
+
+  d.openUrl("https://zenvora.example/store?a=1&b=2");
+  d.openUrl("file:///etc/passwd");
+  for (int i = 0; i < 200 && host->device().opener().running() > 0; ++i) host->frame();
+  std::ifstream in(assets.path() / "opened");
+  std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(opened, "https://zenvora.example/store?a=1&b=2");
+
+  EXPECT_FALSE(host->quitRequested());
+  d.quit();
+  host->run();  // returns at once
+  EXPECT_TRUE(host->quitRequested());
+}
+
+TEST_F(WindowHostTest, AResizedWindowKeepsTheCanvasFittedAndTouchesOnTarget) {
+  SDL_SetWindowSize(host->window().sdl(), 640, 640);
+  for (int i = 0; i < 5; ++i) host->frame();
+  const sdl::CanvasView& v = host->window().view();
+  EXPECT_EQ(v.outputWidth(), 640);
+  EXPECT_GT(v.left(), 100.f) << "bars beside the canvas";
+  clickAt({0, 300});
+  EXPECT_EQ(Probe::clicks, 1);
+}
+
+TEST_F(WindowHostTest, AScreenshotIsTheCanvasAtDesignSizeAndAFailedWriteSaysWhy) {
+  const SDL_Color button = shot({0, 300});
+  EXPECT_GT(button.g, 120) << "the green button";
+  EXPECT_LT(button.r, 120);
+  const Error err = host->screenshot(assets.path() / "no-such-folder" / "x.png");
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.message().find("no-such-folder"), std::string::npos);
+  EXPECT_TRUE(host->placeholdersDrawn().empty());
+}
+
+TEST(WindowOpenTest, AWindowThatCannotBeOpenedIsAnErrorThatSaysWhy) {
+  const char* was = std::getenv("DISPLAY");
+  const std::string keep = was ? was : "";
+  setenv("DISPLAY", ":31999", 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Registry registry;
+  sdl::WindowHostOptions o;
+  o.window.software = true;
+  try {
+    sdl::WindowHost host(o, registry);
+    ADD_FAILURE() << "a window opened without a display";
+  } catch (const sdl::WindowError& e) {
+    EXPECT_NE(std::string(e.what()).find("video"), std::string::npos) << e.what();
+  }
+  if (keep.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace zv::test
