@@ -17,9 +17,11 @@ using S = ServerTagsTeenpatti;
 using P = PlayerTagsTeenPatti;
 
 namespace {
+// Never destroyed: a scene held until the process ends (a static host) still
+// removes its seats from it at exit.
 std::vector<const BasePlayerTeenpatti*>& liveSeats() {
-  static std::vector<const BasePlayerTeenpatti*> seats;
-  return seats;
+  static auto* seats = new std::vector<const BasePlayerTeenpatti*>;
+  return *seats;
 }
 constexpr double kCardScaleSeconds = 0.5;
 }  // namespace

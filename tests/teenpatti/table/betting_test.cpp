@@ -52,8 +52,9 @@ TEST_F(BettingTest, EachControlSendsItsAmountAndPackSendsTheLastBet) {
   recv(betting("7", 20, 5000, "15", 1, 2));  // blind after blind: 20 and 40
   host->journal().take("sound");
   ASSERT_FALSE(engine().click(node("Canvas/Bottom/Panel/MinBtn")));
-  EXPECT_EQ(sentOne(),
-            R"({"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"False"})");
+  EXPECT_EQ(
+      sentOne(),
+      R"({"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"False"})");
   EXPECT_EQ(host->journal().take("sound").size(), 1u) << "the chaal sound";
   ASSERT_FALSE(engine().click(node("Canvas/Bottom/Panel/MaxBtn")));
   EXPECT_EQ(sentOne(), TeenPattiOutbox::SendChaalAmount("7", 40));
@@ -110,7 +111,8 @@ TEST_F(BettingTest, TheServersAnswerClosesThePanelAndTheWinnerResetsIt) {
   EXPECT_FALSE(local().isTimerOn);
   EXPECT_EQ(local().node().find("Coins")->textValue(), "4980");
   seeCards();
-  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"15","TOTAL_BET_AMOUNT":"80","TYPE":"DIRECT","ROOM_MESSAGE":"w"})");
+  recv(
+      R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"15","TOTAL_BET_AMOUNT":"80","TYPE":"DIRECT","ROOM_MESSAGE":"w"})");
   EXPECT_EQ(text("Canvas/Bottom/Panel/MinBtn/Title"), "Blind");
   EXPECT_EQ(bottom().minimumBet, 0);
   recv(boot("7", 4980));
@@ -127,7 +129,8 @@ TEST_F(BettingTest, ATipIsPaidAtOnceAndRefusedWithoutTenCoins) {
   local().coin = 9;
   local().TipAction();
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(host->journal().take("toast"), std::vector<std::string>{"Your Account balence is very low."});
+  EXPECT_EQ(host->journal().take("toast"),
+            std::vector<std::string>{"Your Account balence is very low."});
 }
 
 TEST_F(BettingTest, SeeAndTheCardHandGoOutForTheLocalPlayer) {

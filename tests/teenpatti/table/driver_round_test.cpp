@@ -30,25 +30,30 @@ class DriverRoundTest : public TableFixture {
 
 TEST_F(DriverRoundTest, ARoundPlaysFromRoomInfoThroughSideShowShowAndWinnerToTheNextRound) {
   say(roomInfo(sixPlayers(), 1280));
-  const std::pair<const char*, const char*> seats[] = {
-      {"Canvas/Players/Opponent_1", "13"}, {"Canvas/Players/Opponent_2", "14"},
-      {"Canvas/Players/Opponent_3", "15"}, {"Canvas/Players/Opponent_4", "11"},
-      {"Canvas/Players/Opponent_5", "12"}};
+  const std::pair<const char*, const char*> seats[] = {{"Canvas/Players/Opponent_1", "13"},
+                                                       {"Canvas/Players/Opponent_2", "14"},
+                                                       {"Canvas/Players/Opponent_3", "15"},
+                                                       {"Canvas/Players/Opponent_4", "11"},
+                                                       {"Canvas/Players/Opponent_5", "12"}};
   for (auto [path, id] : seats)
     EXPECT_EQ(seatField(path, "OpponentPlayerTeenpatti", "player_id"), id) << path;
   for (const Player& p : sixPlayers()) say(boot(p.id, p.coins));
   say(R"({"TAG":"CARDS_INFO","ROOM_MESSAGE":"Dealing","CARD_DATA":[{"PLAYER_ID":"7","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":["12","25","38"]},{"PLAYER_ID":"13","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":["-1","-1","-1"]}]})");
   run("advance 1.5");
-  EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "CardValues"),
-            (nlohmann::ordered_json{"12", "25", "38"}));
-  EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "coin"), 4990);
+  EXPECT_EQ(
+      seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "CardValues"),
+      (nlohmann::ordered_json{"12", "25", "38"}));
+  EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "coin"),
+            4990);
   sentByDriver();
 
   // A blind turn after a blind player: 10 and 20; the local player bets 20.
   say(betting("7", 10, 4990, "15", 1, 6));
   run("click Canvas/Bottom/Panel/MaxBtn");
-  EXPECT_EQ(sentByDriver(), nlohmann::ordered_json::parse(
-                                R"([{"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"False"}])"));
+  EXPECT_EQ(
+      sentByDriver(),
+      nlohmann::ordered_json::parse(
+          R"([{"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"False"}])"));
   say(responded("7", 20, 30, 4970, 80));
   EXPECT_FALSE(shown("Canvas/Bottom/Panel"));
 
@@ -61,8 +66,10 @@ TEST_F(DriverRoundTest, ARoundPlaysFromRoomInfoThroughSideShowShowAndWinnerToThe
   auto out = sentByDriver();
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0]["TAG"], "CARD_SHOW_REQUEST");
-  EXPECT_EQ(out[1], nlohmann::ordered_json::parse(
-                        R"({"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"True"})"));
+  EXPECT_EQ(
+      out[1],
+      nlohmann::ordered_json::parse(
+          R"({"TAG":"BET_ACCEPTANCE","ACCEPTANCE":"True","PLAYER_ID":"7","BET_AMOUNT":"20","SIDE_SHOW_REQUEST":"True"})"));
   say(R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"7","SIDE_SHOW_TO_ID":"15","ROOM_MESSAGE":"asks"})");
   say(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"15","CARD_PLAYER_ARRAY":["0","1","2"]})");
   say(R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"7","SIDE_SHOW_TO_ID":"15","ROOM_MESSAGE":"cards"})");
@@ -88,7 +95,8 @@ TEST_F(DriverRoundTest, ARoundPlaysFromRoomInfoThroughSideShowShowAndWinnerToThe
     EXPECT_EQ(seatField(path, "OpponentPlayerTeenpatti", "Betcoin"), 0) << path;
     EXPECT_FALSE(scene().find(std::string(path) + "/card_0")->activeSelf()) << path;
   }
-  EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "Betcoin"), 0);
+  EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "Betcoin"),
+            0);
 }
 
 TEST_F(DriverRoundTest, AutoplaySeesAfterTwoBlindTurnsAndBetsTheSmallerAmount) {
@@ -102,8 +110,10 @@ TEST_F(DriverRoundTest, AutoplaySeesAfterTwoBlindTurnsAndBetsTheSmallerAmount) {
     host->advance(1.0);
     for (auto& s : sent()) {
       auto j = nlohmann::json::parse(s);
-      if (j["TAG"] == "CARD_SHOW_REQUEST") recv(R"({"TAG":"CARD_SEEN","PLAYER_ID":"7","ROOM_MESSAGE":"seen"})");
-      else bets.push_back(j);
+      if (j["TAG"] == "CARD_SHOW_REQUEST")
+        recv(R"({"TAG":"CARD_SEEN","PLAYER_ID":"7","ROOM_MESSAGE":"seen"})");
+      else
+        bets.push_back(j);
     }
     host->advance(3.5);
     for (auto& s : sent()) bets.push_back(nlohmann::json::parse(s));

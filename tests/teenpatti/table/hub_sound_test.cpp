@@ -59,10 +59,11 @@ TEST_F(HubSoundTest, EachSoundEventPlaysItsClipOnOneSource) {
   D::ShowoDistrubuteCardSound();
   D::ShowCollectBootSound();
   D::ShowStartClockSound();
-  EXPECT_EQ(clips(), (std::vector<std::string>{
-                         "Sounds/TeenPatti/turn", "Sounds/TeenPatti/blind", "Sounds/TeenPatti/chaal",
-                         "Sounds/TeenPatti/show", "Sounds/TeenPatti/clapping", "Sounds/TeenPatti/card",
-                         "Sounds/TeenPatti/coins", "stop", "Sounds/TeenPatti/clock"}));
+  EXPECT_EQ(clips(),
+            (std::vector<std::string>{"Sounds/TeenPatti/turn", "Sounds/TeenPatti/blind",
+                                      "Sounds/TeenPatti/chaal", "Sounds/TeenPatti/show",
+                                      "Sounds/TeenPatti/clapping", "Sounds/TeenPatti/card",
+                                      "Sounds/TeenPatti/coins", "stop", "Sounds/TeenPatti/clock"}));
 }
 
 class SilentTableTest : public HubSoundTest {

@@ -34,15 +34,18 @@ TEST_F(PotSideShowTest, ThePotShowsTheServersFigureAndTheLimitsClearAfterTheWinn
 TEST_F(PotSideShowTest, AnUnansweredSideShowIsDeclinedOnceAtTheNextTurn) {
   recv(roomInfo(sixPlayers()));
   sent();
-  recv(R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"14","ROOM_MESSAGE":"?"})");
+  recv(
+      R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"14","ROOM_MESSAGE":"?"})");
   EXPECT_FALSE(shown("Canvas/SideShowPopUp")) << "asked of someone else";
-  recv(R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"7","ROOM_MESSAGE":"kabir asks for a side show"})");
+  recv(
+      R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"7","ROOM_MESSAGE":"kabir asks for a side show"})");
   EXPECT_TRUE(shown("Canvas/SideShowPopUp"));
   EXPECT_EQ(text("Canvas/SideShowPopUp/Box/messageText"), "kabir asks for a side show");
   EXPECT_TRUE(local().isTimerOn) << "the asked player's turn timer restarts";
   recv(betting("14", 10, 2500));
-  EXPECT_EQ(sentOne(),
-            R"({"TAG":"SIDE_SHOW_ACCEPTANCE","ACCEPTANCE":"False","SIDE_SHOW_TO_ID":"7","SIDE_SHOW_FROM_ID":"13"})");
+  EXPECT_EQ(
+      sentOne(),
+      R"({"TAG":"SIDE_SHOW_ACCEPTANCE","ACCEPTANCE":"False","SIDE_SHOW_TO_ID":"7","SIDE_SHOW_FROM_ID":"13"})");
   EXPECT_FALSE(shown("Canvas/SideShowPopUp"));
   recv(betting("15", 10, 8000));
   EXPECT_TRUE(sent().empty());
@@ -51,10 +54,12 @@ TEST_F(PotSideShowTest, AnUnansweredSideShowIsDeclinedOnceAtTheNextTurn) {
 TEST_F(PotSideShowTest, AnAnsweredSideShowSendsNothingMore) {
   recv(roomInfo(sixPlayers()));
   sent();
-  recv(R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"7","ROOM_MESSAGE":"?"})");
+  recv(
+      R"({"TAG":"SIDE_SHOW_TRANSFER","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"7","ROOM_MESSAGE":"?"})");
   ASSERT_FALSE(engine().click(node("Canvas/SideShowPopUp/Box/AcceptBtn")));
-  EXPECT_EQ(sentOne(),
-            R"({"TAG":"SIDE_SHOW_ACCEPTANCE","ACCEPTANCE":"True","SIDE_SHOW_TO_ID":"7","SIDE_SHOW_FROM_ID":"13"})");
+  EXPECT_EQ(
+      sentOne(),
+      R"({"TAG":"SIDE_SHOW_ACCEPTANCE","ACCEPTANCE":"True","SIDE_SHOW_TO_ID":"7","SIDE_SHOW_FROM_ID":"13"})");
   recv(betting("14", 10, 2500));
   EXPECT_TRUE(sent().empty());
 }

@@ -13,7 +13,8 @@ class CreateTableTest : public TableFixture {
 
 TEST_F(CreateTableTest, TheHostSharesTheCodeAndStartsOnceAnotherPlayerAsks) {
   EXPECT_TRUE(shown("Canvas/CreateTablePanel"));
-  EXPECT_EQ(text("Canvas/CreateTablePanel/Box/Title"), "Share this code to play with your friends.");
+  EXPECT_EQ(text("Canvas/CreateTablePanel/Box/Title"),
+            "Share this code to play with your friends.");
   Node& start = node("Canvas/CreateTablePanel/Box/StartBtn");
   EXPECT_FALSE(start.button->interactable);
   GameDelegateTeenPatti::ShowPrivateTableCode("40123");

@@ -142,13 +142,15 @@ TEST_F(SeatTest, TheWinnerRevealsCardsUnlessDirectAndPaysTheLocalWinner) {
   dealSixPlayers();
   recv(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"13","CARD_PLAYER_ARRAY":["3","16","29"]})");
   status("13", 1);  // back to backs
-  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"13","TOTAL_BET_AMOUNT":"60","TYPE":"DIRECT","ROOM_MESSAGE":"w"})");
+  recv(
+      R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"13","TOTAL_BET_AMOUNT":"60","TYPE":"DIRECT","ROOM_MESSAGE":"w"})");
   EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
   EXPECT_TRUE(kabir().Rays->activeSelf());
   EXPECT_TRUE(kabir().DealSymbol->activeSelf());
   host->journal().take("sound");
   const int coin = local().coin;
-  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"7","TOTAL_BET_AMOUNT":"60","TYPE":"SHOW","ROOM_MESSAGE":"w"})");
+  recv(
+      R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"7","TOTAL_BET_AMOUNT":"60","TYPE":"SHOW","ROOM_MESSAGE":"w"})");
   EXPECT_EQ(picture(kabir(), 1), "Images_Teenpatti/cards/16");
   EXPECT_EQ(picture(opponent(2), 1), "Images_Teenpatti/cards/cradFold_s") << "-1: no face to show";
   EXPECT_EQ(local().coin, coin + 60);
@@ -169,9 +171,11 @@ TEST_F(SeatTest, SideShowCardsShowOnlyToItsTwoPlayers) {
   dealSixPlayers();
   recv(R"({"TAG":"CARDS_INFO_NEW","PLAYER_ID":"13","CARD_PLAYER_ARRAY":["3","16","29"]})");
   status("13", 1);
-  recv(R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"14","ROOM_MESSAGE":"s"})");
+  recv(
+      R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"13","SIDE_SHOW_TO_ID":"14","ROOM_MESSAGE":"s"})");
   EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/cradFold_s");
-  recv(R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"7","SIDE_SHOW_TO_ID":"13","ROOM_MESSAGE":"s"})");
+  recv(
+      R"({"TAG":"SIDE_SHOW_CARD_SHOW","SIDE_SHOW_FROM_ID":"7","SIDE_SHOW_TO_ID":"13","ROOM_MESSAGE":"s"})");
   EXPECT_EQ(picture(kabir(), 0), "Images_Teenpatti/cards/3");
   EXPECT_EQ(picture(local(), 0), "Images_Teenpatti/cards/12");
   EXPECT_EQ(local().Status, 2);
@@ -183,9 +187,9 @@ TEST_F(SeatTest, TheBadgeFollowsTheLastAction) {
   recv(roomInfo({{"7", "asha", 0}, {"13", "kabir", 1}}));
   Node& badge = *opponent(1).StatusImage;
   const std::pair<const char*, const char*> cases[] = {
-      {"BLIND", "blind"}, {"SEEN", "seen"}, {"CHAAL", "chaal"}, {"SHOW", "chaal"},
-      {"SIDE SHOW", "chaal"}, {"PACK", "pack"}, {"BOOT", "boot"}, {"WAITING", "wait"},
-      {"DANCE", "wait"}};
+      {"BLIND", "blind"}, {"SEEN", "seen"},       {"CHAAL", "chaal"},
+      {"SHOW", "chaal"},  {"SIDE SHOW", "chaal"}, {"PACK", "pack"},
+      {"BOOT", "boot"},   {"WAITING", "wait"},    {"DANCE", "wait"}};
   for (auto [value, pic] : cases) {
     recv(R"({"TAG":"LAST_ACTION","PLAYER_ID":"13","VALUE":")" + std::string(value) + R"("})");
     EXPECT_TRUE(badge.activeSelf()) << value;

@@ -14,8 +14,9 @@ class ControllerTest : public TableFixture {
     return out;
   }
   void replyCoin(const std::string& running, const std::string& reason = "") {
-    http().reply("GET_COIN", R"({"status":"OK","message":"","data":[{"balance":"9000","game_running":")" +
-                                 running + R"(","stop_reason":")" + reason + R"("}]})");
+    http().reply("GET_COIN",
+                 R"({"status":"OK","message":"","data":[{"balance":"9000","game_running":")" +
+                     running + R"(","stop_reason":")" + reason + R"("}]})");
     host->frames(1);
   }
 };
@@ -34,7 +35,8 @@ TEST_F(ControllerTest, RoomInfoSeatsEachPlayerOnceAndWithoutTheLocalRecordStillS
   EXPECT_EQ(opponent(3).player_id, "11");
   recv(roomInfo({{"7", "asha", 4}, {"11", "ravi", 1}, {"12", "meena", 2}}));
   int ravis = 0;
-  for (int s = 1; s <= 5; ++s) ravis += opponent(s).node().activeSelf() && opponent(s).player_id == "11";
+  for (int s = 1; s <= 5; ++s)
+    ravis += opponent(s).node().activeSelf() && opponent(s).player_id == "11";
   EXPECT_EQ(ravis, 1);
   EXPECT_EQ(opponent(4).player_id, "12");
   // No local record: the local seat and chair stay; the others are still seated.
@@ -126,7 +128,8 @@ TEST_F(ControllerTest, EveryMessageIsFollowedByAGamesRunningCheckOneAtATime) {
   auto first = checks();
   ASSERT_EQ(first.size(), 1u) << "the check of the screen's start";
   EXPECT_EQ(first[0].url, engine().settings().accountUrl);
-  EXPECT_EQ(first[0].fields, (FormFields{{"TAG", "GET_COIN"}, {"username", "asha7"}, {"token", "t0k3n"}}));
+  EXPECT_EQ(first[0].fields,
+            (FormFields{{"TAG", "GET_COIN"}, {"username", "asha7"}, {"token", "t0k3n"}}));
   recv(R"({"TAG":"POT_LIMIT_REACHED","ROOM_MESSAGE":"Pot limit"})");
   recv("not json");
   EXPECT_TRUE(checks().empty()) << "one waits for its reply already";

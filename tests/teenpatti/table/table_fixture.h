@@ -137,17 +137,17 @@ class TableFixture : public ::testing::Test {
   }
   // The local player "7" in chair 2 and five others around the table.
   static std::vector<Player> sixPlayers() {
-    return {{"7", "asha", 2}, {"11", "ravi", 0}, {"12", "meena", 1},
-            {"13", "kabir", 3}, {"14", "dev", 4}, {"15", "zoya", 5}};
+    return {{"7", "asha", 2},   {"11", "ravi", 0}, {"12", "meena", 1},
+            {"13", "kabir", 3}, {"14", "dev", 4},  {"15", "zoya", 5}};
   }
   static std::string boot(const std::string& id, int coins, int bootAmount = 10, int pot = 60) {
     return R"({"TAG":"COLLECT_BOOT_AMOUNT","PLAYER_ID":")" + id + R"(","TOTAL_COINS":")" +
            std::to_string(coins) + R"(","BOOT_AMOUNT":")" + std::to_string(bootAmount) +
-           R"(","TOTAL_BET_AMOUNT":")" + std::to_string(pot) + R"(","ROOM_MESSAGE":"Boot collected"})";
+           R"(","TOTAL_BET_AMOUNT":")" + std::to_string(pot) +
+           R"(","ROOM_MESSAGE":"Boot collected"})";
   }
   static std::string betting(const std::string& id, int stake, int coins,
-                             const std::string& prev = "15", int prevStatus = 1,
-                             int active = 6) {
+                             const std::string& prev = "15", int prevStatus = 1, int active = 6) {
     return R"({"TAG":"ROOM_BETTING","PLAYER_ID":")" + id + R"(","BET_AMOUNT":")" +
            std::to_string(stake) + R"(","TOTAL_COINS":")" + std::to_string(coins) +
            R"(","PREVIOUS_PLAYER_ID":")" + prev + R"(","PREVIOUS_PLAYER_STATUS":")" +
@@ -171,7 +171,8 @@ class TableFixture : public ::testing::Test {
     for (const Player& p : sixPlayers()) {
       if (!data.empty()) data += ",";
       const std::string hand = p.id == "7" ? R"(["12","25","38"])" : R"(["-1","-1","-1"])";
-      data += R"({"PLAYER_ID":")" + p.id + R"(","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":)" + hand + "}";
+      data +=
+          R"({"PLAYER_ID":")" + p.id + R"(","JOKER_CARD":"-1","CARD_PLAYER_ARRAY":)" + hand + "}";
     }
     recv(R"({"TAG":"CARDS_INFO","ROOM_MESSAGE":"Dealing","CARD_DATA":[)" + data + "]}");
     host->advance(1.5);

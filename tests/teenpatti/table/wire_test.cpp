@@ -58,9 +58,9 @@ TEST(TeenPattiWire, CardArraysHoldNoCardOrAHandOfThreeCodesFromMinusOneTo51) {
   EXPECT_EQ(readCards(Json::parse(R"(["12",25,"-1"])")),
             (std::vector<std::string>{"12", "25", "-1"}));
   EXPECT_TRUE(readCards(Json::array()).empty());
-  for (const char* bad : {R"(["1","2"])", R"(["1","2","3","4"])", R"(["1","2","52"])",
-                          R"(["1","2","-2"])", R"(["1","2","x"])", R"("12,25,38")",
-                          R"(["1","2",null])", R"(["1","2","99999999999"])"})
+  for (const char* bad :
+       {R"(["1","2"])", R"(["1","2","3","4"])", R"(["1","2","52"])", R"(["1","2","-2"])",
+        R"(["1","2","x"])", R"("12,25,38")", R"(["1","2",null])", R"(["1","2","99999999999"])"})
     EXPECT_THROW(readCards(Json::parse(bad)), WireError) << bad;
 }
 
