@@ -17,6 +17,7 @@
 // error panel says so while the client keeps trying.
 #include <string>
 
+#include "ludo/match/ludo_controller.h"
 #include "ludo/match/ludo_outbox.h"
 #include "platform/component.h"
 #include "platform/room_service.h"
@@ -31,8 +32,9 @@ class LudoRoomClient : public Component, public RoomListener {
   static constexpr double kMaxRetryDelay = 8.0;
 
   // Process-wide: whether the room connection is up (after result 0 or 8),
-  // and the status line the loading screen shows.
-  static inline bool socketConnected = false;
+  // the quit confirmation's own flag; and the status line the loading
+  // screen shows.
+  static inline bool& socketConnected = QuitGameScript::socketConnected;
   static inline std::string ServerMessage = "Connecting with server";
 
   std::string appKey;

@@ -89,15 +89,16 @@ class OnlineFixture : public ::testing::Test {
     host->frames(1);
   }
   // Connects and sits at room 58 of a public table: the search finds none, a
-  // table is created, joined and subscribed. Clears the calls and messages.
-  void seatAtNewTable() {
+  // table is created, joined and subscribed. Clears the calls and, unless
+  // keepSent, the messages sent (the join hello).
+  void seatAtNewTable(bool keepSent = false) {
     answer("connect", 0);
     answer("join", 4);
     answer("create", 0, "58");
     answer("join", 0, "58");
     answer("subscribe", 0, "58");
     calls();
-    sent();
+    if (!keepSent) sent();
   }
   // Errors logged since the last look.
   std::vector<std::string> errors() {
