@@ -1,0 +1,60 @@
+// The same workload as zenvora-room-load against the relay room of server.mjs:
+// N clients in rooms of 4 (first half) and 6, each sending one small chat
+// message per 1/RATE s; prints one JSON line with the same figures.
+//   node load.mjs PORT CLIENTS RATE SECONDS WARMUP SERVER_PID
+import { readFileSync } from "node:fs";
+import { Client } from "@colyseus/sdk";
+
+const [port, clients, rate, seconds, warmup, serverPid] = process.argv.slice(2).map(Number);
+const client = new Client(`ws://127.0.0.1:${port}`);
+const rooms = [];
+let measuring = false, delivered = 0, failed = 0;
+const latencies = [];
+
+async function join(size) {
+  try {
+    const room = await client.joinOrCreate("relay", { size });
+    room.onMessage("chat", (m) => {
+      if (!measuring) return;
+      delivered++;
+      latencies.push(performance.now() - m.T);
+    });
+    rooms.push(room);
+  } catch (e) {
+    failed++;
+  }
+}
+
+// Rooms fill one after the other: join in groups of the room size.
+for (let i = 0; i < clients; ) {
+  const size = i < clients / 2 ? 4 : 6;
+  const group = [];
+  for (let k = 0; k < size && i < clients; ++k, ++i) group.push(join(size));
+  await Promise.all(group);
+}
+
+const period = 1000 / rate;
+rooms.forEach((room, k) => {
+  setTimeout(() => {
+    setInterval(() => room.send("chat", { TAG: "MESSAGE", T: performance.now(), VALUE: "hello" }), period);
+  }, (period * k) / rooms.length);
+});
+await new Promise((r) => setTimeout(r, warmup * 1000));
+measuring = true;
+const started = performance.now();
+await new Promise((r) => setTimeout(r, seconds * 1000));
+measuring = false;
+const elapsed = (performance.now() - started) / 1000;
+let rss = -1;
+try {
+  const status = readFileSync(`/proc/${serverPid}/status`, "utf8");
+  rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
+} catch {}
+latencies.sort((a, b) => a - b);
+const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
+console.log(JSON.stringify({
+  server: "colyseus", clients, connected: rooms.length, failed,
+  deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
+  server_rss_kib: rss, rss_per_client_kib: rss > 0 && rooms.length ? rss / rooms.length : -1,
+}));
+process.exit(0);

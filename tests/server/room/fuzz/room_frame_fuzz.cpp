@@ -1,0 +1,31 @@
+// Fuzzes the room server's frame reader with arbitrary frame texts: it must
+// never crash, hang or leak, and what it accepts must keep its limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "server/room/room_wire.h"
+
+using namespace zv::server::room;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  Decoded d = decodeClientFrame(text);
+  if (!d.fatal.empty()) return 0;
+  const ClientFrame& f = d.frame;
+  // Readable frames name an operation; channel frames carry a sequence number.
+  if (f.opName.empty()) std::abort();
+  if (f.op != Op::Connect && f.op != Op::Recover && f.op != Op::Ack && f.seq <= 0) std::abort();
+  if (f.invalid.empty()) {
+    if (f.user.size() > kMaxUserBytes || f.name.size() > kMaxNameBytes ||
+        f.owner.size() > kMaxNameBytes || f.properties.size() > kMaxProperties ||
+        f.maxUsers > kMaxRoomUsers)
+      std::abort();
+    if ((f.op == Op::JoinRoom || f.op == Op::SubscribeRoom || f.op == Op::LiveRoomInfo) &&
+        f.roomId == 0)
+      std::abort();
+  }
+  (void)parseRoomId(text.substr(0, 12));
+  return 0;
+}
