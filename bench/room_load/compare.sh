@@ -16,6 +16,7 @@ RATE=${RATE:-2}
 RUN_SECONDS=${RUN_SECONDS:-20}
 WARMUP=${WARMUP:-3}
 SERVER_CORES=${SERVER_CORES:-0,1}
+SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
 LOAD_CORES=${LOAD_CORES:-2-5}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
@@ -28,7 +29,7 @@ trap cleanup EXIT
 
 # ---- zenvora
 taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$work/data" --http-port 0 \
-  --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads 2 --max-connections 20000 \
+  --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" --max-connections 20000 \
   >"$work/ports" 2>"$work/server.log" &
 pids+=($!)
 zpid=$!
