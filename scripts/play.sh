@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the client on the embedded local
-# servers. Until the window lands this is the driver's interactive prompt.
+# Installs what is missing, builds and opens Zenvora in a window on the
+# embedded local servers. Without a display it says so, shows how to run the
+# window under Xvfb, and opens the headless driver's prompt instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target zenvora-driver
 data=${ZENVORA_DATA:-"$HOME/.local/share/zenvora"}
 mkdir -p "$data"
-echo "Zenvora headless prompt: type commands (help lists them), Ctrl-D quits."
-exec build/src/tools/zenvora-driver --data "$data" --local "$@"
+
+headless() {
+  cat >&2 <<'TEXT'
+play: to run the window without a screen, start it under Xvfb, for example
+play:   xvfb-run -a build/src/tools/zenvora --script FILE
+play: with screenshot commands in FILE (zenvora --help lists the options).
+play: opening the headless prompt instead.
+TEXT
+  cmake --build build -j "$(nproc)" --target zenvora-driver
+  echo "Zenvora headless prompt: type commands (help lists them), Ctrl-D quits."
+  exec build/src/tools/zenvora-driver --data "$data" --local "$@"
+}
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: no display here (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
+  headless "$@"
+fi
+cmake --build build -j "$(nproc)" --target zenvora
+status=0
+build/src/tools/zenvora --data "$data" "$@" || status=$?
+# Status 1 without a script: the window could not be opened (zenvora said why).
+if [ "$status" -eq 1 ] && [[ " $* " != *" --script "* ]]; then headless; fi
+exit "$status"

@@ -46,7 +46,11 @@ const char* kUsage =
     "  --help         this text\n"
     "\n"
     "In the window: click or touch to play, Escape is the back key, type into a text\n"
-    "field after clicking it, Enter finishes typing.\n";
+    "field after clicking it, Enter finishes typing.\n"
+    "\n"
+    "Exit status: 0 when the window was closed (or the script succeeded), 1 when no\n"
+    "window could be opened or a script command failed, 2 for bad options, an\n"
+    "unreadable script or settings file, or local servers that would not start.\n";
 
 std::string defaultAssets() {
   if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
@@ -159,20 +163,25 @@ int main(int argc, char** argv) {
   }
 
   // The backends: --backend, else the ones the settings name, else the
-  // reference servers in this process.
+  // reference servers (backends and room servers) in this process.
   std::unique_ptr<zv::server::LocalServers> servers;
   if (args.backend.empty() && !settings.backendsConfigured) {
     try {
       servers = std::make_unique<zv::server::LocalServers>(args.host.dataDir / "server");
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zenvora: cannot start the local servers: %s\n", e.what());
-      return 1;
+      return 2;
     }
     args.backend = servers->baseUrl();
   }
   if (!args.backend.empty()) {
     settings.settings.accountUrl = args.backend + "/app/index.php";
     settings.settings.ludoUrl = args.backend + "/app/ludo/index.php";
+  }
+  if (servers) {
+    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = "127.0.0.1";
+    settings.settings.ludoRoomPort = servers->ludoRoomPort();
+    settings.settings.teenPattiRoomPort = servers->teenPattiRoomPort();
   }
   zv::MainLoopQueue mainQueue;  // outlives the clients that post to it
   zv::net::CurlHttpClient http(mainQueue);

@@ -153,20 +153,21 @@ bool DeviceOverlay::pointerUp(Vec2 p) {
   Node* was = std::exchange(pressed_, nullptr);
   Node* now = buttonAt(p);
   if (was && was == now) {
-    if (now == copyButton_) {
-      copied_ = shareText_->textValue();
-      if (SDL_SetClipboardText(copied_.c_str()) == 0)
-        toast("Copied to the clipboard");
-      else
-        toast("Cannot copy to the clipboard");
+    if (now == copyButton_)
+      copy();
+    else
       closeShare();
-    } else {
-      closeShare();
-    }
   } else if (!was && !inside(*sharePanel_->child(0), p)) {
     closeShare();  // a tap outside the panel dismisses it, as a share sheet does
   }
   return true;
+}
+
+void DeviceOverlay::copy() {
+  copied_ = shareText_->textValue();
+  toast(SDL_SetClipboardText(copied_.c_str()) == 0 ? "Copied to the clipboard"
+                                                   : "Cannot copy to the clipboard");
+  closeShare();
 }
 
 bool DeviceOverlay::back() {

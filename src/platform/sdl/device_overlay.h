@@ -40,6 +40,8 @@ class DeviceOverlay {
   bool pointerDown(Vec2 design);
   bool pointerUp(Vec2 design);
   bool back();
+  // The share panel's "Copy": the text to the clipboard, and the panel closes.
+  void copy();
   // The overlay button held down, for the pressed look.
   const Node* pressed() const { return pressed_; }
   // The text last copied to the clipboard.

@@ -18,6 +18,14 @@ void addWindowCommands(CommandRunner& runner, WindowHost& host) {
                return OJ{{"screenshot", c.line},
                          {"placeholders", commands::list(host.placeholdersDrawn())}};
              });
+  runner.add("fast", "fast SECONDS               play SECONDS of game time as fast as frames draw",
+             [&host](const CommandRunner::Call& c) -> std::optional<OJ> {
+               commands::need(c, 1, "fast SECONDS");
+               const double s = commands::number(c.words[0], "SECONDS");
+               if (s < 0 || s > 86400) throw CommandError("SECONDS must be from 0 to 86400");
+               host.runFast(s);
+               return std::nullopt;
+             });
   runner.add("window", "window                     the window's size, output and renderer",
              [&host](const CommandRunner::Call&) -> std::optional<OJ> {
                int w = 0, h = 0;
@@ -40,9 +48,20 @@ void addWindowCommands(CommandRunner& runner, WindowHost& host) {
                return std::nullopt;
              });
   runner.add(
-      "overlay", "overlay                    the toast shown, the share panel, the clipboard copy",
-      [&host](const CommandRunner::Call&) -> std::optional<OJ> {
+      "overlay", "overlay [copy|close]       the toast shown and the share panel; copy or close it",
+      [&host](const CommandRunner::Call& c) -> std::optional<OJ> {
         DeviceOverlay& o = host.overlay();
+        const std::string what = c.words.empty() ? "" : c.words[0];
+        if (what == "copy" || what == "close") {
+          if (!o.sharing()) throw CommandError("no share panel is open");
+          if (what == "close")
+            o.back();
+          else
+            o.copy();
+          host.frame();
+        } else if (!what.empty()) {
+          throw CommandError("usage: overlay [copy|close]");
+        }
         return OJ{{"toast", o.toastShown()}, {"sharing", o.sharing()}, {"copied", o.copied()}};
       });
 }

@@ -118,6 +118,17 @@ void WindowHost::runFor(double seconds) {
   while (!quitRequested() && now() < until) frame();
 }
 
+void WindowHost::runFast(double seconds) {
+  const bool paced = paced_;
+  const double step = fixedStep_;
+  paced_ = false;
+  fixedStep_ = 1.0 / std::max(1, opts_.frameRate);
+  for (auto n = std::int64_t(seconds / fixedStep_ + 0.5); n > 0 && !quitRequested(); --n) frame();
+  paced_ = paced;
+  fixedStep_ = step;
+  lastFrame_ = now();  // the fast frames are not real time to catch up on
+}
+
 void WindowHost::frame() {
   const double wallStart = now();
   const double cpuStart = threadCpuSeconds();

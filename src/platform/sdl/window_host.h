@@ -75,6 +75,8 @@ class WindowHost : public ScriptHost {
   void run();
   // Frames for this many seconds of real time, or until quit.
   void runFor(double seconds);
+  // Frames for this many seconds of game time, 1/60 s each, back to back.
+  void runFast(double seconds);
   // One frame: events, the engine's step, drawing and presenting.
   void frame();
   bool quitRequested() const;
