@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libssl-dev libboost-dev libsodium-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcairo2-dev fonts-dejavu-core xvfb xauth
+  libx11-dev
   clang
   libtomlplusplus-dev
 )
