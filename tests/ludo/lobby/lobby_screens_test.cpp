@@ -76,6 +76,33 @@ TEST_F(LudoLobby, ARefusedRefreshSignsThePlayerOutToTheLoginScreen) {
     EXPECT_EQ(prefs().getString(k), "") << k;
 }
 
+TEST_F(LudoLobby, BalanceRepliesThatCannotBeReadChangeNothing) {
+  struct Case {
+    const char* what;
+    bool transport;
+    const char* body;
+  } cases[] = {{"not JSON", false, "<html>"},
+               {"an empty body", false, ""},
+               {"no balance in the record", false, R"({"status":"OK","data":[{"id":"42"}]})"},
+               {"no record", false, R"({"status":"OK","data":[]})"},
+               {"a transport failure", true, "Couldn't connect to server"},
+               {"a time-out", true, "Timeout was reached"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    call("TopBar.UpdateUserCoin");
+    if (c.transport)
+      fail("USER_INFO", c.body);
+    else
+      reply("USER_INFO", c.body);
+    EXPECT_EQ(sceneName(), "LobiScene");
+    EXPECT_EQ(prefs().getString("coin"), "200");
+    EXPECT_EQ(prefs().getString("Token"), "t0k3n");
+  }
+  reply("USER_INFO", R"({"status":"ok","data":[{"coin":"5"}]})");
+  host->frames(2);
+  EXPECT_EQ(sceneName(), "LogIn") << "a lower-case ok is a refusal";
+}
+
 TEST_F(LudoLobby, EachWayToPlayStoresItsTableChoice) {
   struct Case {
     const char* op;
