@@ -185,6 +185,9 @@ void LudoManager::onSmiley(const WireReader& m) {
 
 void LudoManager::onTimer(const WireReader& m) {
   const int seconds = m.integer("VALUE");
+  // The countdown goes down once a second from here: it must start at or above zero.
+  if (seconds < 0)
+    throw WireError("\"VALUE\" is not a count of seconds: " + std::to_string(seconds));
   if (!timerPanel) return;
   if (auto* t = timerPanel->getComponent<TimerScript>())
     t->startTimer(seconds);

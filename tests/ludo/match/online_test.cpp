@@ -149,7 +149,7 @@ TEST_F(OnlineMatchTest, AnEntryWithoutAColourOrWithAnUnsafeAvatarFillsNothingUns
   EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(OnlineMatchTest, TheServersTurnDriesTheDiceTheTokensAndTheResult) {
+TEST_F(OnlineMatchTest, TheServersTurnDrivesTheDiceTheTokensAndTheResult) {
   seated();
   Turns turns;
   LudoDelegate::onTurnChange.add<&Turns::on>(&turns);
@@ -385,6 +385,7 @@ TEST_F(OnlineMatchTest, BadMessagesAreLoggedAndDroppedWithoutHarm) {
       {"unknown emoji", R"({"TAG":"SMILEY","PLAYER":"17","VALUE":"../../secret"})", true},
       {"emoji 47", R"({"TAG":"SMILEY","PLAYER":"17","VALUE":"Emoji/E_47"})", true},
       {"room data not an array", R"({"TAG":"ROOM_INFO","ROOM_DATA":{"COLOR":"1"}})", true},
+      {"negative timer", R"({"TAG":"TIMER","VALUE":"-2147483648"})", true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,6 +401,7 @@ TEST_F(OnlineMatchTest, BadMessagesAreLoggedAndDroppedWithoutHarm) {
     EXPECT_FALSE(seat(0).dice->enable);
     EXPECT_FALSE(seat(0).smileyPanel->activeSelf());
     EXPECT_EQ(seat(1).playerID, "23");
+    EXPECT_FALSE(shown("Canvas/GameManager/Time"));
     EXPECT_TRUE(sent().empty());
   }
   // Effects before the fault stay: the first entry fills its seat, the bad colour ends the rest.
