@@ -49,8 +49,9 @@ const char* kUsage =
     "field after clicking it, Enter finishes typing.\n"
     "\n"
     "Exit status: 0 when the window was closed (or the script succeeded), 1 when no\n"
-    "window could be opened or a script command failed, 2 for bad options, an\n"
-    "unreadable script or settings file, or local servers that would not start.\n";
+    "window could be opened, the display went away or a script command failed,\n"
+    "2 for bad options, an unreadable script or settings file, or local servers\n"
+    "that would not start.\n";
 
 std::string defaultAssets() {
   if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
   if (args.script.empty()) {
     (void)engine.openScene("Splash");
     host->run();
-    return 0;
+    return host->displayLost() ? 1 : 0;
   }
 
   zv::CommandRunner runner(*host);
@@ -227,5 +228,5 @@ int main(int argc, char** argv) {
     if (args.strict && runner.failed()) break;
   }
   if (args.keepOpen && !host->quitRequested()) host->run();
-  return runner.failed() ? 1 : 0;
+  return runner.failed() || host->displayLost() ? 1 : 0;
 }

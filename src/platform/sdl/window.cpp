@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/sdl/art/picture.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/sdl/sprite_baker.h"
 
 namespace zv::sdl {
@@ -31,7 +32,9 @@ SdlLibraries::SdlLibraries() {
 SdlLibraries::~SdlLibraries() {
   IMG_Quit();
   TTF_Quit();
-  SDL_Quit();
+  // Closing a display connection that is gone can wait for ever; the process
+  // is ending anyway.
+  if (!DisplayWatch::lost()) SDL_Quit();
 }
 
 namespace {
@@ -73,6 +76,7 @@ Window::Window(const WindowOptions& o, Log& log) {
                              flags);
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  DisplayWatch::install(window_);
   if (!o.software) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
@@ -103,6 +107,9 @@ Window::Window(const WindowOptions& o, Log& log) {
 }
 
 Window::~Window() {
+  // A window on a display that went away waits for ever to be unmapped: it is
+  // left to the end of the process.
+  if (DisplayWatch::lost()) return;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/sdl/device_overlay.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/sdl/font_files.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/pointer_input.h"
@@ -109,6 +110,10 @@ bool WindowHost::quitRequested() const {
   return closed_ || device_->quitRequested();
 }
 
+bool WindowHost::displayLost() const {
+  return DisplayWatch::lost();
+}
+
 void WindowHost::run() {
   while (!quitRequested()) frame();
 }
@@ -134,6 +139,10 @@ void WindowHost::frame() {
   const double cpuStart = threadCpuSeconds();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (DisplayWatch::lost() && !closed_) {
+    log_.error("Window", "the display went away: closing the window (everything is saved)");
+    closed_ = true;
+  }
 
   const double t = now();
   pacer_->stepElapsed(fixedStep_ > 0 ? fixedStep_ : t - lastFrame_);
@@ -141,7 +150,7 @@ void WindowHost::frame() {
   presentDevice();
   editor_->check(engine_->scene());
   device_->opener().reap();
-  if (!minimised_) draw(true);
+  if (!minimised_ && !closed_) draw(true);
   ++frameCount_;
 
   const double cpu = threadCpuSeconds() - cpuStart;

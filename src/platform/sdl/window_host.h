@@ -80,6 +80,8 @@ class WindowHost : public ScriptHost {
   // One frame: events, the engine's step, drawing and presenting.
   void frame();
   bool quitRequested() const;
+  // Whether the window closed because its display went away.
+  bool displayLost() const;
   // Whether frames wait for their turn (60 a second); off runs them back to back.
   void setPaced(bool on) { paced_ = on; }
   // Each frame covers exactly this much game time instead of the real time

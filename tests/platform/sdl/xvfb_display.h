@@ -1,7 +1,10 @@
 #pragma once
-// A private X display for tests that open windows: one Xvfb per test program,
-// started on first use with -displayfd (it picks a free display number, so
-// test programs running side by side never meet) and stopped at exit.
+// Private X displays for tests that open windows. Xvfb starts with
+// -displayfd, so it picks a free display number and test programs running
+// side by side never meet.
+//  - XvfbDisplay::ensure(): one display per test program, started on first
+//    use, DISPLAY pointed at it, stopped at exit;
+//  - Xvfb: one more display, for a test that takes it away.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,61 +19,46 @@ extern char** environ;
 
 namespace zv::test {
 
-class XvfbDisplay {
+class Xvfb {
  public:
+  Xvfb() = default;
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  ~Xvfb() { stop(); }
+
   // Whether an Xvfb program is on the PATH.
   static bool installed() {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
+    const std::string dirs = path ? path : "/usr/bin:/bin";
     for (std::size_t at = 0; at <= dirs.size();) {
       const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-      const std::string file = dirs.substr(at, end - at) + "/Xvfb";
-      if (access(file.c_str(), X_OK) == 0) return true;
+      if (access((dirs.substr(at, end - at) + "/Xvfb").c_str(), X_OK) == 0) return true;
       at = end + 1;
     }
     return false;
   }
 
-  // Starts Xvfb once and points DISPLAY at it; "" on success, else why not.
-  static std::string ensure() {
-    static std::string outcome = start();
-    return outcome;
-  }
-
- private:
-  static pid_t& pid() {
-    static pid_t p = 0;
-    return p;
-  }
-  static void stop() {
-    if (pid() > 0) {
-      kill(pid(), SIGTERM);
-      waitpid(pid(), nullptr, 0);
-      pid() = 0;
-    }
-  }
-  static std::string start() {
+  // Starts the server; "" once it accepts clients, else why not.
+  std::string start() {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe for Xvfb";
-    const std::string fd = std::to_string(fds[1]);
-    std::string a[] = {"Xvfb", "-displayfd",   fd,          "-screen",
-                       "0",    "1280x1024x24", "-nolisten", "tcp"};
+    std::string a[] = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                       "-screen",   "0",          "1280x1024x24",
+                       "-nolisten", "tcp"};
     char* argv[] = {a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
                     a[5].data(), a[6].data(), a[7].data(), nullptr};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t p = 0;
-    const int rc = posix_spawnp(&p, "Xvfb", &fa, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (rc != 0) {
       close(fds[0]);
+      pid_ = 0;
       return "Xvfb did not start";
     }
-    pid() = p;
-    std::atexit(stop);
     // Xvfb writes the display number once it accepts clients.
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
@@ -78,9 +66,38 @@ class XvfbDisplay {
     while (poll(&pfd, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return "Xvfb gave no display number";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display_ = ":" + number;
     return "";
+  }
+  const std::string& display() const { return display_; }
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+    }
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+class XvfbDisplay {
+ public:
+  static bool installed() { return Xvfb::installed(); }
+  // Starts the program's Xvfb once and points DISPLAY at it; "" on success.
+  static std::string ensure() {
+    static Xvfb server;
+    static const std::string outcome = [] {
+      std::string why = server.start();
+      if (why.empty()) {
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+      }
+      return why;
+    }();
+    return outcome;
   }
 };
 

@@ -82,6 +82,39 @@ TEST(ZenvoraProgramTest, WithoutADisplayItExitsWithStatusOneAndSaysWhatToDo) {
   EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
 }
 
+TEST(ZenvoraProgramTest, ADisplayThatGoesAwayClosesTheWindowAndEndsTheProgramCleanly) {
+  if (!Xvfb::installed()) GTEST_SKIP() << "no Xvfb";
+  Xvfb server;
+  ASSERT_EQ(server.start(), "");
+  TempDir dir;
+  dir.write("script",
+            "prefs seti GAME_TYPE 3\nopen GameScene\nadvance 0.5\nclick GREEN\n"
+            "autoplay on\nadvance 30\nscene\n");
+  // The program runs on its own display, which goes away under it once the
+  // match is under way (the fourth answer is the colour click's).
+  const std::string cmd =
+      "DISPLAY=" + server.display() +
+      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+      std::string(ZENVORA_PROGRAM) + "' --software --size 360x640 --data '" +
+      (dir.path() / "data").string() + "' --script '" + (dir.path() / "script").string() +
+      "' 2> '" + (dir.path() / "err").string() + "'";
+  FILE* running = popen(cmd.c_str(), "r");
+  ASSERT_NE(running, nullptr);
+  std::string out;
+  char line[4096];
+  for (int answers = 0; answers < 4 && std::fgets(line, sizeof line, running); ++answers)
+    out += line;
+  server.stop();
+  while (std::fgets(line, sizeof line, running)) out += line;
+  const int status = pclose(running);
+  const std::string err = slurp(dir.path() / "err");
+  EXPECT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_NE(err.find("the display went away"), std::string::npos) << err;
+  EXPECT_NE(err.find("rooms: stopped"), std::string::npos) << "the servers were stopped: " << err;
+  EXPECT_EQ(out.find("scene"), std::string::npos) << "the script stopped with the window: " << out;
+}
+
 }  // namespace
 }  // namespace zv::test
 #endif
