@@ -47,7 +47,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Releas
 cmake --build build-fuzz -j "$jobs" --target ludo_match_fuzz teenpatti_table_fuzz
 mkdir -p build-fuzz/corpus-ludo build-fuzz/corpus-teenpatti
 ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/tests/ludo/match/fuzz/ludo_match_fuzz \
-  -max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build-fuzz/ \
+  -max_total_time="$fuzz_seconds" -timeout=10 -print_funcs=0 -max_len=4096 -artifact_prefix=build-fuzz/ \
   -dict=tests/ludo/match/fuzz/ludo.dict build-fuzz/corpus-ludo tests/ludo/match/fuzz/seeds
 ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/tests/teenpatti/table/fuzz/teenpatti_table_fuzz \
   -max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build-fuzz/ \

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_registry.h"
+#include "ludo/lobby/ludo_room_registry.h"
 #include "ludo/match/autoplay.h"
 #include "ludo/match/board.h"
 #include "ludo/match/ludo_manager.h"
@@ -17,6 +18,7 @@ struct Match {
   explicit Match(std::uint64_t seed) {
     zv::app::registerApp(registry);
     zv::ludo::registerLudoMatch(registry);
+    zv::ludo::registerLudoRoom(registry);
     zv::HostOptions o;
     o.assetsDir = ZENVORA_ASSETS_DIR;
     o.seed = seed;
