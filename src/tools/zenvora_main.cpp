@@ -139,6 +139,12 @@ Args parse(int argc, char** argv) {
 
 }  // namespace
 
+// Leak checking (sanitizer builds): SDL opens D-Bus for the screen saver and
+// input methods and, in this SDL version, never closes it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
   Args args = parse(argc, argv);
 

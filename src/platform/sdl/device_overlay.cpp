@@ -13,7 +13,7 @@ constexpr double kToastSeconds = 2.0;
 constexpr double kFadeSeconds = 0.18;
 constexpr double kShakeSeconds = 0.35;
 constexpr float kToastTextSize = 26;
-constexpr float kToastMaxTextWidth = 560;
+constexpr float kToastMaxTextWidth = 600;
 
 Node& box(Node& parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& picture,
           Color color) {
@@ -47,7 +47,7 @@ DeviceOverlay::DeviceOverlay(Engine& engine, Measure measure)
   Node& canvas = box(root, "Canvas", {0, 0}, {kCanvasWidth, kCanvasHeight}, "", {});
 
   toastNode_ =
-      &box(canvas, "Toast", {0, -460}, {400, 72}, "Common/popup", {0.13f, 0.12f, 0.16f, 0.92f});
+      &box(canvas, "Toast", {0, -540}, {400, 72}, "Common/popup", {0.13f, 0.12f, 0.16f, 0.92f});
   toastLabel_ = &label(*toastNode_, "Text", {0, 0}, {kToastMaxTextWidth, 60}, "", kToastTextSize,
                        {1, 1, 1, 1});
   toastNode_->setActive(false);

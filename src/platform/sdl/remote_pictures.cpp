@@ -140,7 +140,10 @@ void RemotePictures::work() {
     {
       std::unique_lock lock(mu_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
+      if (stop_) {
+        SDL_TLSCleanup();  // SDL's per-thread error text, kept for threads it did not start
+        return;
+      }
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/sdl/art/picture.h"
 #include "platform/sdl/device_overlay.h"
 #include "platform/sdl/display_watch.h"
 #include "platform/sdl/font_files.h"
@@ -100,6 +101,7 @@ WindowHost::~WindowHost() {
   audio_.reset();
   window_.reset();
   libs_.reset();
+  art::releaseCaches();  // the font and drawing caches, once nothing draws any more
 }
 
 double WindowHost::now() const {

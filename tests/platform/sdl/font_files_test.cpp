@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include "platform/sdl/art/picture.h"
 #include "platform/sdl/font_files.h"
 #include "platform/sdl/text_renderer.h"
 #include "support/temp_dir.h"
@@ -13,7 +14,10 @@ namespace {
 class FontFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(TTF_Init(), 0); }
-  void TearDown() override { TTF_Quit(); }
+  void TearDown() override {
+    TTF_Quit();
+    art::releaseCaches();
+  }
   Log log;
   test::TempDir dir;
 };

@@ -34,6 +34,10 @@ std::string encoded(int w, int h, bool jpeg = false) {
 
 class RemotePicturesTest : public ::testing::Test {
  protected:
+  void TearDown() override {
+    pictures.reset();
+    art::releaseCaches();
+  }
   // Runs the main loop's hand-off queue until pred holds (bounded).
   template <class Pred>
   bool drainUntil(Pred pred) {

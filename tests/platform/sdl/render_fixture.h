@@ -88,6 +88,7 @@ class RenderFixture : public EngineFixture {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     TTF_Quit();
+    art::releaseCaches();
   }
   // Opens a scene made of the given nodes under a 720 x 1280 "Canvas".
   void scene(const std::string& nodes) {
