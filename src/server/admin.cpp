@@ -102,6 +102,12 @@ void setChecked(Store& store, const std::string& key, const std::string& value) 
     if (!isDecimal(value)) throw UsageError("app_version must be a decimal number such as 1.2");
   } else if (key == kStartingBalance) {
     parseInt(value, "starting_balance", 0, kI32Max);
+  } else if (key == kReferralCoin) {
+    parseInt(value, "referral_coin", 0, kI32Max);
+  } else if (key == kAppDownloadUrl) {
+    if (!value.empty() && value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0)
+      throw UsageError("app_download_url must be an http or https address, or empty");
+    if (value.size() > 500) throw UsageError("app_download_url is too long");
   } else if (key == kStopReason) {
     if (value.size() > 500) throw UsageError("stop_reason is too long");
   } else {

@@ -7,7 +7,10 @@
 //   start                     run the games again
 //   version V                 newest client version, a decimal number ("1.2")
 //   set KEY VALUE             a setting: game_running, stop_reason, app_version,
-//                             starting_balance (coins for new accounts)
+//                             starting_balance (coins for new accounts),
+//                             referral_coin (extra coins for signing up with
+//                             a friend's code), app_download_url (the address
+//                             invitations give; "" for each client's own)
 //   settings                  print every setting
 //   grant (--id N | --mobile M) --coins N     add (or, negative, take) coins
 //   payout --id N --name T --number T --ifsc T --payout-mobile T

@@ -345,6 +345,11 @@ Json Backend::userInfo(const Form& f) {
   if (!a) return fail(kSessionExpiredMessage);
   Json row;
   row["coin"] = str(a->balance);
+  // The invitation texts of the Ludo screens: the player's own code, what a
+  // friend who signs up with it gets, and where to get the game.
+  row["referral_code"] = a->referralCode;
+  row["referral_coin"] = store_.setting(kReferralCoin);
+  if (auto url = store_.setting(kAppDownloadUrl); !url.empty()) row["app_download_url"] = url;
   return ok(Json::array({row}));
 }
 

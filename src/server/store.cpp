@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <limits>
@@ -21,10 +22,9 @@ namespace {
 
 const std::map<std::string, std::string, std::less<>>& defaults() {
   static const std::map<std::string, std::string, std::less<>> d = {
-      {std::string(kGameRunning), "1"},
-      {std::string(kStopReason), ""},
-      {std::string(kAppVersion), "1.0"},
-      {std::string(kStartingBalance), "1000"},
+      {std::string(kGameRunning), "1"},   {std::string(kStopReason), ""},
+      {std::string(kAppVersion), "1.0"},  {std::string(kStartingBalance), "1000"},
+      {std::string(kReferralCoin), "50"}, {std::string(kAppDownloadUrl), ""},
   };
   return d;
 }
@@ -381,15 +381,22 @@ std::optional<Account> Store::accountByTokenHash(std::string_view tokenHash) {
 
 #undef ZV_ACCOUNT_QUERY
 
-Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
-  std::int64_t startingBalance = 0;
+namespace {
+// A coin amount setting; 0 when it is not a number in 0..INT32_MAX.
+std::int64_t coinSetting(const std::string& text) {
+  std::int64_t v = 0;
   try {
-    startingBalance = std::stoll(setting(kStartingBalance));
+    v = std::stoll(text);
   } catch (const std::exception&) {
-    startingBalance = 0;
+    return 0;
   }
-  if (startingBalance < 0 || startingBalance > std::numeric_limits<std::int32_t>::max())
-    startingBalance = 0;
+  return v < 0 || v > std::numeric_limits<std::int32_t>::max() ? 0 : v;
+}
+}  // namespace
+
+Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
+  std::int64_t startingBalance = coinSetting(setting(kStartingBalance));
+  const std::int64_t referralCoin = coinSetting(setting(kReferralCoin));
 
   auto l = lease();
   Transaction tx(*l);
@@ -405,6 +412,8 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
     s.bind(1, in.referralCode);
     if (!s.step()) return CreateResult::UnknownReferral;
     parent = s.integer(0);
+    startingBalance = std::min<std::int64_t>(startingBalance + referralCoin,
+                                             std::numeric_limits<std::int32_t>::max());
   }
   for (int attempt = 0;; ++attempt) {
     std::string code = randomCode(8);

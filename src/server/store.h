@@ -25,6 +25,12 @@ inline constexpr std::string_view kGameRunning = "game_running";          // "1"
 inline constexpr std::string_view kStopReason = "stop_reason";            // shown while stopped
 inline constexpr std::string_view kAppVersion = "app_version";            // newest client, "1.0"
 inline constexpr std::string_view kStartingBalance = "starting_balance";  // coins, "1000"
+// Coins a new account gets on top of the starting balance when it signs up
+// with another player's referral code, "50"; the invitation texts quote it.
+inline constexpr std::string_view kReferralCoin = "referral_coin";
+// Where the invitation texts send people to get the game; "" lets each client
+// use its own (the Ludo backend's origin with "/game/ludo.apk").
+inline constexpr std::string_view kAppDownloadUrl = "app_download_url";
 
 struct Account {
   std::int64_t id = 0;
@@ -110,7 +116,8 @@ class Store {
   std::optional<Account> accountByTokenHash(std::string_view tokenHash);
 
   enum class CreateResult { Created, DuplicateMobile, UnknownReferral };
-  // Creates an account with the starting balance and a fresh referral code.
+  // Creates an account with the starting balance (plus the referral coins when
+  // it names a parent's referral code) and a fresh referral code.
   CreateResult createAccount(const NewAccount& in, Account& out);
   void setTokenHash(std::int64_t id, std::string_view tokenHash);
   // A new password that ends every session of the account, applied only

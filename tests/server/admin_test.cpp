@@ -67,6 +67,8 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
       {"set", "game_running", "yes"},
       {"set", "secret", "1"},
       {"set", "starting_balance", "-5"},
+      {"set", "referral_coin", "lots"},
+      {"set", "app_download_url", "file:///etc/passwd"},
       {"grant", "--id", "999", "--coins", "5"},
       {"grant", "--coins", "5"},
       {"grant", "--mobile", "5550001", "--coins", "-1001"},
@@ -82,8 +84,10 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
     EXPECT_NE(err.find("zenvora-server admin: "), std::string::npos);
   }
   auto s = store();
-  EXPECT_EQ(s.settings(), (std::map<std::string, std::string>{{"app_version", "1.0"},
+  EXPECT_EQ(s.settings(), (std::map<std::string, std::string>{{"app_download_url", ""},
+                                                              {"app_version", "1.0"},
                                                               {"game_running", "1"},
+                                                              {"referral_coin", "50"},
                                                               {"starting_balance", "1000"},
                                                               {"stop_reason", ""}}));
   EXPECT_EQ(s.accountById(std::stoll(id_))->balance, 1000);

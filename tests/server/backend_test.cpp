@@ -52,9 +52,26 @@ TEST_F(BackendTest, SignupThenLoginReturnTheProfileAsTextAndLoginATokenThatOpens
   EXPECT_EQ(field(c, "app_version"), "1.0");
 }
 
-TEST_F(BackendTest, NewAccountsGetTheStartingBalanceSetting) {
+TEST_F(BackendTest, NewAccountsGetTheStartingBalanceAndTheReferralCoinsForAFriendsCode) {
   store_.setSetting(kStartingBalance, "250");
-  EXPECT_EQ(field(signup("5550001"), "balance"), "250");
+  auto first = signup("5550001");
+  EXPECT_EQ(field(first, "balance"), "250");
+  auto info = backend_.ludo(form({{"TAG", "USER_INFO"},
+                                  {"id", field(first, "id")},
+                                  {"token", field(login("5550001"), "token")}}));
+  const std::string code = field(info, "referral_code");
+  ASSERT_EQ(code.size(), 8u);
+  auto withCode = [&](const std::string& mobile) {
+    return call(backend_, form({{"TAG", "SIGNUP"},
+                                {"name", "Friend"},
+                                {"mobile", mobile},
+                                {"password", "secret"},
+                                {"refralCode", code}}));
+  };
+  EXPECT_EQ(field(withCode("5550002"), "balance"), "300");  // the default 50 on top
+  store_.setSetting(kReferralCoin, "0");
+  EXPECT_EQ(field(withCode("5550003"), "balance"), "250");
+  EXPECT_EQ(field(signup("5550004"), "balance"), "250");  // no code, no referral coins
 }
 
 TEST_F(BackendTest, ALoginElsewhereMakesTheOldTokenStaleWithoutRevealingTheNewOne) {
@@ -307,8 +324,13 @@ TEST_F(BackendTest, LudoRequestsAnswerOnlyTheTokensOwnAccount) {
   };
   auto info = ask("USER_INFO", "id");
   ASSERT_EQ(info["data"].size(), 1u);
-  EXPECT_EQ(keysOf(info["data"][0]), (Keys{"coin"}));
+  EXPECT_EQ(keysOf(info["data"][0]), (Keys{"coin", "referral_code", "referral_coin"}));
   EXPECT_EQ(field(info, "coin"), "1000");
+  EXPECT_EQ(field(info, "referral_code"), store_.accountById(uid)->referralCode);
+  EXPECT_EQ(field(info, "referral_coin"), "50");
+  // The download address goes out once the operator has set one.
+  store_.setSetting(kAppDownloadUrl, "https://get.example/game/ludo.apk");
+  EXPECT_EQ(field(ask("USER_INFO", "id"), "app_download_url"), "https://get.example/game/ludo.apk");
   auto acct = ask("GET_ACCOUNT", "user_id");
   ASSERT_EQ(acct["data"].size(), 1u);
   EXPECT_EQ(keysOf(acct["data"][0]), (Keys{"id", "name", "number", "ifsc", "mobile"}));

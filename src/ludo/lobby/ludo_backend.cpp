@@ -29,14 +29,23 @@ void LudoBackend::redeemHistory(Component& owner, ReplyHandler done) {
   post(owner, "REDEEM_HISTORY", "user_id", std::move(done));
 }
 
-std::string storeUserInfo(Preferences& p, const WireReader& row) {
+std::string storeUserInfo(Preferences& p, const WireReader& row, const std::string& ludoUrl) {
   const std::string coin = row.text("coin");
   p.setString(PlayerDetails::PLAYER_COIN, coin);
   for (auto [field, key] : {std::pair{"referral_code", app::keys::REFREL_CODE},
-                            {"referral_coin", app::keys::REFERRAL_COIN_FOR_OLD_PLAYER},
-                            {"app_download_url", app::keys::APP_DOWNLOAD_URL}})
+                            {"referral_coin", app::keys::REFERRAL_COIN_FOR_OLD_PLAYER}})
     if (row.has(field)) p.setString(key, row.text(field));
+  if (row.has("app_download_url"))
+    p.setString(app::keys::APP_DOWNLOAD_URL, row.text("app_download_url"));
+  else if (p.getString(app::keys::APP_DOWNLOAD_URL).empty())
+    p.setString(app::keys::APP_DOWNLOAD_URL, appDownloadLink(ludoUrl));
   return coin;
+}
+
+std::string appDownloadLink(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return url.substr(0, path) + "/game/ludo.apk";
 }
 
 void signOut(Preferences& p) {

@@ -23,8 +23,14 @@ struct LudoBackend {
 
 // Stores the balance record of "USER_INFO": "coin", and the referral values
 // ("referral_code", "referral_coin", "app_download_url") when the backend
-// sends them. Returns the balance text.
-std::string storeUserInfo(Preferences& prefs, const WireReader& row);
+// sends them; while neither it nor an earlier reply gave an
+// "app_download_url", the download address is appDownloadLink(ludoUrl).
+// Returns the balance text.
+std::string storeUserInfo(Preferences& prefs, const WireReader& row, const std::string& ludoUrl);
+
+// The game's download address a Ludo backend at ludoUrl offers: its origin
+// with "/game/ludo.apk".
+std::string appDownloadLink(const std::string& ludoUrl);
 
 // Signs the player out of the Ludo side and of the session behind it: the
 // profile keys and "ConnectionId" become "", and so do the account id and

@@ -2,6 +2,7 @@
 
 #include "app/player_details.h"
 #include "app/session.h"
+#include "ludo/lobby/ludo_backend.h"
 #include "platform/engine.h"
 
 namespace zv::ludo {
@@ -27,10 +28,9 @@ void PrivateTable::updateRoomID(const std::string& code) {
 }
 
 std::string PrivateTable::downloadLink() const {
-  const std::string& url = engine().settings().ludoUrl;
-  const auto scheme = url.find("://");
-  const auto path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  return url.substr(0, path) + "/game/ludo.apk";
+  // The backend's address when it sent one, else the one it offers by default.
+  const std::string stored = prefs().getString(app::keys::APP_DOWNLOAD_URL);
+  return stored.empty() ? appDownloadLink(engine().settings().ludoUrl) : stored;
 }
 
 }  // namespace zv::ludo

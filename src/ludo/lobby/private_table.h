@@ -18,7 +18,8 @@ class PrivateTable : public Component {
   // Shares the code, the stake and the download link.
   void ShareCode();
   void updateRoomID(const std::string& code);
-  // The app's download address: the Ludo backend's origin with "/game/ludo.apk".
+  // The app's download address: the one the backend sent, else its origin
+  // with "/game/ludo.apk".
   std::string downloadLink() const;
 };
 

@@ -37,7 +37,7 @@ void TopBar::UpdateUserCoin() {
     if (r.kind == BackendReply::Kind::Transport || r.kind == BackendReply::Kind::NotJson) return;
     if (r.ok()) {
       guarded("balance", [&] {
-        const std::string coin = storeUserInfo(prefs(), r.row(0));
+        const std::string coin = storeUserInfo(prefs(), r.row(0), engine().settings().ludoUrl);
         if (Coin) Coin->setText(coin);
       });
       return;

@@ -1,6 +1,7 @@
 // The Ludo lobby and its account screens over the real layouts.
 #include <gtest/gtest.h>
 
+#include "ludo/lobby/ludo_backend.h"
 #include "ludo/lobby/middle_panel.h"
 #include "support/screen_fixture.h"
 
@@ -66,6 +67,15 @@ TEST_F(LudoLobby, TheBalanceRefreshStoresTheBalanceAndTheReferralValues) {
   EXPECT_EQ(shares(), std::vector<std::string>{
                           "asha is invite you to play Orvanta Ludo. Please download the game from: "
                           "https://get.example/game/ludo.apk"});
+}
+
+TEST_F(LudoLobby, WithoutADownloadAddressFromTheBackendInvitationsUseItsOwn) {
+  reply("USER_INFO", okReply(R"({"coin":"250"})"));
+  call("BottomScript.PeopleAction");
+  ASSERT_EQ(shares().size(), 1u);
+  EXPECT_EQ(prefs().getString("APP_DOWNLOAD_URL"),
+            ludo::appDownloadLink(host->engine().settings().ludoUrl));
+  EXPECT_TRUE(prefs().getString("APP_DOWNLOAD_URL").ends_with("/game/ludo.apk"));
 }
 
 TEST_F(LudoLobby, ARefusedRefreshSignsThePlayerOutToTheLoginScreen) {
