@@ -341,7 +341,26 @@ void LudoRoomClient::HideLoading() {
 
 // ---- in the room ----------------------------------------------------------------------
 
+bool LudoRoomClient::fromPlayer(const std::string& sender) const {
+  return !sender.empty() &&
+         (sender == prefs().getString(PlayerDetails::ConnectionId) || players_.count(sender) != 0);
+}
+
 void LudoRoomClient::onChatReceived(const std::string& sender, const std::string& message) {
+  WireReader m(message);
+  const std::string tag = m.ok() ? m.textOr("TAG", "") : "";
+  if (fromPlayer(sender)) {
+    const bool ownChat = (tag == "MESSAGE" || tag == "SMILEY") && m.textOr("PLAYER", "") == sender;
+    if (!ownChat) {
+      log().warn(typeName(), "\"" + tag + "\" from player " + sender +
+                                 " dropped: only the room speaks for the game");
+      return;
+    }
+  } else if (tag == "ROOM_INFO" && m.has("ROOM_DATA") && m.at("ROOM_DATA").is_array()) {
+    for (const auto& entry : m.at("ROOM_DATA"))
+      if (entry.is_object() && entry.contains("PLAYER_ID"))
+        players_.insert(WireReader::asText(entry["PLAYER_ID"]));
+  }
   LudoDelegate::sendMessage(sender, message);
 }
 

@@ -15,6 +15,7 @@
 // failure after a create of this client's own is retried after a growing
 // pause (1, 2, 4, then 8 seconds), and after a few failures in a row the
 // error panel says so while the client keeps trying.
+#include <set>
 #include <string>
 
 #include "ludo/match/ludo_controller.h"
@@ -79,6 +80,9 @@ class LudoRoomClient : public Component, public RoomListener {
   void onCreateRoomDone(int result, const std::string& roomId) override;
   void onJoinRoomDone(int result, const std::string& roomId) override;
   void onSubscribeRoomDone(int result, const std::string& roomId) override;
+  // Passes the room's messages to the match screen. Only the room's game
+  // logic speaks for the game: from a player (the local one or one a
+  // "ROOM_INFO" seated) just their own "MESSAGE" and "SMILEY" pass.
   void onChatReceived(const std::string& sender, const std::string& message) override;
 
   // Hub handler: "START_DEAL" arrived.
@@ -91,6 +95,7 @@ class LudoRoomClient : public Component, public RoomListener {
   // The matchmaking step waiting for its callback.
   enum class Step { None, Search, Create, JoinCreated, JoinCode, Subscribe };
   bool practice() const;
+  bool fromPlayer(const std::string& sender) const;
   bool coinsEnough();
   void create(bool byPlayer);
   void retryCreate();
@@ -105,6 +110,7 @@ class LudoRoomClient : public Component, public RoomListener {
   bool ownTable_ = false;   // the player created this private table
   int failures_ = 0;
   RoutineId retry_ = 0;
+  std::set<std::string> players_;  // player ids the room's "ROOM_INFO"s named
 };
 
 }  // namespace zv::ludo

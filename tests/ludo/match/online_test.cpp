@@ -302,6 +302,28 @@ TEST_F(OnlineMatchTest, ChatEmojiAndTheTurnTimerShowWhatTheServerSays) {
   EXPECT_FALSE(shown("Canvas/GameManager/Time"));
 }
 
+TEST_F(OnlineMatchTest, PlayersSpeakOnlyTheirOwnChatNeverForTheGame) {
+  seated();
+  auto fromPlayer = [&](const std::string& sender, const std::string& json) {
+    room().receive(sender, json);
+    host->frames(1);
+  };
+  // A seated opponent and the local player may not move tokens or end the match.
+  fromPlayer("23", R"({"TAG":"MOVE_GOTI","PLAYER":"23","INDEX":"1","LAST_POSITION":"-1",)"
+                   R"("TO_POSITION":"0"})");
+  fromPlayer("17", R"({"TAG":"WINNER_PLAYER","PLAYER":"asha","PLAYER_ID":"17","VALUE":"0"})");
+  EXPECT_EQ(goti(1, 1).currentPosition, GotiScript::INITIATE);
+  EXPECT_FALSE(shown("Canvas/GameManager/WinnerPanel"));
+  // Nor put words in another's mouth.
+  fromPlayer("23", R"({"TAG":"MESSAGE","PLAYER":"17","VALUE":"I give up"})");
+  EXPECT_FALSE(seat(0).messagePanel->activeSelf());
+  fromPlayer("23", R"({"TAG":"MESSAGE","PLAYER":"23","VALUE":"Well Played"})");
+  EXPECT_TRUE(seat(1).messagePanel->activeSelf());
+  // The room's own messages still play.
+  recv(R"({"TAG":"MOVE_GOTI","PLAYER":"23","INDEX":"1","LAST_POSITION":"-1","TO_POSITION":"0"})");
+  EXPECT_TRUE(runUntil([&] { return goti(1, 1).currentPosition == 0; }, 5));
+}
+
 TEST_F(OnlineMatchTest, LeavingWithoutAConnectionGoesToTheMainLobbySilently) {
   seated();
   recv(R"({"TAG":"START_DEAL"})");
