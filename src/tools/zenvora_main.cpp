@@ -21,6 +21,7 @@ namespace {
 const char* kUsage =
     "usage: zenvora [--data DIR] [--backend URL] [--script FILE [--keep-open]] [--size WxH]\n"
     "               [--software] [--seed N] [--strict] [--assets DIR] [--log]\n"
+    "               [--scripted-room]\n"
     "\n"
     "Opens Zenvora in a portrait window. The addresses, ports and keys come from\n"
     "settings.toml in the data folder (written with every default when missing);\n"
@@ -40,6 +41,9 @@ const char* kUsage =
     "                 fast SECONDS (game time as fast as frames draw), window,\n"
     "                 resize W H, overlay [copy|close]\n"
     "  --keep-open    after the script, keep playing in the window\n"
+    "  --scripted-room  no room servers: the script's room commands answer the\n"
+    "                 tables' room calls and deliver their messages (for showing a\n"
+    "                 table in a chosen state)\n"
     "  --size WxH     window size in screen points (default: fits the display)\n"
     "  --software     draw with the software renderer\n"
     "  --seed N       seed of the random generator (default: from the clock)\n"
@@ -77,6 +81,7 @@ struct Args {
   bool strict = false;
   bool log = false;
   bool seeded = false;
+  bool scriptedRoom = false;
 };
 
 // Exits with status 2 and a message on a bad option.
@@ -126,6 +131,8 @@ Args parse(int argc, char** argv) {
       a.strict = true;
     } else if (o == "--assets") {
       a.host.assetsDir = value();
+    } else if (o == "--scripted-room") {
+      a.scriptedRoom = true;
     } else if (o == "--log") {
       a.log = true;
     } else if (o == "--help" || o == "-h") {
@@ -136,6 +143,7 @@ Args parse(int argc, char** argv) {
     }
   }
   if (a.keepOpen && a.script.empty()) fail("--keep-open goes with --script");
+  if (a.scriptedRoom && a.script.empty()) fail("--scripted-room goes with --script");
   if (!a.seeded) a.host.seed = std::uint64_t(std::time(nullptr));
   return a;
 }
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
   zv::net::CurlHttpClient http(mainQueue);
   zv::net::RoomClient room(mainQueue);
   args.host.http = &http;
-  args.host.room = &room;
+  if (!args.scriptedRoom) args.host.room = &room;
   args.host.mainQueue = &mainQueue;
 
   args.host.echoLog = true;

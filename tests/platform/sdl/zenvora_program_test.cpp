@@ -72,6 +72,20 @@ TEST(ZenvoraProgramTest, AScriptPlaysAPracticeMatchAndScreenshotsTheBoard) {
   EXPECT_GT(blue, 5000);
 }
 
+TEST(ZenvoraProgramTest, AScriptedRoomTakesTheScriptsRoomCommandsInsteadOfTheRoomServers) {
+  ZV_NEED_DISPLAY();
+  TempDir dir;
+  dir.write("script", "room calls\n");
+  const std::string args = "--software --size 360x640 --data '" + (dir.path() / "data").string() +
+                           "' --script '" + (dir.path() / "script").string() + "'";
+  EXPECT_EQ(runZenvora(dir, "SDL_AUDIODRIVER=dummy", args), 1);  // the room servers answer
+  EXPECT_NE(slurp(dir.path() / "out").find("room scripting is off"), std::string::npos);
+  ASSERT_EQ(runZenvora(dir, "SDL_AUDIODRIVER=dummy", "--scripted-room " + args), 0)
+      << slurp(dir.path() / "out") << slurp(dir.path() / "err");
+  EXPECT_NE(slurp(dir.path() / "out").find("\"calls\":[]"), std::string::npos)
+      << slurp(dir.path() / "out");
+}
+
 TEST(ZenvoraProgramTest, WithoutADisplayItExitsWithStatusOneAndSaysWhatToDo) {
   TempDir dir;
   const int status = runZenvora(dir, "DISPLAY=:31999 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
