@@ -104,6 +104,11 @@ void setChecked(Store& store, const std::string& key, const std::string& value) 
     parseInt(value, "starting_balance", 0, kI32Max);
   } else if (key == kReferralCoin) {
     parseInt(value, "referral_coin", 0, kI32Max);
+  } else if (key == kLudoTurnSeconds) {
+    if (!isDecimal(value) || std::stod(value) < 0.05 || std::stod(value) > 3600)
+      throw UsageError("ludo_turn_seconds must be a number of seconds from 0.05 to 3600");
+  } else if (key == kLudoCommission) {
+    parseInt(value, "ludo_commission_percent", 0, 100);
   } else if (key == kAppDownloadUrl) {
     if (!value.empty() && value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0)
       throw UsageError("app_download_url must be an http or https address, or empty");

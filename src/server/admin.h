@@ -10,7 +10,10 @@
 //                             starting_balance (coins for new accounts),
 //                             referral_coin (extra coins for signing up with
 //                             a friend's code), app_download_url (the address
-//                             invitations give; "" for each client's own)
+//                             invitations give; "" for each client's own),
+//                             ludo_turn_seconds (a Ludo player's time for each
+//                             roll and move, 15), ludo_commission_percent (the
+//                             part of a Ludo pot the house keeps, 0)
 //   settings                  print every setting
 //   grant (--id N | --mobile M) --coins N     add (or, negative, take) coins
 //   payout --id N --name T --number T --ifsc T --payout-mobile T

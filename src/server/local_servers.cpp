@@ -14,6 +14,9 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir)
 
 LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options)
     : store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
+  // No match runs before the room servers start: one left open was stopped
+  // with the servers, and its fees go back.
+  store_->refundOpenLudoMatches();
   HttpServerOptions http;
   http.backend.hashCost = options.hashCost;
   http.backend.limits = options.limits;

@@ -154,6 +154,10 @@ int main(int argc, char** argv) {
 
   try {
     zv::server::Store store(zv::server::Store::fileIn(data));
+    // No match runs before the room servers start: one left open was stopped
+    // with the last run (or the machine), and its fees go back.
+    if (int n = store.refundOpenLudoMatches())
+      std::cerr << "zenvora-server: refunded the fees of " << n << " interrupted Ludo matches\n";
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
     options.hashThreads = static_cast<std::size_t>(hashThreads);

@@ -22,9 +22,10 @@ namespace {
 
 const std::map<std::string, std::string, std::less<>>& defaults() {
   static const std::map<std::string, std::string, std::less<>> d = {
-      {std::string(kGameRunning), "1"},   {std::string(kStopReason), ""},
-      {std::string(kAppVersion), "1.0"},  {std::string(kStartingBalance), "1000"},
-      {std::string(kReferralCoin), "50"}, {std::string(kAppDownloadUrl), ""},
+      {std::string(kGameRunning), "1"},      {std::string(kStopReason), ""},
+      {std::string(kAppVersion), "1.0"},     {std::string(kStartingBalance), "1000"},
+      {std::string(kReferralCoin), "50"},    {std::string(kAppDownloadUrl), ""},
+      {std::string(kLudoTurnSeconds), "15"}, {std::string(kLudoCommission), "0"},
   };
   return d;
 }
@@ -70,6 +71,23 @@ CREATE TABLE IF NOT EXISTS tp_round_players(
   user_id INTEGER NOT NULL, username TEXT NOT NULL, coin INTEGER NOT NULL,
   card TEXT NOT NULL, winner INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (table_id, game_number, seat));
+CREATE TABLE IF NOT EXISTS ludo_matches(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  table_id TEXT NOT NULL,
+  fee INTEGER NOT NULL CHECK (fee BETWEEN 0 AND 2147483647),
+  state TEXT NOT NULL DEFAULT 'open' CHECK (state IN ('open', 'finished', 'refunded')),
+  winner_id INTEGER NOT NULL DEFAULT 0,
+  prize INTEGER NOT NULL DEFAULT 0,
+  commission INTEGER NOT NULL DEFAULT 0,
+  started_at TEXT NOT NULL DEFAULT (datetime('now')),
+  ended_at TEXT);
+CREATE INDEX IF NOT EXISTS ludo_matches_state ON ludo_matches(state);
+CREATE TABLE IF NOT EXISTS ludo_match_players(
+  match_id INTEGER NOT NULL REFERENCES ludo_matches(id),
+  seat INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES accounts(id),
+  result TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (match_id, seat));
 )SQL";
 
 }  // namespace
@@ -623,6 +641,169 @@ std::optional<Round> Store::round(std::string_view tableId, std::int64_t gameNum
 std::int64_t Store::accountCount() {
   auto l = lease();
   Stmt s(*l, "SELECT COUNT(*) FROM accounts");
+  return s.step() ? s.integer(0) : 0;
+}
+
+// ---- Ludo stakes ----------------------------------------------------------------------
+
+namespace {
+// Adds delta to a balance inside the caller's transaction; throws when the
+// account is missing or the balance would leave 0..INT32_MAX (the table's
+// check), which rolls the whole transaction back.
+void credit(Db& db, std::int64_t user, std::int64_t delta) {
+  Stmt s(db, "UPDATE accounts SET balance = balance + ?2 WHERE id = ?1");
+  s.bind(1, user).bind(2, delta);
+  if (s.run() != SQLITE_OK || sqlite3_changes(db.raw()) != 1)
+    throw std::runtime_error("cannot move coins of account " + std::to_string(user) + ": " +
+                             sqlite3_errmsg(db.raw()));
+}
+
+std::vector<std::int64_t> matchPlayers(Db& db, std::int64_t match) {
+  std::vector<std::int64_t> out;
+  Stmt s(db, "SELECT user_id FROM ludo_match_players WHERE match_id = ?1 ORDER BY seat");
+  s.bind(1, match);
+  while (s.step()) out.push_back(s.integer(0));
+  return out;
+}
+}  // namespace
+
+std::optional<std::int64_t> Store::openLudoMatch(std::string_view table, std::int32_t fee,
+                                                 const std::vector<std::int64_t>& players,
+                                                 std::vector<std::int64_t>& unable) {
+  unable.clear();
+  if (fee < 0) throw std::invalid_argument("a negative entry fee");
+  auto l = lease();
+  Transaction tx(*l);
+  for (std::int64_t p : players) {
+    Stmt s(*l, "SELECT balance FROM accounts WHERE id = ?1");
+    s.bind(1, p);
+    if (!s.step() || s.integer(0) < fee) unable.push_back(p);
+  }
+  if (!unable.empty()) return std::nullopt;  // rolled back: nothing taken
+  for (std::int64_t p : players) credit(*l, p, -std::int64_t{fee});
+  {
+    Stmt s(*l, "INSERT INTO ludo_matches(table_id, fee) VALUES(?1, ?2)");
+    s.bind(1, table).bind(2, std::int64_t{fee});
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot open a Ludo match");
+  }
+  const std::int64_t id = sqlite3_last_insert_rowid(l->raw());
+  std::int64_t seat = 0;
+  for (std::int64_t p : players) {
+    Stmt s(*l, "INSERT INTO ludo_match_players(match_id, seat, user_id) VALUES(?1, ?2, ?3)");
+    s.bind(1, id).bind(2, seat++).bind(3, p);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot seat a Ludo player");
+  }
+  tx.commit();
+  return id;
+}
+
+std::optional<std::int64_t> Store::finishLudoMatch(
+    std::int64_t match, std::int64_t winner, int commissionPercent,
+    const std::vector<std::pair<std::int64_t, std::string>>& results) {
+  auto l = lease();
+  Transaction tx(*l);
+  std::int64_t fee = 0;
+  {
+    Stmt s(*l, "SELECT fee FROM ludo_matches WHERE id = ?1 AND state = 'open'");
+    s.bind(1, match);
+    if (!s.step()) return std::nullopt;
+    fee = s.integer(0);
+  }
+  const auto players = matchPlayers(*l, match);
+  if (std::find(players.begin(), players.end(), winner) == players.end())
+    throw std::invalid_argument("the winner did not play this match");
+  const std::int64_t pot = fee * static_cast<std::int64_t>(players.size());
+  const std::int64_t commission = pot * std::clamp(commissionPercent, 0, 100) / 100;
+  const std::int64_t prize = pot - commission;
+  credit(*l, winner, prize);
+  {
+    Stmt s(*l,
+           "UPDATE ludo_matches SET state = 'finished', winner_id = ?2, prize = ?3, "
+           "commission = ?4, ended_at = datetime('now') WHERE id = ?1");
+    s.bind(1, match).bind(2, winner).bind(3, prize).bind(4, commission);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot finish a Ludo match");
+  }
+  {
+    Stmt s(*l,
+           "UPDATE ludo_match_players SET result = CASE WHEN user_id = ?2 THEN 'won' "
+           "ELSE 'lost' END WHERE match_id = ?1");
+    s.bind(1, match).bind(2, winner);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot record Ludo results");
+  }
+  for (const auto& [user, result] : results) {
+    if (user == winner) continue;
+    Stmt s(*l, "UPDATE ludo_match_players SET result = ?3 WHERE match_id = ?1 AND user_id = ?2");
+    s.bind(1, match).bind(2, user).bind(3, result);
+    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot record a Ludo result");
+  }
+  tx.commit();
+  return prize;
+}
+
+int Store::refundOpenLudoMatches() {
+  std::vector<std::pair<std::int64_t, std::int64_t>> open;  // match, fee
+  {
+    auto l = lease();
+    Stmt s(*l, "SELECT id, fee FROM ludo_matches WHERE state = 'open' ORDER BY id");
+    while (s.step()) open.emplace_back(s.integer(0), s.integer(1));
+  }
+  int refunded = 0;
+  for (const auto& [match, fee] : open) {
+    // One transaction per match: one that cannot be refunded (an account
+    // gone, a balance at its ceiling) stays open with its fees, and says so.
+    try {
+      auto l = lease();
+      Transaction tx(*l);
+      for (std::int64_t p : matchPlayers(*l, match)) credit(*l, p, fee);
+      Stmt s(*l,
+             "UPDATE ludo_matches SET state = 'refunded', ended_at = datetime('now') "
+             "WHERE id = ?1 AND state = 'open'");
+      s.bind(1, match);
+      if (s.run() != SQLITE_OK || sqlite3_changes(l->raw()) != 1)
+        throw std::runtime_error("the match changed meanwhile");
+      tx.commit();
+      ++refunded;
+    } catch (const std::exception& e) {
+      std::cerr << "zenvora-server: Ludo match " << match << " not refunded: " << e.what() << "\n";
+    }
+  }
+  return refunded;
+}
+
+std::optional<LudoMatchRecord> Store::ludoMatch(std::int64_t id) {
+  auto l = lease();
+  LudoMatchRecord r;
+  {
+    Stmt s(*l,
+           "SELECT table_id, fee, state, winner_id, prize, commission FROM ludo_matches "
+           "WHERE id = ?1");
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    r.id = id;
+    r.table = s.text(0);
+    r.fee = static_cast<std::int32_t>(s.integer(1));
+    r.state = s.text(2);
+    r.winnerId = s.integer(3);
+    r.prize = s.integer(4);
+    r.commission = s.integer(5);
+  }
+  Stmt s(*l, "SELECT user_id, result FROM ludo_match_players WHERE match_id = ?1 ORDER BY seat");
+  s.bind(1, id);
+  while (s.step()) r.players.push_back({s.integer(0), s.text(1)});
+  return r;
+}
+
+std::int64_t Store::ludoCommissions() {
+  auto l = lease();
+  Stmt s(*l, "SELECT COALESCE(SUM(commission), 0) FROM ludo_matches WHERE state = 'finished'");
+  return s.step() ? s.integer(0) : 0;
+}
+
+std::int64_t Store::ludoFeesHeld() {
+  auto l = lease();
+  Stmt s(*l,
+         "SELECT COALESCE(SUM(m.fee), 0) FROM ludo_matches m JOIN ludo_match_players p "
+         "ON p.match_id = m.id WHERE m.state = 'open'");
   return s.step() ? s.integer(0) : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // SQLite store of the reference backends: settings, accounts with their
-// session, payout details, purchases, redemptions and Teen Patti rounds.
+// session, payout details, purchases, redemptions, Teen Patti rounds and the
+// stakes of Ludo matches.
 //
 // One Store is shared by every request thread. Each call borrows a connection
 // from a small pool (one per concurrent caller), so reads run in parallel under
@@ -31,6 +32,10 @@ inline constexpr std::string_view kReferralCoin = "referral_coin";
 // Where the invitation texts send people to get the game; "" lets each client
 // use its own (the Ludo backend's origin with "/game/ludo.apk").
 inline constexpr std::string_view kAppDownloadUrl = "app_download_url";
+// Seconds a Ludo player has for each roll and each move, "15" (fractions allowed).
+inline constexpr std::string_view kLudoTurnSeconds = "ludo_turn_seconds";
+// Percent of a Ludo match's pot the house keeps, "0" (whole numbers 0-100).
+inline constexpr std::string_view kLudoCommission = "ludo_commission_percent";
 
 struct Account {
   std::int64_t id = 0;
@@ -83,6 +88,21 @@ struct Round {
   std::int64_t gameNumber = 0;
   std::string playedAt;
   std::vector<RoundPlayer> players;  // in seat order
+};
+
+// A Ludo match's money: the fees it holds while it runs, and how it ended.
+struct LudoMatchRecord {
+  std::int64_t id = 0;
+  std::string table;  // the room it was played in
+  std::int32_t fee = 0;
+  std::string state;  // "open", "finished" or "refunded"
+  std::int64_t winnerId = 0;
+  std::int64_t prize = 0, commission = 0;
+  struct Player {
+    std::int64_t userId = 0;
+    std::string result;  // "won", "lost", "left", "removed"; "" while open or refunded
+  };
+  std::vector<Player> players;  // in seat order
 };
 
 class Db;
@@ -144,6 +164,32 @@ class Store {
   std::optional<Round> round(std::string_view tableId, std::int64_t gameNumber);
 
   std::int64_t accountCount();
+
+  // Ludo stakes. Fees taken at a match's start are held by the match until it
+  // ends: the winner is paid the pot less the commission, or, for a match the
+  // server stopped during, every fee goes back. So the balances, the held fees
+  // and the commissions always add up to the same.
+  //
+  // Takes fee from every player in one transaction and opens the match; its
+  // id. When a player cannot pay (balance below the fee, or no account)
+  // nothing is taken, nullopt is returned and `unable` lists who.
+  std::optional<std::int64_t> openLudoMatch(std::string_view table, std::int32_t fee,
+                                            const std::vector<std::int64_t>& players,
+                                            std::vector<std::int64_t>& unable);
+  // Ends an open match: the winner gets the pot (fee times players) less
+  // commissionPercent of it (clamped to 0-100, rounded down), and each player's
+  // result is recorded (players not named are "lost"). The prize paid; nullopt
+  // when the match is not open.
+  std::optional<std::int64_t> finishLudoMatch(
+      std::int64_t match, std::int64_t winner, int commissionPercent,
+      const std::vector<std::pair<std::int64_t, std::string>>& results);
+  // Gives back every fee of every match still open (run at the server's start,
+  // when none can be running); how many matches were refunded.
+  int refundOpenLudoMatches();
+  std::optional<LudoMatchRecord> ludoMatch(std::int64_t id);
+  // The commissions kept so far, and the fees open matches hold.
+  std::int64_t ludoCommissions();
+  std::int64_t ludoFeesHeld();
 
  private:
   void migrate();

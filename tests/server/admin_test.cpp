@@ -87,6 +87,8 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
   EXPECT_EQ(s.settings(), (std::map<std::string, std::string>{{"app_download_url", ""},
                                                               {"app_version", "1.0"},
                                                               {"game_running", "1"},
+                                                              {"ludo_commission_percent", "0"},
+                                                              {"ludo_turn_seconds", "15"},
                                                               {"referral_coin", "50"},
                                                               {"starting_balance", "1000"},
                                                               {"stop_reason", ""}}));

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "server/ludo/ludo_logic.h"
 #include "server/room/relay_logic.h"
 
 namespace zv::server::room {
@@ -9,7 +10,9 @@ namespace zv::server::room {
 LogicChooser chooseLogic(const std::string& name) {
   if (name == "relay") return relayEverywhere();
   if (name == "auto")
-    return [](const std::string& owner, const Properties&) -> std::unique_ptr<RoomLogic> {
+    return [](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
+      // A Ludo room whose properties describe no table is not made.
+      if (owner == "ludo") return ludo::makeLudoLogic(p);
       std::cerr << "zenvora-server: no game logic for rooms of \"" << owner
                 << "\" in this build; the room relays chat\n";
       return std::make_unique<RelayLogic>();

@@ -4,7 +4,9 @@
 //   relay  every room relays chat to its members (tests and load runs);
 //   auto   each room gets the logic of its owner ("ludo", "teenpatti",
 //          "game"); owners without one get the relay logic, with a log line.
-// The Ludo and Teen Patti logics register here as they are built.
+//          A "ludo" room gets the Ludo logic (server/ludo/ludo_logic.h), and
+//          one whose properties describe no Ludo table is refused.
+// The Teen Patti logic registers here when it is built.
 #include <string>
 
 #include "server/room/room_logic.h"

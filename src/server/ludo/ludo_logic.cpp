@@ -1,0 +1,538 @@
+// LudoLogic, table half: seats and colours, the stakes, leaving, chat and
+// the end of a match. The turn flow is in ludo_turns.cpp.
+#include "server/ludo/ludo_logic.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "server/ludo/ludo_wire.h"
+#include "server/store.h"
+
+namespace zv::server::ludo {
+
+namespace rl = zv::ludo::rules;
+
+namespace {
+
+std::optional<std::int64_t> integerProperty(const room::Properties& p, const char* key) {
+  auto it = p.find(key);
+  if (it == p.end()) return std::nullopt;
+  std::int64_t v = 0;
+  const std::string& t = it->second;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+// The account a room user name stands for: the room server lets a player in
+// under the account's id in decimal or its user name.
+std::optional<Account> accountOf(Store& store, const std::string& user) {
+  std::int64_t id = 0;
+  auto r = std::from_chars(user.data(), user.data() + user.size(), id);
+  if (!user.empty() && r.ec == std::errc() && r.ptr == user.data() + user.size() &&
+      std::to_string(id) == user)
+    if (auto a = store.accountById(id)) return a;
+  return store.accountByUsername(user);
+}
+
+// A name or picture a player announces, kept short (used only without a store).
+std::string capped(const std::optional<std::string>& s, std::size_t limit = 64) {
+  if (!s) return "";
+  std::string out;
+  for (char c : *s)
+    if (static_cast<unsigned char>(c) >= 0x20 && out.size() < limit) out.push_back(c);
+  return out;
+}
+
+std::vector<RoomInfoEntry> roomData(const auto& players) {
+  std::vector<RoomInfoEntry> out;
+  for (const auto& p : players) out.push_back({p.color, p.name, p.picture, p.id});
+  return out;
+}
+
+}  // namespace
+
+std::optional<LudoTable> ludoTable(const room::Properties& p) {
+  auto fee = integerProperty(p, "ENTRY_FEE");
+  auto seats = integerProperty(p, "USER_LIMIT");
+  if (!fee || *fee < 0 || *fee > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  if (!seats || *seats < 2 || *seats > 4) return std::nullopt;
+  LudoTable t;
+  t.fee = static_cast<std::int32_t>(*fee);
+  t.seats = static_cast<int>(*seats);
+  auto tokens = integerProperty(p, "GOTI_LIMIT");
+  t.tokens = tokens && *tokens >= 1 && *tokens <= rl::kMaxTokens ? static_cast<int>(*tokens) : 4;
+  t.privateTable = integerProperty(p, "ROOM_TYPE") == 2;
+  return t;
+}
+
+std::unique_ptr<room::RoomLogic> makeLudoLogic(const room::Properties& p, LudoOptions o) {
+  auto t = ludoTable(p);
+  if (!t) return nullptr;
+  return std::make_unique<LudoLogic>(*t, std::move(o));
+}
+
+// ---- lifetime and dispatch ------------------------------------------------------------
+
+LudoLogic::LudoLogic(LudoTable table, LudoOptions options)
+    : table_(table), options_(std::move(options)) {
+  if (!options_.random) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    options_.random = [](std::uint32_t n) { return randombytes_uniform(n); };
+  }
+}
+
+// The room's timers are gone before its logic; a match still open keeps its
+// fees in the store, which gives them back when the server next starts.
+LudoLogic::~LudoLogic() {
+  if (match_ != 0)
+    log("match " + std::to_string(match_) +
+        " stopped with the room; its fees go back at the server's next start");
+}
+
+void LudoLogic::log(const std::string& line) {
+  const std::string full =
+      (room_ ? "ludo room " + std::to_string(room_->roomId()) + ": " : "") + line;
+  if (options_.log)
+    options_.log(full);
+  else
+    std::cerr << "zenvora-server: " << full << "\n";
+}
+
+// A refusal changes nothing; a flood of them is logged sparingly.
+void LudoLogic::refuse(const std::string& user, const std::string& why) {
+  ++refusals_;
+  if (refusals_ <= 100 || refusals_ % 1000 == 0)
+    log("refused from " + user + ": " + why + " (" + std::to_string(refusals_) + " refused)");
+}
+
+std::string LudoLogic::tableName() const {
+  return "ludo room " + std::to_string(room_->roomId());
+}
+
+void LudoLogic::memberJoined(room::RoomContext& room, const std::string& user) {
+  room_ = &room;
+  if (!isMember(user)) members_.push_back(user);
+}
+
+void LudoLogic::memberPaused(room::RoomContext& room, const std::string& user) {
+  room_ = &room;
+  if (Player* p = find(user)) p->paused = true;
+}
+
+// A player back within the recovery allowance gets every message it missed
+// from the room server; the countdown it shows is brought up to date.
+void LudoLogic::memberResumed(room::RoomContext& room, const std::string& user) {
+  room_ = &room;
+  if (Player* p = find(user)) {
+    p->paused = false;
+    if (await_ != Await::Nothing) room_->sendTo(user, out::timer(secondsLeft()));
+  }
+}
+
+void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
+  room_ = &room;
+  std::erase(members_, user);
+  std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
+  auto it = at(user);
+  if (it == players_.end()) return;
+  if (phase_ == Phase::Playing) {
+    if (!it->playing) return;
+    log(user + " left the match");
+    toTable(out::leaveTable(user));
+    playerOut(*it, "left");
+    return;
+  }
+  players_.erase(it);
+  tableChanged();
+}
+
+void LudoLogic::chatReceived(room::RoomContext& room, const std::string& sender,
+                             const std::string& message) {
+  room_ = &room;
+  auto m = Incoming::parse(message);
+  if (!m) return refuse(sender, "not a Ludo message");
+  const std::string& tag = m->tag();
+  if (tag == "GAME_REQUEST") return hello(sender, *m);
+  if (tag == "COLOR_SELECTION") return colorSelection(sender, *m);
+  if (tag == "DICE_ROLL_DONE") return diceRollDone(sender, *m);
+  if (tag == "SELECT_GOTI") return selectGoti(sender, *m);
+  if (tag == "MESSAGE" || tag == "SMILEY") return chat(sender, *m);
+  if (tag == "LEAVE_GAME") return leaveGame(sender);
+  refuse(sender, "unknown tag \"" + capped(tag, 32) + "\"");
+}
+
+// ---- the table ------------------------------------------------------------------------
+
+LudoLogic::Player* LudoLogic::find(const std::string& user) {
+  auto it = at(user);
+  return it == players_.end() ? nullptr : &*it;
+}
+
+std::vector<LudoLogic::Player>::iterator LudoLogic::at(const std::string& user) {
+  return std::find_if(players_.begin(), players_.end(),
+                      [&](const Player& p) { return p.id == user; });
+}
+
+bool LudoLogic::isMember(const std::string& user) const {
+  return std::find(members_.begin(), members_.end(), user) != members_.end();
+}
+
+// The seats of this room: its properties' count, and never more than it holds.
+int LudoLogic::seatsWanted() const {
+  return std::min(table_.seats, room_ ? room_->maxUsers() : table_.seats);
+}
+
+// Game messages go to the table's members (spectating ones that are out
+// included), never to a member waiting for the next table.
+void LudoLogic::toTable(const std::string& message) {
+  std::size_t atTable = 0;
+  for (const auto& p : players_)
+    if (isMember(p.id)) ++atTable;
+  if (atTable == 0) return;
+  if (atTable == members_.size()) return room_->sendToAll(message, "");
+  for (const auto& p : players_)
+    if (isMember(p.id)) room_->sendTo(p.id, message, "");
+}
+
+void LudoLogic::hello(const std::string& user, const Incoming& m) {
+  if (auto id = m.text("PLAYER_ID"); id && *id != user)
+    return refuse(user, "GAME_REQUEST for another player");
+  if (!isMember(user)) return refuse(user, "GAME_REQUEST from outside the room");
+  if (find(user)) return refuse(user, "GAME_REQUEST while seated");
+  if (std::any_of(queue_.begin(), queue_.end(), [&](const Hello& h) { return h.user == user; }))
+    return refuse(user, "GAME_REQUEST while waiting for the next table");
+  Hello h{user, capped(m.text("DISPLAY_NAME")), capped(m.text("PIC"), 512)};
+  if (phase_ != Phase::Waiting || static_cast<int>(players_.size()) >= seatsWanted()) {
+    log(user + " waits for the next table");
+    queue_.push_back(std::move(h));
+    return;
+  }
+  if (seat(h)) tableChanged();
+}
+
+// Seats a member who can pay the fee; one who cannot is told the price.
+bool LudoLogic::seat(const Hello& h) {
+  Player p;
+  p.id = h.user;
+  if (Store* store = room_->store()) {
+    std::optional<Account> a;
+    try {
+      a = accountOf(*store, h.user);
+    } catch (const std::exception& e) {
+      log("cannot read the account of " + h.user + ": " + e.what());
+      return false;
+    }
+    if (!a) {
+      refuse(h.user, "GAME_REQUEST without an account");
+      return false;
+    }
+    if (a->balance < table_.fee) {
+      log(h.user + " cannot pay the fee of " + std::to_string(table_.fee));
+      room_->sendTo(h.user, out::roomPrice(h.user, table_.fee));
+      return false;
+    }
+    p.account = a->id;
+    p.name = a->name;
+    p.picture = a->picture;
+  } else {
+    p.name = h.name;
+    p.picture = h.picture;
+  }
+  players_.push_back(std::move(p));
+  return true;
+}
+
+void LudoLogic::fillFromQueue() {
+  while (phase_ == Phase::Waiting && static_cast<int>(players_.size()) < seatsWanted() &&
+         !queue_.empty()) {
+    Hello h = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    if (isMember(h.user) && !find(h.user)) seat(h);
+  }
+}
+
+// Seats changed before the deal: a full table gets its colours and waits for
+// every player to confirm theirs; one that lost a player waits for more.
+void LudoLogic::tableChanged() {
+  if (phase_ == Phase::Playing) return;
+  if (phase_ == Phase::Confirming && static_cast<int>(players_.size()) < seatsWanted()) {
+    phase_ = Phase::Waiting;
+    if (confirmTimer_) room_->cancelTimer(confirmTimer_);
+    confirmTimer_ = 0;
+  }
+  fillFromQueue();
+  const bool full = static_cast<int>(players_.size()) >= seatsWanted();
+  if (phase_ == Phase::Waiting && full) {
+    assignColors();
+    phase_ = Phase::Confirming;
+    readSettings();
+    confirmTimer_ = room_->startTimer(turnTime_, [this] {
+      confirmTimer_ = 0;
+      confirmTimeout();
+    });
+  }
+  toTable(out::roomInfo(roomData(players_)));
+  if (phase_ == Phase::Confirming &&
+      std::all_of(players_.begin(), players_.end(), [](const Player& p) { return p.confirmed; }))
+    startDeal();
+}
+
+// Colours nobody chose: on two seats the one opposite the other player's.
+void LudoLogic::assignColors() {
+  auto taken = [&](int c) {
+    return std::any_of(players_.begin(), players_.end(),
+                       [&](const Player& p) { return p.color == c; });
+  };
+  for (auto& p : players_) {
+    if (p.color >= rl::kRed) continue;
+    int pick = 0;
+    if (players_.size() == 2) {
+      const Player& other = &p == &players_[0] ? players_[1] : players_[0];
+      pick = other.color >= rl::kRed ? rl::oppositeColor(other.color) : rl::kRed;
+    }
+    for (int c = rl::kRed; (pick == 0 || taken(pick)) && c <= rl::kBlue; ++c) pick = c;
+    p.color = pick;
+    p.confirmed = false;
+  }
+}
+
+void LudoLogic::colorSelection(const std::string& user, const Incoming& m) {
+  Player* p = find(user);
+  if (!p || phase_ == Phase::Playing)
+    return refuse(user, "COLOR_SELECTION away from a colour choice");
+  auto c = m.integer("COLOR");
+  std::string why;
+  if (!c || !rl::isColor(*c)) {
+    why = "COLOR_SELECTION without a colour";
+  } else if (p->color == *c) {
+    p->confirmed = true;
+  } else if (p->color >= rl::kRed) {
+    why = "a second colour (" + std::to_string(*c) + ") for a player who has one";
+  } else if (std::any_of(players_.begin(), players_.end(),
+                         [&](const Player& o) { return o.color == *c; })) {
+    why = "a colour taken (" + std::to_string(*c) + ")";
+  } else if (seatsWanted() == 2 &&
+             std::any_of(players_.begin(), players_.end(), [&](const Player& o) {
+               return o.id != user && o.color >= rl::kRed && rl::oppositeColor(o.color) != *c;
+             })) {
+    why = "a colour (" + std::to_string(*c) + ") not opposite the other player's";
+  } else {
+    p->color = *c;
+    p->confirmed = true;
+  }
+  if (!why.empty()) refuse(user, why);
+  tableChanged();
+}
+
+void LudoLogic::confirmTimeout() {
+  if (phase_ != Phase::Confirming) return;
+  log("not every colour was confirmed in time; the match starts");
+  startDeal();
+}
+
+void LudoLogic::readSettings() {
+  Store* store = room_->store();
+  if (!store) return;
+  try {
+    const std::string t = store->setting(kLudoTurnSeconds);
+    double seconds = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), seconds);
+    if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && seconds >= 0.05 &&
+        seconds <= 3600)
+      turnTime_ =
+          std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000)));
+    else
+      log("the setting " + std::string(kLudoTurnSeconds) + " is not 0.05 to 3600 seconds");
+    const std::string c = store->setting(kLudoCommission);
+    int percent = 0;
+    auto rc = std::from_chars(c.data(), c.data() + c.size(), percent);
+    if (!c.empty() && rc.ec == std::errc() && rc.ptr == c.data() + c.size() && percent >= 0 &&
+        percent <= 100)
+      commission_ = percent;
+    else
+      log("the setting " + std::string(kLudoCommission) + " is not a percent from 0 to 100");
+  } catch (const std::exception& e) {
+    log(std::string("cannot read the settings: ") + e.what());
+  }
+}
+
+// The fees of every seat in one transaction; a player who cannot pay any
+// more is told the price and leaves the table, which waits for another.
+void LudoLogic::startDeal() {
+  if (confirmTimer_) room_->cancelTimer(confirmTimer_);
+  confirmTimer_ = 0;
+  readSettings();
+  if (Store* store = room_->store()) {
+    std::vector<std::int64_t> accounts, unable;
+    for (const auto& p : players_) accounts.push_back(p.account);
+    std::optional<std::int64_t> id;
+    try {
+      id = store->openLudoMatch(tableName(), table_.fee, accounts, unable);
+    } catch (const std::exception& e) {
+      // Nothing was taken; try again after a while.
+      log(std::string("cannot take the fees: ") + e.what());
+      confirmTimer_ = room_->startTimer(turnTime_, [this] {
+        confirmTimer_ = 0;
+        if (phase_ == Phase::Confirming) startDeal();
+      });
+      return;
+    }
+    if (!id) {
+      for (std::int64_t a : unable) {
+        auto it = std::find_if(players_.begin(), players_.end(),
+                               [&](const Player& p) { return p.account == a; });
+        if (it == players_.end()) continue;
+        log(it->id + " cannot pay the fee any more");
+        room_->sendTo(it->id, out::roomPrice(it->id, table_.fee));
+        players_.erase(it);
+      }
+      tableChanged();
+      return;
+    }
+    match_ = *id;
+  }
+  phase_ = Phase::Playing;
+  // Turns go round in the board's travel order of the colours.
+  std::sort(players_.begin(), players_.end(),
+            [](const Player& a, const Player& b) { return a.color < b.color; });
+  board_.emplace(table_.tokens);
+  for (auto& p : players_) {
+    p.seat = board_->addSeat(p.color);
+    p.playing = true;
+    p.misses = 0;
+  }
+  toTable(out::startDeal());
+  log("match " + std::to_string(match_) + " started: " + std::to_string(players_.size()) +
+      " players, fee " + std::to_string(table_.fee));
+  startTurn(players_[options_.random(static_cast<std::uint32_t>(players_.size()))]);
+}
+
+// ---- leaving and the end --------------------------------------------------------------
+
+void LudoLogic::leaveGame(const std::string& user) {
+  Player* p = find(user);
+  if (!p) {
+    room_->sendTo(user, out::leaveTable(user));
+    return;
+  }
+  if (phase_ != Phase::Playing) {
+    room_->sendTo(user, out::leaveTable(user));
+    players_.erase(at(user));
+    tableChanged();
+    return;
+  }
+  if (!p->playing) {
+    room_->sendTo(user, out::leaveTable(user));
+    return;
+  }
+  log(user + " leaves the match");
+  p->told = true;
+  room_->sendTo(user, out::lossGame(p->name, user));
+  toTable(out::leaveTable(user));
+  playerOut(*p, "left");
+}
+
+// A player out of the running match: its tokens leave the board, and the
+// match ends when one player is left or goes on with the next turn.
+void LudoLogic::playerOut(Player& p, const std::string& result) {
+  const bool theirTurn = turn_ == p.id;
+  p.playing = false;
+  p.result = result;
+  for (const rl::Cut& t : board_->retire(p.seat)) toTable(out::moveGoti(p.id, t.token, t.from, -1));
+  if (!p.told && isMember(p.id)) {
+    room_->sendTo(p.id, out::lossGame(p.name, p.id));
+    p.told = true;
+  }
+  std::vector<Player*> left;
+  for (auto& o : players_)
+    if (o.playing) left.push_back(&o);
+  if (left.size() == 1) return finish(*left.front());
+  if (left.empty()) return resetTable();  // cannot happen with two seats or more
+  if (theirTurn) {
+    stopAwaiting();
+    Player* next = nextAfter(p);
+    if (next) startTurn(*next);
+  }
+}
+
+void LudoLogic::finish(Player& winner) {
+  stopAwaiting();
+  winner.result = "won";
+  std::int64_t prize = 0;
+  Store* store = room_->store();
+  if (store && match_ != 0) {
+    std::vector<std::pair<std::int64_t, std::string>> results;
+    for (const auto& p : players_)
+      results.emplace_back(p.account, p.result.empty() ? "lost" : p.result);
+    try {
+      auto paid = store->finishLudoMatch(match_, winner.account, commission_, results);
+      if (paid)
+        prize = *paid;
+      else
+        log("match " + std::to_string(match_) + " was no longer open");
+    } catch (const std::exception& e) {
+      log("match " + std::to_string(match_) +
+          " could not be paid out; its fees go back at the server's next start: " + e.what());
+    }
+  }
+  log("match " + std::to_string(match_) + " won by " + winner.id + ", prize " +
+      std::to_string(prize));
+  const std::string winnerId = winner.id;
+  toTable(out::winnerPlayer(winner.name, winnerId, prize));
+  for (auto& p : players_) {
+    if (p.id == winnerId || p.told || !isMember(p.id)) continue;
+    room_->sendTo(p.id, out::lossGame(p.name, p.id));
+    p.told = true;
+  }
+  resetTable();
+}
+
+// After a match: the members who said hello meanwhile make the next table;
+// the last table's players are seated again only if they ask.
+void LudoLogic::resetTable() {
+  if (timer_) room_->cancelTimer(timer_);
+  timer_ = 0;
+  await_ = Await::Nothing;
+  players_.clear();
+  board_.reset();
+  dice_.reset();
+  match_ = 0;
+  turn_.clear();
+  offered_.clear();
+  phase_ = Phase::Waiting;
+  fillFromQueue();
+  if (!players_.empty()) tableChanged();
+}
+
+// ---- chat -----------------------------------------------------------------------------
+
+void LudoLogic::chat(const std::string& user, const Incoming& m) {
+  const std::string& tag = m.tag();
+  Player* p = find(user);
+  if (!p) return refuse(user, tag + " from a member not at the table");
+  if (auto who = m.text("PLAYER"); who && *who != user)
+    return refuse(user, tag + " in another player's name");
+  auto value = m.text("VALUE");
+  if (!value) return refuse(user, tag + " without a VALUE");
+  if (tag == "MESSAGE" ? !acceptableChat(*value) : !knownEmoji(*value))
+    return refuse(user, tag + " with a value that cannot be shown");
+  const auto now = Clock::now();
+  const double elapsed =
+      p->chatAt == Clock::time_point{} ? 0 : std::chrono::duration<double>(now - p->chatAt).count();
+  p->chatAt = now;
+  p->chatTokens = std::min(kChatBurst, p->chatTokens + elapsed * kChatPerSecond);
+  if (p->chatTokens < 1) return refuse(user, tag + " faster than the table can read");
+  p->chatTokens -= 1;
+  const std::string text =
+      tag == "MESSAGE" ? out::message(user, *value) : out::smiley(user, *value);
+  for (const auto& o : players_)
+    if (isMember(o.id)) room_->sendTo(o.id, text, user);
+}
+
+}  // namespace zv::server::ludo

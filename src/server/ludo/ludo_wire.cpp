@@ -1,0 +1,193 @@
+#include "server/ludo/ludo_wire.h"
+
+#include <charconv>
+
+namespace zv::server::ludo {
+
+using Ordered = nlohmann::ordered_json;
+
+std::optional<Incoming> Incoming::parse(std::string_view text) {
+  if (text.empty() || text.size() > kMaxMessageBytes) return std::nullopt;
+  Incoming in;
+  in.j_ = nlohmann::json::parse(text, nullptr, false);
+  if (in.j_.is_discarded() || !in.j_.is_object()) return std::nullopt;
+  auto tag = in.text("TAG");
+  if (!tag || tag->empty()) return std::nullopt;
+  in.tag_ = *tag;
+  return in;
+}
+
+std::optional<std::string> Incoming::text(const std::string& key) const {
+  auto it = j_.find(key);
+  if (it == j_.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return it->dump();
+  return std::nullopt;
+}
+
+std::optional<int> Incoming::integer(const std::string& key) const {
+  auto t = text(key);
+  if (!t || t->empty()) return std::nullopt;
+  int v = 0;
+  const char* end = t->data() + t->size();
+  auto r = std::from_chars(t->data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return v;
+}
+
+bool acceptableChat(std::string_view line) {
+  if (line.empty() || line.size() > kMaxChatBytes) return false;
+  for (char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool knownEmoji(std::string_view name) {
+  static constexpr std::string_view prefix = "Emoji/E_";
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view digits = name.substr(prefix.size());
+  int n = 0;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return r.ec == std::errc() && r.ptr == digits.data() + digits.size() && n >= 1 &&
+         n <= kEmojiCount && digits == std::to_string(n);
+}
+
+namespace out {
+
+namespace {
+std::string dump(const Ordered& j) {
+  return j.dump(-1, ' ', false, Ordered::error_handler_t::replace);
+}
+Ordered tagged(const char* tag) {
+  Ordered j;
+  j["TAG"] = tag;
+  return j;
+}
+Ordered withPlayer(const char* tag, const std::string& player) {
+  Ordered j = tagged(tag);
+  j["PLAYER"] = player;
+  return j;
+}
+}  // namespace
+
+std::string roomInfo(const std::vector<RoomInfoEntry>& seats) {
+  Ordered j = tagged("ROOM_INFO");
+  Ordered data = Ordered::array();
+  for (const auto& s : seats) {
+    Ordered e;
+    e["COLOR"] = std::to_string(s.color);
+    e["DISPLAY_NAME"] = s.name;
+    e["PIC"] = s.picture;
+    e["PLAYER_ID"] = s.player;
+    data.push_back(std::move(e));
+  }
+  j["ROOM_DATA"] = std::move(data);
+  return dump(j);
+}
+
+std::string startDeal() {
+  return dump(tagged("START_DEAL"));
+}
+
+std::string turn(const std::string& player) {
+  return dump(withPlayer("TURN", player));
+}
+
+std::string diceRoll(const std::string& player, int value) {
+  Ordered j = withPlayer("DICE_ROLL", player);
+  j["VALUE"] = std::to_string(value);
+  return dump(j);
+}
+
+std::string diceRollDone(const std::string& player, int value) {
+  Ordered j = withPlayer("DICE_ROLL_DONE", player);
+  j["VALUE"] = std::to_string(value);
+  return dump(j);
+}
+
+std::string totalDice(const std::string& player, const std::vector<int>& values) {
+  Ordered j = withPlayer("TOTAL_DICE", player);
+  Ordered a = Ordered::array();
+  for (int v : values) a.push_back(std::to_string(v));
+  j["VALUE"] = std::move(a);
+  return dump(j);
+}
+
+std::string readyGoti(const std::string& player, int token, const std::vector<int>& steps) {
+  Ordered j = withPlayer("READY_GOTI", player);
+  j["INDEX"] = std::to_string(token);
+  j["STEPS"] = steps;
+  return dump(j);
+}
+
+std::string moveGoti(const std::string& player, int token, int from, int to) {
+  Ordered j = withPlayer("MOVE_GOTI", player);
+  j["INDEX"] = std::to_string(token);
+  j["LAST_POSITION"] = std::to_string(from);
+  j["TO_POSITION"] = std::to_string(to);
+  return dump(j);
+}
+
+std::string gotiWin(const std::string& player, int token) {
+  Ordered j = withPlayer("GOTI_WIN", player);
+  j["INDEX"] = std::to_string(token);
+  return dump(j);
+}
+
+std::string message(const std::string& player, const std::string& line) {
+  Ordered j = withPlayer("MESSAGE", player);
+  j["VALUE"] = line;
+  return dump(j);
+}
+
+std::string smiley(const std::string& player, const std::string& name) {
+  Ordered j = withPlayer("SMILEY", player);
+  j["VALUE"] = name;
+  return dump(j);
+}
+
+std::string timer(int seconds) {
+  Ordered j = tagged("TIMER");
+  j["VALUE"] = std::to_string(seconds);
+  return dump(j);
+}
+
+std::string stopTimer() {
+  return dump(tagged("STOP_TIMER"));
+}
+
+std::string roomPrice(const std::string& player, std::int64_t fee) {
+  Ordered j = tagged("ROOM_PRICE");
+  j["PLAYER_ID"] = player;
+  j["VALUE"] = std::to_string(fee);
+  return dump(j);
+}
+
+std::string winnerPlayer(const std::string& name, const std::string& player, std::int64_t prize) {
+  Ordered j = tagged("WINNER_PLAYER");
+  j["PLAYER"] = name;
+  j["PLAYER_ID"] = player;
+  j["VALUE"] = std::to_string(prize);
+  return dump(j);
+}
+
+std::string lossGame(const std::string& name, const std::string& player) {
+  Ordered j = tagged("LOSS_GAME");
+  j["PLAYER"] = name;
+  j["VALUE"] = player;
+  return dump(j);
+}
+
+std::string removePlayer(const std::string& player) {
+  return dump(withPlayer("REMOVE_PLAYER", player));
+}
+
+std::string leaveTable(const std::string& player) {
+  return dump(withPlayer("LEAVE_TABLE", player));
+}
+
+}  // namespace out
+
+}  // namespace zv::server::ludo
