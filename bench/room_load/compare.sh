@@ -2,7 +2,8 @@
 # The room load side by side: zenvora-server with the relay logic and a
 # Colyseus 0.17 relay room, each pinned to two cores, under the same workload
 # (CLIENTS clients in rooms of 4 and 6, RATE chat messages per client and
-# second); prints both result lines and the ratios (zenvora / Colyseus).
+# second), ROUNDS times each; prints every result line, each figure's median
+# and the ratios of the medians.
 #
 #   BUILD=build-room bash bench/room_load/compare.sh
 #
@@ -15,60 +16,100 @@ CLIENTS=${CLIENTS:-2000}
 RATE=${RATE:-2}
 RUN_SECONDS=${RUN_SECONDS:-20}
 WARMUP=${WARMUP:-3}
+ROUNDS=${ROUNDS:-3}
 SERVER_CORES=${SERVER_CORES:-0,1}
 SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
 LOAD_CORES=${LOAD_CORES:-2-5}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
-pids=()
+server_pid=""  # the server now running, if any
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# ---- zenvora
-taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$work/data" --http-port 0 \
-  --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" --max-connections 20000 \
-  >"$work/ports" 2>"$work/server.log" &
-pids+=($!)
-zpid=$!
-for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
-port=$(sed 's/.*"ludo":\([0-9]*\).*/\1/' "$work/ports")
-zenvora=$(taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
-  --data "$work/data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
-  --warmup "$WARMUP" --threads 3 --server-pid "$zpid")
-kill "$zpid"
-echo "$zenvora"
+run_zenvora() {
+  local data="$work/data.$1"
+  taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
+    --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
+    --max-connections 20000 >"$work/ports" 2>"$work/server.log" &
+  local zpid=$!
+  server_pid=$zpid
+  for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
+  local port
+  port=$(sed 's/.*"ludo":\([0-9]*\).*/\1/' "$work/ports")
+  taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
+    --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
+    --warmup "$WARMUP" --threads 3 --server-pid "$zpid" || true
+  kill "$zpid"
+  wait "$zpid" 2>/dev/null || true
+  server_pid=""
+  rm -f "$work/ports"
+}
 
-# ---- Colyseus
-mkdir -p "$SCRATCH"
-if [ ! -d "$SCRATCH/node_modules/@colyseus/core" ]; then
-  npm install --prefix "$SCRATCH" --no-audit --no-fund --silent \
-    @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express >/dev/null
-fi
-cp bench/room_load/colyseus/*.mjs "$SCRATCH/"
-cport=$((20000 + RANDOM % 20000))
-taskset -c "$SERVER_CORES" node "$SCRATCH/server.mjs" "$cport" >"$work/cports" 2>"$work/cserver.log" &
-pids+=($!)
-cpid=$!
-for _ in $(seq 100); do [ -s "$work/cports" ] && break; sleep 0.1; done
-colyseus=$(taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
-  "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null)
-kill "$cpid"
-echo "$colyseus"
+colyseus_ready() {
+  mkdir -p "$SCRATCH"
+  if [ ! -d "$SCRATCH/node_modules/@colyseus/core" ]; then
+    npm install --prefix "$SCRATCH" --no-audit --no-fund --silent \
+      @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express >/dev/null ||
+      return 1
+  fi
+  cp bench/room_load/colyseus/*.mjs "$SCRATCH/"
+}
 
-# ---- ratios: above 1 is better for zenvora on every figure
-python3 - "$zenvora" "$colyseus" <<'PY'
-import json, sys
-z, c = (json.loads(a) for a in sys.argv[1:3])
-def ratio(a, b):
-    return round(a / b, 2) if b else None
-print(json.dumps({
-    "connected": ratio(z["connected"], c["connected"]),
-    "deliveries_per_s": ratio(z["deliveries_per_s"], c["deliveries_per_s"]),
-    "p50_latency (colyseus/zenvora)": ratio(c["p50_ms"], z["p50_ms"]),
-    "p99_latency (colyseus/zenvora)": ratio(c["p99_ms"], z["p99_ms"]),
-    "memory_per_client (colyseus/zenvora)": ratio(c["rss_per_client_kib"], z["rss_per_client_kib"]),
-}))
+run_colyseus() {
+  local cport=$((20000 + RANDOM % 20000))
+  taskset -c "$SERVER_CORES" node "$SCRATCH/server.mjs" "$cport" >"$work/cports" \
+    2>"$work/cserver.log" &
+  local cpid=$!
+  server_pid=$cpid
+  for _ in $(seq 100); do [ -s "$work/cports" ] && break; sleep 0.1; done
+  taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
+    "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  kill "$cpid"
+  wait "$cpid" 2>/dev/null || true
+  server_pid=""
+  rm -f "$work/cports"
+}
+
+# Rounds alternate between the two, so a busy spell on the machine falls on
+# both; the summary takes each figure's median over the rounds.
+have_colyseus=1
+colyseus_ready || { have_colyseus=0; echo "Colyseus could not be installed: zenvora only" >&2; }
+: >"$work/results"
+for round in $(seq "$ROUNDS"); do
+  run_zenvora "$round" >"$work/one"
+  if [ "$have_colyseus" = 1 ]; then run_colyseus >>"$work/one"; fi
+  cat "$work/one"
+  cat "$work/one" >>"$work/results"
+done
+
+# ---- medians and ratios: above 1 is better for zenvora on every figure
+python3 - "$work/results" <<'PY'
+import json, statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    line = line.strip()
+    if line.startswith("{"):
+        r = json.loads(line)
+        runs.setdefault(r["server"], []).append(r)
+keys = ["connected", "deliveries_per_s", "p50_ms", "p99_ms", "rss_per_client_kib",
+        "server_cpu_percent", "server_cpu_us_per_delivery"]
+med = {s: {k: statistics.median(r[k] for r in rs) for k in keys} for s, rs in runs.items()}
+for s, m in med.items():
+    print(json.dumps({"median_of": len(runs[s]), "server": s, **{k: round(v, 3) for k, v in m.items()}}))
+if "zenvora" in med and "colyseus" in med:
+    z, c = med["zenvora"], med["colyseus"]
+    def ratio(a, b):
+        return round(a / b, 2) if b else None
+    print(json.dumps({
+        "connected": ratio(z["connected"], c["connected"]),
+        "deliveries_per_s": ratio(z["deliveries_per_s"], c["deliveries_per_s"]),
+        "p50_latency (colyseus/zenvora)": ratio(c["p50_ms"], z["p50_ms"]),
+        "p99_latency (colyseus/zenvora)": ratio(c["p99_ms"], z["p99_ms"]),
+        "memory_per_client (colyseus/zenvora)": ratio(c["rss_per_client_kib"], z["rss_per_client_kib"]),
+        "cpu_per_delivery (colyseus/zenvora)": ratio(c["server_cpu_us_per_delivery"],
+                                                     z["server_cpu_us_per_delivery"]),
+    }))
 PY

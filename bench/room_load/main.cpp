@@ -9,6 +9,8 @@
 //
 // DIR is the server's data folder: the tool signs its players in there
 // (accounts with session tokens), as the account backend would.
+#include <unistd.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -28,8 +30,10 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +241,21 @@ long rssKiB(int pid) {
   return -1;
 }
 
+// CPU time (user + system) a process has used so far, in seconds; -1 when
+// it cannot be read. Fields 14 and 15 of /proc/PID/stat, in clock ticks.
+double cpuSeconds(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto end = stat.rfind(')');  // the command name may hold spaces
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;
+  long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,12 +340,16 @@ int main(int argc, char** argv) {
   }
   shared.sending = true;
   std::this_thread::sleep_for(std::chrono::seconds(std::stoi(opt["--warmup"])));
+  const std::string serverProc = std::to_string(serverPid);
+  const double serverCpu0 = serverPid ? cpuSeconds(serverProc) : -1, ownCpu0 = cpuSeconds("self");
   shared.measuring = true;
   auto started = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(std::stoi(opt["--seconds"])));
   shared.measuring = false;
   double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   long rss = serverPid ? rssKiB(serverPid) : -1;
+  const double serverCpu = serverPid ? cpuSeconds(serverProc) - serverCpu0 : -1;
+  const double ownCpu = cpuSeconds("self") - ownCpu0;
   shared.sending = false;
   shared.stopping = true;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -351,6 +374,13 @@ int main(int argc, char** argv) {
   out["server_rss_kib"] = rss;
   out["rss_per_client_kib"] =
       rss > 0 && shared.inRoom > 0 ? static_cast<double>(rss) / shared.inRoom : -1;
+  // Where the time went: the server's CPU per delivery is the figure least
+  // moved by other work on the machine; a load tool near its thread count in
+  // cores is itself the bottleneck.
+  out["server_cpu_percent"] = serverCpu >= 0 ? 100 * serverCpu / elapsed : -1;
+  out["server_cpu_us_per_delivery"] =
+      serverCpu >= 0 && delivered ? 1e6 * serverCpu / static_cast<double>(delivered) : -1;
+  out["load_tool_cpu_percent"] = 100 * ownCpu / elapsed;
   std::cout << out.dump() << std::endl;
   return shared.inRoom == clients ? 0 : 1;
 }

@@ -39,12 +39,27 @@ rooms.forEach((room, k) => {
     setInterval(() => room.send("chat", { TAG: "MESSAGE", T: performance.now(), VALUE: "hello" }), period);
   }, (period * k) / rooms.length);
 });
+// CPU seconds (user + system) a process has used: fields 14 and 15 of
+// /proc/PID/stat in clock ticks (100 a second on Linux); -1 when unreadable.
+function cpuSeconds(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return (Number(f[11]) + Number(f[12])) / 100;
+  } catch {
+    return -1;
+  }
+}
+
 await new Promise((r) => setTimeout(r, warmup * 1000));
+const serverCpu0 = cpuSeconds(serverPid), ownCpu0 = process.cpuUsage();
 measuring = true;
 const started = performance.now();
 await new Promise((r) => setTimeout(r, seconds * 1000));
 measuring = false;
 const elapsed = (performance.now() - started) / 1000;
+const serverCpu = serverCpu0 >= 0 ? cpuSeconds(serverPid) - serverCpu0 : -1;
+const own = process.cpuUsage(ownCpu0);
 let rss = -1;
 try {
   const status = readFileSync(`/proc/${serverPid}/status`, "utf8");
@@ -56,5 +71,8 @@ console.log(JSON.stringify({
   server: "colyseus", clients, connected: rooms.length, failed,
   deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
   server_rss_kib: rss, rss_per_client_kib: rss > 0 && rooms.length ? rss / rooms.length : -1,
+  server_cpu_percent: serverCpu >= 0 ? (100 * serverCpu) / elapsed : -1,
+  server_cpu_us_per_delivery: serverCpu >= 0 && delivered ? (1e6 * serverCpu) / delivered : -1,
+  load_tool_cpu_percent: (own.user + own.system) / 1e4 / elapsed,
 }));
 process.exit(0);

@@ -4,8 +4,9 @@
 // the first must open a session within the handshake time; after that every
 // frame goes to the hub. It writes the hub's control frames (handshake
 // replies, acknowledgements) and its session's numbered outbox, one frame at
-// a time. Everything runs on the connection's strand except wake(),
-// sendControl() and close(), which post there.
+// a time. Everything runs on the connection's thread (its io_context has
+// that one thread) except wake(), sendControl(), close() and abort(), which
+// post there.
 //
 // Refused and closed here, with the reason logged: a frame over the size
 // limit, a binary frame, more frames than the flood limit allows, and any
@@ -36,7 +37,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   RoomConnection(std::shared_ptr<RoomHub> hub, boost::asio::ip::tcp::socket socket);
   ~RoomConnection();
 
-  void start();  // strand
+  void start();  // the connection's thread
   boost::asio::any_io_executor executor() { return ws_.get_executor(); }
   const std::string& peer() const { return peer_; }
 
@@ -51,7 +52,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Any thread: drops the TCP connection now (a stop past its grace).
   void abort();
 
-  // Strand, from the hub: the connection now carries s; the client has
+  // Connection's thread, from the hub: the connection now carries s; the client has
   // everything up to clientReceived. reply (the opening's answer) goes first.
   void attach(std::shared_ptr<Session> s, std::int64_t clientReceived, std::string reply);
   std::shared_ptr<Session> session() const { return session_; }
@@ -78,7 +79,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   boost::asio::steady_timer timer_;  // first-frame deadline, then the acknowledgement delay
   std::string peer_;
 
-  // strand only
+  // the connection's thread only
   std::shared_ptr<Session> session_;
   std::deque<std::string> control_;
   std::int64_t written_ = 0;  // last outbox seq written on this connection

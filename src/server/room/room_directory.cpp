@@ -64,7 +64,8 @@ void RoomDirectory::tell(const Room& r, const std::string& op, const std::string
 }
 
 RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std::string& owner,
-                                             int maxUsers, const Properties& properties) {
+                                             int maxUsers, const Properties& properties,
+                                             const asio::any_io_executor& executor) {
   auto logic = chooser_ ? chooser_(owner, properties) : nullptr;
   if (!logic) return {Result::BadRequest, "no game logic for this room", 0};
   std::shared_ptr<Room> room;
@@ -72,7 +73,7 @@ RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std:
     std::lock_guard lock(mu);
     if (nextId_ == 0) return {Result::BadRequest, "no room ids left", 0};
     std::uint32_t id = nextId_++;
-    room = std::make_shared<Room>(*this, io_, id, name, owner, maxUsers, properties,
+    room = std::make_shared<Room>(*this, executor, id, name, owner, maxUsers, properties,
                                   std::move(logic), store_);
     rooms_[id] = room;
   }

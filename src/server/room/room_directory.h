@@ -45,8 +45,9 @@ class RoomDirectory {
     std::uint32_t roomId = 0;
   };
 
+  // The room's logic runs on a strand of executor (the creator's thread).
   Outcome create(const std::string& name, const std::string& owner, int maxUsers,
-                 const Properties& properties);
+                 const Properties& properties, const boost::asio::any_io_executor& executor);
   Outcome joinMatching(const std::shared_ptr<Session>& s, const Properties& wanted);
   Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id);
   Outcome subscribe(const std::shared_ptr<Session>& s, std::uint32_t id);

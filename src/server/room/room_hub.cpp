@@ -95,8 +95,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
       std::lock_guard lock(mu_);
       std::int64_t id = 0;
       while (id == 0 || byId_.count(id)) id = static_cast<std::int64_t>(ids_() >> 11);  // < 2^53
-      s = std::make_shared<Session>(id, f.user, recovery, options_.sendQueue,
-                                    asio::make_strand(io_));
+      s = std::make_shared<Session>(id, f.user, recovery, options_.sendQueue, c->executor());
       auto it = byUser_.find(f.user);
       if (it != byUser_.end()) old = it->second;
       byId_[id] = s;
@@ -168,7 +167,7 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
     case Op::JoinWithProperties:
       return answer(directory_.joinMatching(s, f.properties));
     case Op::CreateRoom:
-      return answer(directory_.create(f.name, f.owner, f.maxUsers, f.properties));
+      return answer(directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
     case Op::JoinRoom:
       return answer(directory_.join(s, f.roomId));
     case Op::SubscribeRoom:

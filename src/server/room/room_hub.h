@@ -2,7 +2,7 @@
 // What every connection of one room server shares: the options, the
 // connection registry, the sessions and the room directory, and the protocol's
 // meaning (opening a session, each operation, a lost connection).
-// Thread-safe; connections call in from their strands.
+// Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
 
 #include <atomic>

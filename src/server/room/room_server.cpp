@@ -1,11 +1,12 @@
 #include "server/room/room_server.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -21,45 +22,61 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 namespace ws = boost::beast::websocket;
 
+// One io_context per thread, each run by that thread alone: a connection
+// lives on one of them for its whole life, so its handlers need no strand and
+// posts between its own operations stay on its thread. Rooms run on the
+// thread of the connection that created them (on a strand of their own).
 struct RoomServer::Impl {
   Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth)
-      : hub(std::make_shared<RoomHub>(io.get_executor(), store, std::move(chooser),
+      : ios(makeContexts(options.limits.ioThreads)),
+        hub(std::make_shared<RoomHub>(ios[0]->get_executor(), store, std::move(chooser),
                                       std::move(options), std::move(auth))),
-        acceptor(asio::make_strand(io)),
-        retry(acceptor.get_executor()) {}
+        acceptor(*ios[0]),
+        retry(*ios[0]) {}
+
+  static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t threads) {
+    std::size_t n = threads == 0 ? HashPool::usableCores() : threads;
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (std::size_t i = 0; i < std::max<std::size_t>(n, 1); ++i)
+      out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
 
   void accept() {
-    acceptor.async_accept(
-        asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
-          if (!acceptor.is_open()) return;
-          if (ec) {
-            // Out of descriptors, say: try again shortly instead of spinning.
-            retry.expires_after(std::chrono::milliseconds(50));
-            retry.async_wait([this](boost::system::error_code e) {
-              if (!e) accept();
-            });
-            return;
-          }
-          boost::system::error_code ignored;
-          socket.set_option(tcp::no_delay(true), ignored);
-          auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
-          // Room connections are never idle in the core's sense: at the cap a
-          // new one is refused rather than closing a player's.
-          if (hub->registry().admit(c, [](std::shared_ptr<RoomConnection>) {}))
-            asio::post(c->executor(), [c] { c->start(); });
-          else
-            hub->log("refused a connection from " + c->peer() + ": too many connections");
-          accept();
+    // Connections are spread over the threads in turn.
+    auto& io = *ios[nextIo++ % ios.size()];
+    acceptor.async_accept(io, [this](boost::system::error_code ec, tcp::socket socket) {
+      if (!acceptor.is_open()) return;
+      if (ec) {
+        // Out of descriptors, say: try again shortly instead of spinning.
+        retry.expires_after(std::chrono::milliseconds(50));
+        retry.async_wait([this](boost::system::error_code e) {
+          if (!e) accept();
         });
+        return;
+      }
+      boost::system::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
+      // Room connections are never idle in the core's sense: at the cap a
+      // new one is refused rather than closing a player's.
+      if (hub->registry().admit(c, [](std::shared_ptr<RoomConnection>) {}))
+        asio::post(c->executor(), [c] { c->start(); });
+      else
+        hub->log("refused a connection from " + c->peer() + ": too many connections");
+      accept();
+    });
   }
 
   // Declared first, destroyed last: handlers still queued when the threads
   // stop hold connections, which report to the hub as they go.
-  asio::io_context io;
+  std::vector<std::unique_ptr<asio::io_context>> ios;
   std::shared_ptr<RoomHub> hub;
-  tcp::acceptor acceptor;
+  tcp::acceptor acceptor;  // on ios[0], like everything of the hub's own
   asio::steady_timer retry;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::vector<std::thread> threads;
+  std::size_t nextIo = 0;  // ios[0]'s thread only
   bool started = false, stopped = false;
 };
 
@@ -82,7 +99,7 @@ int RoomServer::start(const std::string& host, int port) {
   if (!ec) {
     endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
   } else {
-    tcp::resolver resolver(m.io);
+    tcp::resolver resolver(*m.ios[0]);
     auto found = resolver.resolve(host, std::to_string(port), ec);
     if (ec || found.empty()) throw std::runtime_error("cannot resolve " + host);
     endpoint = found.begin()->endpoint();
@@ -99,9 +116,10 @@ int RoomServer::start(const std::string& host, int port) {
   m.started = true;
   m.hub->log("listening on " + host + ":" + std::to_string(port_));
   m.accept();
-  const auto& limits = m.hub->options().limits;
-  std::size_t n = limits.ioThreads == 0 ? HashPool::usableCores() : limits.ioThreads;
-  for (std::size_t i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
+  for (auto& io : m.ios) {
+    m.work.push_back(asio::make_work_guard(*io));
+    m.threads.emplace_back([&io = *io] { io.run(); });
+  }
   return port_;
 }
 
@@ -125,7 +143,8 @@ void RoomServer::stop() {
     m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) { c->abort(); });
     m.hub->registry().waitEmpty(std::chrono::milliseconds(200));
   }
-  m.io.stop();
+  m.work.clear();
+  for (auto& io : m.ios) io->stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();
   m.hub->endAll();
