@@ -146,6 +146,34 @@ void addAwaitCommand(zv::CommandRunner& runner, zv::HeadlessHost& host) {
              });
 }
 
+// With a real room server, what the room client hands the screens is logged
+// at debug level (`log debug` lists it): the results of the matchmaking steps
+// and every chat with its sender.
+class RoomTrace : public zv::RoomListener {
+ public:
+  explicit RoomTrace(zv::Log& log) : log_(log) {}
+  void onConnectDone(int result) override { note("connect", result, ""); }
+  void onCreateRoomDone(int result, const std::string& roomId) override {
+    note("createRoom", result, roomId);
+  }
+  void onJoinRoomDone(int result, const std::string& roomId) override {
+    note("joinRoom", result, roomId);
+  }
+  void onSubscribeRoomDone(int result, const std::string& roomId) override {
+    note("subscribeRoom", result, roomId);
+  }
+  void onChatReceived(const std::string& sender, const std::string& message) override {
+    log_.debug("RoomTrace", "chat from " + sender + ": " + message);
+  }
+
+ private:
+  void note(const char* op, int result, const std::string& roomId) {
+    log_.debug("RoomTrace", std::string(op) + " " + std::to_string(result) +
+                                (roomId.empty() ? "" : " room " + roomId));
+  }
+  zv::Log& log_;
+};
+
 std::string defaultAssets() {
   if (const char* env = std::getenv("ZENVORA_ASSETS")) return env;
   return ZENVORA_ASSETS_DIR;
@@ -300,6 +328,9 @@ int main(int argc, char** argv) {
   addPostCommand(runner, host);
   addAwaitCommand(runner, host);
   if (std::getenv("ZENVORA_LOG")) host.log().setEcho(true, zv::LogLevel::Info);
+  RoomTrace trace(host.log());
+  zv::AsyncHandle tracing;
+  if (rooms) tracing = rooms->listen(trace);
 
   const bool prompt = script.empty() && isatty(STDIN_FILENO);
   std::string line;

@@ -1,0 +1,191 @@
+// Two players on one real room server: zenvora-server with the relay logic
+// in a process of its own, and two driver processes that each sign up through
+// its account backend, pick the same public Ludo table in the lobby and open
+// the match. Both must end up in one room. The relay passes every chat to
+// every member subscribed at the time, the sender included: the first player
+// hears the second one's join hello ("GAME_REQUEST"), and each hears its own.
+// (The first one's hello went out while it sat alone, so the second never
+// hears it: a relay keeps no history.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace zv::test {
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A process started with its standard output and error in files; stopped
+// (SIGTERM, then SIGKILL) and reaped when the object goes.
+class Process {
+ public:
+  Process(std::vector<std::string> args, const std::filesystem::path& out,
+          const std::filesystem::path& err) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~Process() {
+    if (pid_ <= 0 || done_) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && !exited(); ++i) std::this_thread::sleep_for(50ms);
+    if (!done_) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  // Waits up to limit for the exit; the exit status, or -1 when still running.
+  int wait(std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!exited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    return done_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+ private:
+  bool exited() {
+    if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+    return done_;
+  }
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool done_ = false;
+};
+
+// One player's script: sign up, the Ludo lobby's two-player public table at
+// a fee of 100, then the match for a few seconds of wall time. The second
+// player picks the table `later` seconds after the first, so it finds the
+// table the first one created rather than both creating one at once.
+std::vector<std::string> playerScript(const std::string& name, const std::string& mobile,
+                                      int later) {
+  return {"start", "advance 0.1", "click CreateAccount", "advance 0.1", "click ChooseAvatar",
+          "click Avtar3", "click AvatarOK", "type playerName " + name, "type mobileNo " + mobile,
+          "type playerPassword secret-1", "type playerConfPassword secret-1", "click SignUp",
+          "await", "prefs get ConnectionId", "click Ludo", "await",
+          "advance " + std::to_string(later), "click TwoPlayers", "click Canvas/StakePanel/Box/100",
+          "click Canvas/StakePanel/Box/Play", "await", "scene",
+          // Both players are in by now; the hellos and their relays take
+          // milliseconds on loopback.
+          "advance " + std::to_string(8 - later), "log debug"};
+}
+
+struct Player {
+  std::string id;                       // the account id the driver signed up as
+  std::vector<std::string> subscribed;  // room ids of its successful subscribes
+  std::vector<std::string> hellosFrom;  // senders of the GAME_REQUESTs it received
+  std::string scene;
+};
+
+Player readPlayer(const std::string& out) {
+  Player p;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    auto j = Json::parse(line, nullptr, false);
+    if (!j.is_object()) continue;
+    if (j.contains("value") && p.id.empty()) p.id = j["value"].get<std::string>();
+    if (j.contains("scene")) p.scene = j["scene"].get<std::string>();
+    if (!j.contains("log")) continue;
+    for (const auto& e : j["log"]) {
+      const std::string m = e.value("message", "");
+      if (m.rfind("subscribeRoom 0 room ", 0) == 0) p.subscribed.push_back(m.substr(21));
+      const auto colon = m.find(": ");
+      if (m.rfind("chat from ", 0) == 0 && colon != std::string::npos) {
+        auto chat = Json::parse(m.substr(colon + 2), nullptr, false);
+        if (chat.is_object() && chat.value("TAG", "") == "GAME_REQUEST")
+          p.hellosFrom.push_back(m.substr(10, colon - 10));
+      }
+    }
+  }
+  return p;
+}
+
+TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello) {
+  TempDir tmp;
+  Process server(
+      {ZENVORA_SERVER, "--data", (tmp.path() / "server").string(), "--bind", "127.0.0.1",
+       "--http-port", "0", "--ludo-port", "0", "--teenpatti-port", "0", "--room-logic", "relay"},
+      tmp.path() / "ports", tmp.path() / "server.log");
+  ASSERT_TRUE(server.started());
+  Json ports;
+  for (int i = 0; i < 200 && !ports.is_object(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    ports = Json::parse(slurp(tmp.path() / "ports"), nullptr, false);
+  }
+  ASSERT_TRUE(ports.is_object()) << slurp(tmp.path() / "server.log");
+  const std::string backend = "http://127.0.0.1:" + std::to_string(ports["http"].get<int>());
+  const std::string room = "127.0.0.1:" + std::to_string(ports["ludo"].get<int>());
+
+  const std::vector<std::pair<std::string, std::string>> who = {{"Asha", "9000000001"},
+                                                                {"Ravi", "9000000002"}};
+  std::vector<std::unique_ptr<Process>> drivers;
+  for (std::size_t i = 0; i < who.size(); ++i) {
+    const auto dir = tmp.path() / ("player" + std::to_string(i));
+    std::filesystem::create_directories(dir);
+    std::string script;
+    for (auto& l : playerScript(who[i].first, who[i].second, 2 * static_cast<int>(i)))
+      script += l + "\n";
+    std::ofstream(dir / "script.txt") << script;
+    drivers.push_back(std::make_unique<Process>(
+        std::vector<std::string>{ZENVORA_DRIVER, "--seed", std::to_string(i + 1), "--data",
+                                 (dir / "data").string(), "--backend", backend, "--room", room,
+                                 "--script", (dir / "script.txt").string()},
+        dir / "out.txt", dir / "err.txt"));
+    ASSERT_TRUE(drivers.back()->started());
+  }
+  std::vector<Player> players;
+  for (std::size_t i = 0; i < drivers.size(); ++i) {
+    const auto dir = tmp.path() / ("player" + std::to_string(i));
+    EXPECT_EQ(drivers[i]->wait(120s), 0) << slurp(dir / "out.txt") << slurp(dir / "err.txt");
+    players.push_back(readPlayer(slurp(dir / "out.txt")));
+  }
+  const std::string log = slurp(tmp.path() / "server.log");
+  ASSERT_EQ(players.size(), 2u);
+  for (auto& p : players) {
+    SCOPED_TRACE(p.id);
+    EXPECT_FALSE(p.id.empty());
+    EXPECT_EQ(p.scene, "GameScene");
+    ASSERT_EQ(p.subscribed.size(), 1u) << log;
+  }
+  EXPECT_NE(players[0].id, players[1].id);
+  EXPECT_EQ(players[0].subscribed, players[1].subscribed) << "one room for both\n" << log;
+  auto heard = [](const Player& p, const std::string& from) {
+    return std::count(p.hellosFrom.begin(), p.hellosFrom.end(), from);
+  };
+  EXPECT_EQ(heard(players[0], players[1].id), 1) << Json(players[0].hellosFrom).dump();
+  for (auto& p : players) EXPECT_EQ(heard(p, p.id), 1) << Json(p.hellosFrom).dump();
+}
+
+}  // namespace
+}  // namespace zv::test
