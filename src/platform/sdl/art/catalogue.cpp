@@ -30,6 +30,8 @@ const Catalogue& catalogue() {
     addPanelArt(c);
     addIconArt(c);
     addTeenPattiArt(c);
+    addToolbarArt(c);
+    addLobbyArt(c);
     return c;
   }();
   return c;

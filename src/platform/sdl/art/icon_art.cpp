@@ -6,10 +6,7 @@
 
 namespace zv::art {
 
-namespace {
-
-// A round button face: violet gradient with a gold rim; icons go on top in white.
-void roundFace(cairo_t* cr, double w, double h, Rgb c = hex(0x6A3FD0)) {
+void roundFace(cairo_t* cr, double w, double h, Rgb c) {
   const double cx = w / 2, cy = h / 2, r = w / 2 - 3;
   circle(cr, cx, cy + 2, r);
   setColor(cr, {0, 0, 0, 0.35});
@@ -23,6 +20,10 @@ void roundFace(cairo_t* cr, double w, double h, Rgb c = hex(0x6A3FD0)) {
   cairo_stroke(cr);
 }
 
+namespace {
+
+constexpr Rgb kViolet = hex(0x6A3FD0);
+
 void whiteStroke(cairo_t* cr, double width) {
   setColor(cr, hex(0xFFFFFF));
   cairo_set_line_width(cr, width);
@@ -30,7 +31,7 @@ void whiteStroke(cairo_t* cr, double width) {
 }
 
 void back(cairo_t* cr, double w, double h) {
-  roundFace(cr, w, h);
+  roundFace(cr, w, h, kViolet);
   cairo_new_path(cr);
   cairo_move_to(cr, w * 0.58, h * 0.28);
   cairo_line_to(cr, w * 0.36, h * 0.5);
@@ -39,7 +40,7 @@ void back(cairo_t* cr, double w, double h) {
 }
 
 void chat(cairo_t* cr, double w, double h) {
-  roundFace(cr, w, h);
+  roundFace(cr, w, h, kViolet);
   roundedRect(cr, w * 0.24, h * 0.26, w * 0.52, h * 0.36, 8);
   cairo_move_to(cr, w * 0.34, h * 0.6);
   cairo_line_to(cr, w * 0.3, h * 0.74);
@@ -54,7 +55,7 @@ void chat(cairo_t* cr, double w, double h) {
 }
 
 void smiley(cairo_t* cr, double w, double h) {
-  roundFace(cr, w, h);
+  roundFace(cr, w, h, kViolet);
   const double cx = w / 2, cy = h / 2;
   circle(cr, cx, cy, w * 0.28);
   setRadial(cr, cx - 5, cy - 6, 1, w * 0.3, {{0, hex(0xFFF176)}, {1, hex(0xFFB300)}});

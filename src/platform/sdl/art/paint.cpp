@@ -183,6 +183,25 @@ void outlinedText(cairo_t* cr, std::string_view text, double cx, double cy, doub
   cairo_fill(cr);
 }
 
+void dropPath(cairo_t* cr, Rgb shadow, double dy, double width) {
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_translate(cr, 0, dy);
+  cairo_append_path(cr, path);
+  setColor(cr, shadow);
+  if (width > 0) {
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+}
+
 void fillStroke(cairo_t* cr, Rgb fill, Rgb stroke, double width) {
   setColor(cr, fill);
   cairo_fill_preserve(cr);

@@ -51,6 +51,10 @@ void centredText(cairo_t* cr, std::string_view text, double cx, double cy, doubl
 void outlinedText(cairo_t* cr, std::string_view text, double cx, double cy, double size, Rgb fill,
                   Rgb outline, double outlineWidth);
 
+// Draws the current path again `dy` lower in `shadow` (filled, or stroked
+// when width > 0), keeping the path for what goes on top: a drop edge.
+void dropPath(cairo_t* cr, Rgb shadow, double dy, double width = 0);
+
 // Fill then stroke the current path.
 void fillStroke(cairo_t* cr, Rgb fill, Rgb stroke, double width);
 

@@ -48,6 +48,14 @@ void addCardArt(Catalogue& c);       // card_art.cpp: 52 faces, back, joker
 void addPanelArt(Catalogue& c);      // panel_art.cpp: panels, buttons, switches, bars
 void addIconArt(Catalogue& c);       // icon_art.cpp: round icon buttons, trophy, loader
 void addTeenPattiArt(Catalogue& c);  // teenpatti_art.cpp: table, chips, badges
+void addToolbarArt(Catalogue& c);    // toolbar_art.cpp: share, info, settings, menu, profit ...
+void addLobbyArt(Catalogue& c);      // lobby_art.cpp: the Ludo lobby's cards and arrows
+
+// Shared pieces, drawn in design units.
+// A round button face: a gradient in `c` with a gold rim; icons go on top in white.
+void roundFace(cairo_t* cr, double w, double h, Rgb c);
+// A gold coin with a star, centred on (cx, cy).
+void drawCoin(cairo_t* cr, double cx, double cy, double r);
 
 // An avatar for any name after "Avtar/" or "Avatar/": a face for a number,
 // the initial on a coloured disc for anything else.

@@ -175,7 +175,9 @@ void dot(cairo_t* cr, double w, double h, bool on) {
   cairo_stroke(cr);
 }
 
-void coin(cairo_t* cr, double cx, double cy, double r) {
+}  // namespace
+
+void drawCoin(cairo_t* cr, double cx, double cy, double r) {
   circle(cr, cx, cy + 1.5, r);
   setColor(cr, hex(0xA86A00));
   cairo_fill(cr);
@@ -190,6 +192,8 @@ void coin(cairo_t* cr, double cx, double cy, double r) {
   cairo_fill(cr);
 }
 
+namespace {
+
 void coinButton(cairo_t* cr, double w, double h, bool selected) {
   if (selected) glow(cr, w / 2, h / 2, w * 0.55, hex(0xFFF176, 0.6));
   button(cr, w, h, selected ? hex(0xFFB300) : hex(0x7E57C2));
@@ -199,7 +203,7 @@ void coinButton(cairo_t* cr, double w, double h, bool selected) {
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
   }
-  coin(cr, h * 0.5, h / 2 - 2, h * 0.26);
+  drawCoin(cr, h * 0.5, h / 2 - 2, h * 0.26);
 }
 
 void tab(cairo_t* cr, double w, double h, Rgb c) {
@@ -217,6 +221,29 @@ void badge(cairo_t* cr, double w, double h) {
   cairo_fill_preserve(cr);
   setColor(cr, hex(0xFFFFFF));
   cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+}
+
+// A text field: white, sunk a little into the panel, with a soft inner
+// shadow under the top edge and a cool grey frame.
+void field(cairo_t* cr, double w, double h) {
+  const double r = 16, x = 3, y = 3, fw = w - 6, fh = h - 6;
+  roundedRect(cr, x, y + 1.5, fw, fh, r);
+  setColor(cr, {1, 1, 1, 0.35});  // a light lip below: the field sits in the panel
+  cairo_fill(cr);
+  roundedRect(cr, x, y, fw, fh, r);
+  setColor(cr, hex(0xFFFFFF));
+  cairo_fill(cr);
+  cairo_save(cr);
+  roundedRect(cr, x, y, fw, fh, r);
+  cairo_clip(cr);
+  cairo_rectangle(cr, x, y, fw, 12);  // the inner shadow, fading downwards
+  setLinear(cr, 0, y, 0, y + 12, {{0, {0.2, 0.22, 0.35, 0.16}}, {1, {0.2, 0.22, 0.35, 0}}});
+  cairo_fill(cr);
+  cairo_restore(cr);
+  roundedRect(cr, x, y, fw, fh, r);
+  setColor(cr, hex(0x9FA6BD));
+  cairo_set_line_width(cr, 2.2);
   cairo_stroke(cr);
 }
 
@@ -265,9 +292,10 @@ void addPanelArt(Catalogue& c) {
   c.add(
       "images/gray_panal_samll", 260, 70, 2,
       [](cairo_t* cr, double w, double h) { tab(cr, w, h, hex(0x9098A8)); }, 18);
+  c.add("Common/field", 300, 84, 2, field, 24);
   c.add("Common/badge", 40, 40, 2, badge);
   c.add("Common/coin", 40, 40, 2,
-        [](cairo_t* cr, double w, double h) { coin(cr, w / 2, h / 2 - 1, w / 2 - 3); });
+        [](cairo_t* cr, double w, double h) { drawCoin(cr, w / 2, h / 2 - 1, w / 2 - 3); });
 }
 
 }  // namespace zv::art
