@@ -1,0 +1,321 @@
+#include "tools/bots/bot_fleet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "platform/net/curl_http_client.h"
+#include "platform/net/room_client.h"
+#include "tools/bots/bot_accounts.h"
+#include "tools/bots/ludo_bot.h"
+#include "tools/bots/server_log_scan.h"
+
+namespace zv::bots {
+
+namespace {
+
+using Clock = BotLoop::Clock;
+
+constexpr std::size_t kRequestsAtOnce = 8;  // sign-ups and balance reads in flight
+constexpr int kAttempts = 20;               // per request the server was too busy for
+constexpr double kAccountsSeconds = 300;    // for every bot's sign-up and log-in
+constexpr double kLeaveSeconds = 15;        // for the bots still at a table to leave it
+
+Clock::duration seconds(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+// Runs jobs with at most kRequestsAtOnce in flight; each job calls its
+// finish function exactly once.
+class Batch {
+ public:
+  using Job = std::function<void(std::function<void()> finish)>;
+  void add(Job j) { waiting_.push_back(std::move(j)); }
+  void pump() {
+    while (running_ < kRequestsAtOnce && !waiting_.empty()) {
+      Job j = std::move(waiting_.front());
+      waiting_.pop_front();
+      ++running_;
+      j([this] {
+        --running_;
+        pump();
+      });
+    }
+  }
+  bool done() const { return running_ == 0 && waiting_.empty(); }
+
+ private:
+  std::deque<Job> waiting_;
+  std::size_t running_ = 0;
+};
+
+// One bot's account while it is being made.
+struct Signup {
+  int index = 0;
+  std::string mobile, password, name, picture;
+  int attempts = 0;
+  AsyncHandle request;
+  BotLoop::TimerId retry = 0;
+  std::function<void()> attempt, finish;
+  std::function<void(const std::string&)> fail;
+  std::optional<BotIdentity> identity;
+};
+
+// One bot's balance read at the end.
+struct BalanceRead {
+  BotIdentity who;
+  int attempts = 0;
+  AsyncHandle request;
+  BotLoop::TimerId retry = 0;
+  std::function<void()> attempt, finish;
+};
+
+std::string digits(std::uint64_t v, int width) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+  return s.substr(s.size() - width);
+}
+
+}  // namespace
+
+int BotFleet::seatsOf(const std::vector<int>& pattern, int bot) {
+  if (pattern.empty()) return 2;
+  // Table by table: the first pattern[0] bots share a table size, then the next pattern[1]...
+  int at = 0;
+  for (int table = 0;; ++table) {
+    const int s = pattern[table % pattern.size()];
+    if (bot < at + s) return s;
+    at += s;
+  }
+}
+
+BotFleet::BotFleet(FleetOptions options) : options_(std::move(options)) {}
+
+BotFleet::~BotFleet() = default;
+
+void BotFleet::interrupt() {
+  ++interrupts_;
+  loop_.interrupt();
+}
+
+bool FleetReport::coinsAccounted() const {
+  return balancesRead == stats.bots &&
+         coinsStart == coinsEnd + feesHeld.value_or(0) + commissions.value_or(0);
+}
+
+nlohmann::ordered_json FleetReport::json() const {
+  nlohmann::ordered_json j;
+  const double s = seconds > 0 ? seconds : 1e-9;
+  auto rate = [&](std::int64_t n) { return std::round(n / s * 1000) / 1000; };
+  j["bots"] = stats.bots;
+  j["connected"] = stats.connected;
+  j["seconds"] = std::round(seconds * 1000) / 1000;
+  j["matches_started"] = stats.matchesStarted;
+  j["matches_finished"] = stats.matchesFinished;
+  j["matches_per_second"] = rate(stats.matchesFinished);
+  j["rolls"] = stats.rolls;
+  j["moves"] = stats.moves;
+  j["moves_per_second"] = rate(stats.moves);
+  j["cuts"] = stats.cuts;
+  j["tokens_home"] = stats.tokensHome;
+  j["chats_relayed"] = stats.chatsRelayed;
+  j["protocol_errors"] = stats.protocolErrors();
+  j["errors"] = {{"refusals", stats.refusals},
+                 {"unexpected", stats.unexpected},
+                 {"server_log", stats.serverLog}};
+  j["error_samples"] = stats.samples;
+  j["tables_abandoned"] = stats.tablesAbandoned;
+  j["colour_retries"] = stats.colorRetries;
+  j["reconnects"] = stats.reconnects;
+  nlohmann::ordered_json coins;
+  coins["start"] = coinsStart;
+  coins["end"] = coinsEnd;
+  coins["in_play"] = coinsInPlay;
+  coins["matches_abandoned"] = matchesAbandoned;
+  coins["held_by_server"] = feesHeld ? nlohmann::ordered_json(*feesHeld) : nullptr;
+  coins["commissions"] = commissions ? nlohmann::ordered_json(*commissions) : nullptr;
+  coins["balances_read"] = balancesRead;
+  coins["accounted"] = coinsAccounted();
+  j["coins"] = coins;
+  return j;
+}
+
+FleetReport BotFleet::run() {
+  FleetReport report;
+  BotStats& stats = report.stats;
+  net::CurlHttpClient http(loop_.queue());
+  BotAccounts accounts(http, options_.backend + "/app/index.php");
+  const std::string ludoUrl = options_.backend + "/app/ludo/index.php";
+  std::mt19937_64 rng(options_.seed);
+  const std::uint64_t run = std::random_device{}() % 100000000;
+
+  // ---- accounts ----
+  std::vector<std::unique_ptr<Signup>> signups;
+  Batch batch;
+  for (int i = 0; i < options_.bots; ++i) {
+    auto s = std::make_unique<Signup>();
+    s->index = i;
+    s->name = options_.name + " " + std::to_string(i + 1);
+    s->picture = std::to_string(i % 6 + 1);
+    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+    for (int k = 0; k < 16; ++k) s->password.push_back(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
+    signups.push_back(std::move(s));
+  }
+  for (auto& owned : signups) {
+    Signup* s = owned.get();
+    batch.add([this, s, &accounts, &stats, run](std::function<void()> finish) {
+      s->finish = std::move(finish);
+      s->fail = [s, &stats](const std::string& what) {
+        stats.error(BotStats::Error::Refusal,
+                    "account of bot " + std::to_string(s->index + 1) + ": " + what);
+        s->finish();
+      };
+      s->attempt = [this, s, &accounts, run] {
+        // A fresh number on every attempt: the last one may have been taken.
+        s->mobile = "6" + digits(run, 8) + digits(s->index, 5) + digits(s->attempts, 1);
+        s->request = accounts.signUp(
+            s->name, s->mobile, s->password, s->picture,
+            [this, s, &accounts](const AccountOutcome& o) {
+              if (!o.ok) {
+                if (++s->attempts >= kAttempts) return s->fail(o.message);
+                if (o.retry || o.message.find("already registered") != std::string::npos) {
+                  s->retry = loop_.after(seconds(0.2 * s->attempts), [s] {
+                    s->retry = 0;
+                    s->attempt();
+                  });
+                  return;
+                }
+                return s->fail(o.message);
+              }
+              s->request = accounts.logIn(s->mobile, s->password,
+                                          [s](const AccountOutcome& lo, const BotIdentity& who) {
+                                            if (!lo.ok) return s->fail("log-in: " + lo.message);
+                                            s->identity = who;
+                                            s->finish();
+                                          });
+            });
+      };
+      s->attempt();
+    });
+  }
+  batch.pump();
+  loop_.run(Clock::now() + seconds(kAccountsSeconds), [&] { return batch.done(); });
+  for (auto& s : signups) loop_.cancel(s->retry);
+
+  // ---- bots ----
+  std::set<std::string> fleet;
+  for (auto& s : signups)
+    if (s->identity) fleet.insert(s->identity->user);
+  stats.bots = static_cast<int>(fleet.size());
+  for (auto& s : signups)
+    if (s->identity) report.coinsStart += s->identity->balance;
+  const auto serverBefore = options_.serverCoins ? options_.serverCoins() : std::nullopt;
+
+  std::vector<std::unique_ptr<net::RoomClient>> rooms;
+  std::vector<std::unique_ptr<LudoBot>> bots;
+  for (auto& s : signups) {
+    if (!s->identity) continue;
+    BotConfig c;
+    c.table.seats = seatsOf(options_.seats, s->index);
+    c.table.fee = options_.fee;
+    c.table.tokens = options_.tokens;
+    c.table.domain = ludoUrl;
+    c.appKey = options_.appKey;
+    c.host = options_.roomHost;
+    c.port = options_.roomPort;
+    c.thinkSeconds = options_.pace;
+    c.tableWaitSeconds = options_.tableWaitSeconds;
+    c.chat = options_.chat;
+    c.seed = options_.seed * 1000003 + s->index;
+    rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
+    bots.push_back(std::make_unique<LudoBot>(loop_, stats, fleet, c, *s->identity, *rooms.back()));
+  }
+  signups.clear();
+
+  const auto began = Clock::now();
+  std::uniform_real_distribution<double> spread(0, std::max(0.0, options_.startSpread));
+  for (auto& b : bots) b->start(seconds(spread(rng)));
+  const auto playUntil =
+      options_.seconds > 0 ? began + seconds(options_.seconds) : Clock::time_point::max();
+  loop_.run(playUntil, [&] {
+    return bots.empty() || (options_.matches > 0 && stats.matchesFinished >= options_.matches);
+  });
+
+  // ---- the matches under way are played out ----
+  for (auto& b : bots) b->stop();
+  if (interrupts_ < 2) loop_.resume();
+  auto allStopped = [&] {
+    return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->stopped(); });
+  };
+  loop_.run(Clock::now() + seconds(options_.drainSeconds), allStopped);
+  report.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  // What is still at stake now is settled by leaving: the last player left
+  // at a table wins it, so no fee stays held once every bot has gone.
+  for (auto& b : bots) report.coinsInPlay += b->feeInPlay();
+  for (auto& b : bots)
+    if (!b->stopped()) {
+      ++report.matchesAbandoned;
+      b->abandon();
+    }
+  loop_.resume();
+  loop_.run(Clock::now() + seconds(kLeaveSeconds), allStopped);
+  std::vector<BotIdentity> who;
+  for (auto& b : bots) who.push_back(b->identity());
+  bots.clear();
+  rooms.clear();
+
+  // ---- balances ----
+  std::vector<std::unique_ptr<BalanceRead>> reads;
+  Batch balances;
+  for (const BotIdentity& w : who) {
+    auto r = std::make_unique<BalanceRead>();
+    r->who = w;
+    BalanceRead* b = r.get();
+    reads.push_back(std::move(r));
+    balances.add([this, b, &accounts, &stats, &report](std::function<void()> finish) {
+      b->finish = std::move(finish);
+      b->attempt = [this, b, &accounts, &stats, &report] {
+        b->request = accounts.balance(b->who, [this, b, &stats, &report](const AccountOutcome& o,
+                                                                         std::int64_t coins) {
+          if (o.ok) {
+            report.coinsEnd += coins;
+            ++report.balancesRead;
+            return b->finish();
+          }
+          if (o.retry && ++b->attempts < kAttempts) {
+            b->retry = loop_.after(seconds(0.2), [b] {
+              b->retry = 0;
+              b->attempt();
+            });
+            return;
+          }
+          stats.error(BotStats::Error::Refusal, "balance of bot " + b->who.user + ": " + o.message);
+          b->finish();
+        });
+      };
+      b->attempt();
+    });
+  }
+  balances.pump();
+  loop_.run(Clock::now() + seconds(60), [&] { return balances.done(); });
+  for (auto& r : reads) loop_.cancel(r->retry);
+
+  if (serverBefore && options_.serverCoins)
+    if (auto after = options_.serverCoins()) {
+      report.commissions = after->commissions - serverBefore->commissions;
+      report.feesHeld = after->feesHeld - serverBefore->feesHeld;
+    }
+
+  if (options_.serverLog) {
+    ServerLogScan scan(fleet);
+    for (const std::string& line : options_.serverLog())
+      if (!scan.trouble(line).empty()) stats.error(BotStats::Error::ServerLog, line);
+  }
+  return report;
+}
+
+}  // namespace zv::bots

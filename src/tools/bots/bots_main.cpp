@@ -1,0 +1,135 @@
+// zenvora-bots: headless Ludo players against a room server (see kBotsUsage).
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "server/local_servers.h"
+#include "server/store.h"
+#include "tools/bots/bot_fleet.h"
+#include "tools/bots/bots_options.h"
+#include "tools/bots/log_capture.h"
+
+namespace {
+
+using zv::bots::FleetOptions;
+
+// Ctrl-C (or SIGTERM) ends the play early, a second one the matches too.
+class StopSignals {
+ public:
+  explicit StopSignals(zv::bots::BotFleet& fleet) {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    waiter_ = std::thread([this, &fleet] {
+      const timespec step{0, 200 * 1000 * 1000};
+      while (!done_) {
+        if (sigtimedwait(&set_, nullptr, &step) > 0) fleet.interrupt();
+      }
+    });
+  }
+  ~StopSignals() {
+    done_ = true;
+    waiter_.join();
+  }
+
+ private:
+  sigset_t set_;
+  std::atomic<bool> done_{false};
+  std::thread waiter_;
+};
+
+std::optional<FleetOptions::ServerCoins> coinsOf(zv::server::Store& store) {
+  try {
+    return FleetOptions::ServerCoins{store.ludoFeesHeld(), store.ludoCommissions()};
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zenvora-bots: cannot read the server's store: %s\n", e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = zv::bots::parseBotsCommand(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.command) {
+    std::fprintf(stderr, "zenvora-bots: %s\n%s", parsed.error.c_str(), zv::bots::kBotsUsage);
+    return 2;
+  }
+  zv::bots::BotsCommand cmd = *parsed.command;
+  if (cmd.help) {
+    std::cout << zv::bots::kBotsUsage;
+    return 0;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  // In-process servers: their log is this process's standard error.
+  std::unique_ptr<zv::bots::LogCapture> capture;
+  std::unique_ptr<zv::bots::LogTail> tail;
+  std::unique_ptr<zv::server::LocalServers> servers;
+  std::unique_ptr<zv::server::Store> readStore;
+  std::filesystem::path tmp;
+  try {
+    if (cmd.local) {
+      std::filesystem::path dir = cmd.data;
+      if (dir.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zenvora-bots-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a data folder");
+        dir = tmp = pattern;
+      }
+      capture = std::make_unique<zv::bots::LogCapture>(cmd.verbose);
+      zv::server::LocalServers::Options o;
+      o.hashCost = zv::server::kTestHashCost;  // sign-ups by the hundred
+      o.limits.signupsPerAddress = 0;
+      servers = std::make_unique<zv::server::LocalServers>(dir, o);
+      if (cmd.turnSeconds > 0)
+        servers->store().setSetting(zv::server::kLudoTurnSeconds, std::to_string(cmd.turnSeconds));
+      cmd.fleet.backend = servers->baseUrl();
+      cmd.fleet.roomHost = "127.0.0.1";
+      cmd.fleet.roomPort = servers->ludoRoomPort();
+      zv::server::Store* store = &servers->store();
+      cmd.fleet.serverCoins = [store] { return coinsOf(*store); };
+      zv::bots::LogCapture* c = capture.get();
+      cmd.fleet.serverLog = [c] { return c->lines(); };
+    } else {
+      if (!cmd.data.empty()) {
+        readStore = std::make_unique<zv::server::Store>(zv::server::Store::fileIn(cmd.data));
+        zv::server::Store* store = readStore.get();
+        cmd.fleet.serverCoins = [store] { return coinsOf(*store); };
+      }
+      if (!cmd.serverLog.empty()) {
+        tail = std::make_unique<zv::bots::LogTail>(cmd.serverLog);
+        zv::bots::LogTail* t = tail.get();
+        cmd.fleet.serverLog = [t] { return t->lines(); };
+      }
+    }
+  } catch (const std::exception& e) {
+    capture.reset();
+    std::fprintf(stderr, "zenvora-bots: %s\n", e.what());
+    return 2;
+  }
+
+  zv::bots::BotFleet fleet(cmd.fleet);
+  zv::bots::FleetReport report;
+  {
+    StopSignals stop(fleet);
+    report = fleet.run();
+  }
+  servers.reset();
+  capture.reset();
+  if (!tmp.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
+  }
+  for (const std::string& s : report.stats.samples)
+    std::fprintf(stderr, "zenvora-bots: %s\n", s.c_str());
+  std::cout << report.json().dump() << std::endl;
+  return report.stats.protocolErrors() == 0 && report.coinsAccounted() ? 0 : 1;
+}

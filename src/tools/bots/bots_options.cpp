@@ -1,0 +1,172 @@
+#include "tools/bots/bots_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/json_wire.h"
+
+namespace zv::bots {
+
+const char* const kBotsUsage =
+    "usage: zenvora-bots (--backend URL --room HOST:PORT | --local) [options]\n"
+    "\n"
+    "Headless Ludo players: each signs up on the account backend, logs in,\n"
+    "finds or creates a public table on the Ludo room server as the game does,\n"
+    "and plays match after match. At the end it prints one JSON line: bots\n"
+    "connected, matches finished, moves per second, protocol errors and the\n"
+    "coins accounted for. Exit status 0 when there was no protocol error and\n"
+    "every coin is accounted for, 1 otherwise, 2 for a bad command line.\n"
+    "\n"
+    "  --backend URL      account and Ludo backends (http://host:port)\n"
+    "  --room HOST:PORT   Ludo room server\n"
+    "  --local            start the reference servers in this process instead\n"
+    "  --data DIR         with --local: their data folder (default: a temporary\n"
+    "                     one); else the running server's data folder, whose\n"
+    "                     store is read for the fees it holds and its commissions\n"
+    "  --bots N           how many bots (2)\n"
+    "  --tables T         or enough bots for T tables of the seats below\n"
+    "  --seats 2|4|2,4    table size; a list deals tables of each size in turn (2)\n"
+    "  --fee N            entry fee of the tables (10)\n"
+    "  --tokens N         tokens a seat, the table's GOTI_LIMIT, 1 to 4 (4)\n"
+    "  --seconds S        look for new tables for S seconds (60 unless --matches)\n"
+    "  --matches M        or until M matches have finished\n"
+    "  --pace S           think time before each roll and choice (0.3)\n"
+    "  --drain S          time the matches under way get to finish at the end (120)\n"
+    "  --spread S         the bots start over S seconds (1)\n"
+    "  --table-wait S     a table that has not started by then is left (60)\n"
+    "  --seed N           seed of the bots' choices (1)\n"
+    "  --no-chat          no emoji at the start of each match\n"
+    "  --server-log FILE  the room server's log: lines naming a bot are errors\n"
+    "                     unless routine (with --local its own log is read)\n"
+    "  --turn-seconds S   with --local: the Ludo turn time setting\n"
+    "  --app-key KEY      application key of the Ludo room server\n"
+    "  --verbose          the bots' own log on standard error\n"
+    "  --help             this text\n";
+
+namespace {
+
+bool number(const std::string& s, double min, double max, double& out) {
+  auto v = parseDecimal(s);
+  if (!v || *v < min || *v > max) return false;
+  out = *v;
+  return true;
+}
+
+bool whole(const std::string& s, long long min, long long max, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= min &&
+         out <= max;
+}
+
+}  // namespace
+
+ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
+  BotsCommand c;
+  long long tables = 0;
+  bool bots = false, seconds = false;
+  auto fail = [](std::string why) { return ParsedBots{std::nullopt, std::move(why)}; };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      c.help = true;
+      continue;
+    }
+    if (a == "--local") {
+      c.local = true;
+      continue;
+    }
+    if (a == "--no-chat") {
+      c.fleet.chat = false;
+      continue;
+    }
+    if (a == "--verbose") {
+      c.verbose = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    const std::string& v = args[++i];
+    long long n = 0;
+    bool good = true;
+    if (a == "--backend") {
+      good = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+      c.fleet.backend = v;
+      while (!c.fleet.backend.empty() && c.fleet.backend.back() == '/') c.fleet.backend.pop_back();
+    } else if (a == "--room") {
+      const auto colon = v.rfind(':');
+      good = colon != std::string::npos && colon > 0 && whole(v.substr(colon + 1), 1, 65535, n);
+      if (good) {
+        c.fleet.roomHost = v.substr(0, colon);
+        c.fleet.roomPort = static_cast<int>(n);
+      }
+    } else if (a == "--data") {
+      c.data = v;
+    } else if (a == "--bots") {
+      good = whole(v, 1, 100000, n);
+      c.fleet.bots = static_cast<int>(n);
+      bots = true;
+    } else if (a == "--tables") {
+      good = whole(v, 1, 50000, tables);
+    } else if (a == "--seats") {
+      c.fleet.seats.clear();
+      std::size_t from = 0;
+      while (good && from <= v.size()) {
+        const auto comma = v.find(',', from);
+        const std::string part = v.substr(from, comma == std::string::npos ? comma : comma - from);
+        good = (part == "2" || part == "4");
+        if (good) c.fleet.seats.push_back(part == "2" ? 2 : 4);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+    } else if (a == "--fee") {
+      good = whole(v, 0, 2147483647, n);
+      c.fleet.fee = static_cast<std::int32_t>(n);
+    } else if (a == "--tokens") {
+      good = whole(v, 1, 4, n);
+      c.fleet.tokens = static_cast<int>(n);
+    } else if (a == "--seconds") {
+      good = number(v, 0.1, 86400, c.fleet.seconds);
+      seconds = true;
+    } else if (a == "--matches") {
+      good = whole(v, 1, 100000000, n);
+      c.fleet.matches = static_cast<int>(n);
+    } else if (a == "--pace") {
+      good = number(v, 0, 60, c.fleet.pace);
+    } else if (a == "--drain") {
+      good = number(v, 0, 3600, c.fleet.drainSeconds);
+    } else if (a == "--spread") {
+      good = number(v, 0, 3600, c.fleet.startSpread);
+    } else if (a == "--table-wait") {
+      good = number(v, 0.1, 3600, c.fleet.tableWaitSeconds);
+    } else if (a == "--seed") {
+      good = whole(v, 0, 1LL << 62, n);
+      c.fleet.seed = static_cast<std::uint64_t>(n);
+    } else if (a == "--server-log") {
+      c.serverLog = v;
+    } else if (a == "--turn-seconds") {
+      good = number(v, 0.05, 3600, c.turnSeconds);
+    } else if (a == "--app-key") {
+      c.fleet.appKey = v;
+      good = !v.empty() && v.size() <= 256;
+    } else {
+      return fail("unknown option " + a);
+    }
+    if (!good) return fail("bad value for " + a + ": " + v);
+  }
+  if (c.help) return {c, ""};
+  if (tables > 0) {
+    if (bots) return fail("--bots and --tables cannot both be given");
+    int sum = 0;
+    for (long long t = 0; t < tables; ++t)
+      sum += c.fleet.seats[static_cast<std::size_t>(t) % c.fleet.seats.size()];
+    c.fleet.bots = sum;
+  }
+  if (c.local && !c.fleet.backend.empty()) return fail("--local and --backend exclude each other");
+  if (!c.local &&
+      (c.fleet.backend.empty() || args.end() == std::find(args.begin(), args.end(), "--room")))
+    return fail("either --local, or --backend and --room, are needed");
+  if (c.turnSeconds > 0 && !c.local) return fail("--turn-seconds needs --local");
+  if (!seconds && c.fleet.matches == 0) c.fleet.seconds = 60;
+  return {c, ""};
+}
+
+}  // namespace zv::bots
