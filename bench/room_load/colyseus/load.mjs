@@ -8,7 +8,7 @@ import { Client } from "@colyseus/sdk";
 const [port, clients, rate, seconds, warmup, serverPid] = process.argv.slice(2).map(Number);
 const client = new Client(`ws://127.0.0.1:${port}`);
 const rooms = [];
-let measuring = false, delivered = 0, failed = 0;
+let measuring = false, delivered = 0, failed = 0, firstError = "";
 const latencies = [];
 
 async function join(size) {
@@ -21,7 +21,7 @@ async function join(size) {
     });
     rooms.push(room);
   } catch (e) {
-    failed++;
+    if (!failed++) firstError = String(e?.message ?? e);
   }
 }
 
@@ -68,7 +68,7 @@ try {
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
 console.log(JSON.stringify({
-  server: "colyseus", clients, connected: rooms.length, failed,
+  server: "colyseus", clients, connected: rooms.length, failed, ...(failed ? { first_error: firstError } : {}),
   deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
   server_rss_kib: rss, rss_per_client_kib: rss > 0 && rooms.length ? rss / rooms.length : -1,
   server_cpu_percent: serverCpu >= 0 ? (100 * serverCpu) / elapsed : -1,
