@@ -1,4 +1,6 @@
 // Script commands: scenes, time and input.
+#include <cmath>
+
 #include "platform/headless/command_support.h"
 
 namespace zv {
@@ -29,6 +31,33 @@ void CommandRunner::addSceneCommands() {
         if (s < 0 || s > 86400) throw CommandError("SECONDS must be from 0 to 86400");
         host_.scriptAdvance(s);
         return std::nullopt;
+      });
+  // Waits on what a real server makes happen: a match's result panel, a
+  // scene the next reply opens. Frames run one at a time, so nothing that
+  // shows the node is skipped.
+  add("until",
+      "until SECONDS NODE [NODE...]  run frames until one NODE is shown: "
+      "{\"shown\":NODE,\"after\":S}",
+      [this](const Call& c) -> std::optional<OJ> {
+        need(c, 2, "until SECONDS NODE [NODE...]");
+        const double limit = number(c.words[0], "SECONDS");
+        if (limit < 0 || limit > 86400) throw CommandError("SECONDS must be from 0 to 86400");
+        constexpr double kFrame = 1.0 / 60;
+        for (double waited = 0;; waited += kFrame) {
+          for (std::size_t i = 1; i < c.words.size(); ++i) {
+            Node* n = nullptr;
+            try {
+              n = &node(c.words[i]);
+            } catch (const CommandError&) {
+              // Not in this scene (yet).
+            }
+            if (n && n->activeInHierarchy())
+              return OJ{{"shown", c.words[i]}, {"after", std::round(waited * 100) / 100}};
+          }
+          if (waited + kFrame / 2 > limit) break;
+          host_.scriptAdvance(kFrame);
+        }
+        throw CommandError("none of the nodes was shown within " + c.words[0] + " s");
       });
   add("click", "click NODE                 press a button (active and interactable)",
       [this, &e](const Call& c) -> std::optional<OJ> {
