@@ -189,13 +189,9 @@ int LudoLogic::seatsWanted() const {
 }
 
 // Game messages go to the table's members (spectating ones that are out
-// included), never to a member waiting for the next table.
+// included), never to a member waiting for the next table. One by one: a
+// member may have joined the room before this logic hears of it.
 void LudoLogic::toTable(const std::string& message) {
-  std::size_t atTable = 0;
-  for (const auto& p : players_)
-    if (isMember(p.id)) ++atTable;
-  if (atTable == 0) return;
-  if (atTable == members_.size()) return room_->sendToAll(message, "");
   for (const auto& p : players_)
     if (isMember(p.id)) room_->sendTo(p.id, message, "");
 }
@@ -317,11 +313,6 @@ void LudoLogic::colorSelection(const std::string& user, const Incoming& m) {
   } else if (std::any_of(players_.begin(), players_.end(),
                          [&](const Player& o) { return o.color == *c; })) {
     why = "a colour taken (" + std::to_string(*c) + ")";
-  } else if (seatsWanted() == 2 &&
-             std::any_of(players_.begin(), players_.end(), [&](const Player& o) {
-               return o.id != user && o.color >= rl::kRed && rl::oppositeColor(o.color) != *c;
-             })) {
-    why = "a colour (" + std::to_string(*c) + ") not opposite the other player's";
   } else {
     p->color = *c;
     p->confirmed = true;

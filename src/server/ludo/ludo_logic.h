@@ -12,9 +12,10 @@
 // The table: "GAME_REQUEST" seats a member who can pay the fee (else
 // "ROOM_PRICE"), and every seat change and every "COLOR_SELECTION" is
 // answered by "ROOM_INFO" to the table. A colour is one's for the table once
-// taken; a taken one, or on a two-seat table one that is not opposite the
-// other player's, is refused with the same fresh "ROOM_INFO". When the seats
-// are full the logic gives the unchosen colours; once every player has sent
+// taken; another one, or one taken by someone else, is refused with the same
+// fresh "ROOM_INFO". When the seats are full the logic gives the unchosen
+// colours (on two seats the one opposite the other player's, so both have
+// the same way to go); once every player has sent
 // "COLOR_SELECTION" for their colour (or after one turn time) the fees are
 // taken in one store transaction and "START_DEAL" starts the match. A member
 // who says hello while a match runs is seated at the next table.

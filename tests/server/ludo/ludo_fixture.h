@@ -202,6 +202,28 @@ class LudoClient {
   std::vector<Json> offers_;
 };
 
+// Seats every client at a new table and reads up to "START_DEAL"; they
+// confirm the colours the logic gives. False when the match did not start.
+inline bool startMatch(const std::vector<LudoClient*>& cs, const Json& props) {
+  std::string id = cs.front()->create(props, static_cast<int>(cs.size()));
+  if (id.empty()) return false;
+  for (auto* c : cs)
+    if (!c->enter(id)) return false;
+  // Each confirms its colour when the table is full, then all see the deal.
+  for (auto* c : cs)
+    for (;;) {
+      auto m = c->next("ROOM_INFO");
+      if (!m) return false;
+      const auto& data = (*m)["ROOM_DATA"];
+      if (data.size() == cs.size() &&
+          std::all_of(data.begin(), data.end(), [](const Json& e) { return e["COLOR"] != "-1"; }))
+        break;
+    }
+  for (auto* c : cs)
+    if (!c->next("START_DEAL")) return false;
+  return true;
+}
+
 class LudoServerTest : public room::testing::RoomServerTest {
  protected:
   void SetUp() override {
@@ -259,26 +281,8 @@ class LudoServerTest : public room::testing::RoomServerTest {
     return c;
   }
 
-  // Seats every client at a new table and reads up to "START_DEAL"; they
-  // confirm the colours the logic gives. False when the match did not start.
   bool startMatch(const std::vector<LudoClient*>& cs, const Json& props) {
-    std::string id = cs.front()->create(props, static_cast<int>(cs.size()));
-    if (id.empty()) return false;
-    for (auto* c : cs)
-      if (!c->enter(id)) return false;
-    // Each confirms its colour when the table is full, then all see the deal.
-    for (auto* c : cs)
-      for (;;) {
-        auto m = c->next("ROOM_INFO");
-        if (!m) return false;
-        const auto& data = (*m)["ROOM_DATA"];
-        if (data.size() == cs.size() &&
-            std::all_of(data.begin(), data.end(), [](const Json& e) { return e["COLOR"] != "-1"; }))
-          break;
-      }
-    for (auto* c : cs)
-      if (!c->next("START_DEAL")) return false;
-    return true;
+    return testing::startMatch(cs, props);
   }
 
   std::int64_t balance(const LudoClient& c) {

@@ -43,6 +43,8 @@ class WsClient {
                                       static_cast<unsigned short>(port));
     boost::system::error_code ec;
     ws_.next_layer().connect(at, ec);
+    // Small frames go out at once, as the real client sends them.
+    if (!ec) ws_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true), ec);
     if (!ec) ws_.handshake("127.0.0.1", "/", ec);
     ok_ = !ec;
     ws_.read_message_max(1 << 20);

@@ -1,0 +1,125 @@
+// Connections lost during a match, and the server stopped during one: the
+// match goes on or ends with a loss, and the coins stay whole.
+#include "ludo_fixture.h"
+#include "server/credentials.h"
+#include "server/local_servers.h"
+
+namespace zv::server::ludo::testing {
+namespace {
+
+// What the table was told, without what only one player is told (its loss,
+// the countdown brought up to date after a recovery).
+std::vector<Json> gameFrom(const std::vector<Json>& seen) {
+  std::vector<Json> out;
+  bool dealt = false;
+  for (const auto& m : seen) {
+    dealt = dealt || m["TAG"] == "START_DEAL";
+    if (dealt && m["TAG"] != "LOSS_GAME" && m["TAG"] != "TIMER") out.push_back(m);
+  }
+  return out;
+}
+
+class LudoRecoveryTest : public LudoServerTest {
+ protected:
+  void TearDown() override {
+    server_.reset();
+    EXPECT_EQ(coins(), 1000 * store_->accountCount()) << "coins created or lost";
+    LudoServerTest::TearDown();
+  }
+};
+
+TEST_F(LudoRecoveryTest, APlayerBackWithinTheAllowanceFindsTheMatchWhereItWentOn) {
+  // Threes open nothing: while a is away, each of its turns runs out.
+  script(0, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
+  auto a = client(5), b = client();
+  ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
+  a->cut();
+  ASSERT_TRUE(logged({"of " + a->id() + " paused"}));
+  // b plays on; a's turns go by, played by the logic.
+  b->autoplay = true;
+  for (int turns = 0; turns < 4;) {
+    auto m = b->next("TURN");
+    ASSERT_TRUE(m) << dumpLog();
+    turns += (*m)["PLAYER"] == a->id();
+  }
+  ASSERT_TRUE(a->recover());
+  a->autoplay = true;
+  auto bDone = std::async(std::launch::async, [&] { return b->result(); });
+  auto aResult = a->result();
+  auto bResult = bDone.get();
+  ASSERT_TRUE(aResult && bResult) << dumpLog();
+  EXPECT_EQ(b->count("REMOVE_PLAYER"), 0) << "turns played while away are no misses";
+  EXPECT_GE(a->count("TURN", a->id()), 4);
+  EXPECT_EQ(gameFrom(a->seen), gameFrom(b->seen)) << "a missed nothing";
+  const std::string winner = (*aResult)["PLAYER_ID"];
+  EXPECT_EQ(balance(winner == a->id() ? *a : *b), 1100);
+  EXPECT_EQ(balance(winner == a->id() ? *b : *a), 900);
+}
+
+TEST_F(LudoRecoveryTest, APlayerWhoNeverComesBackLosesAndTheOtherWins) {
+  script(0, {3, 3, 3, 3});
+  auto a = client(1), b = client();
+  ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
+  a->cut();
+  b->autoplay = true;
+  auto left = b->next("LEAVE_TABLE");
+  ASSERT_TRUE(left) << dumpLog();
+  EXPECT_EQ((*left)["PLAYER"], a->id());
+  auto won = b->result();
+  ASSERT_TRUE(won);
+  EXPECT_EQ((*won)["PLAYER_ID"], b->id());
+  EXPECT_EQ(balance(*a), 900);
+  EXPECT_EQ(balance(*b), 1100);
+  auto record = store_->ludoMatch(1);
+  ASSERT_TRUE(record);
+  for (const auto& p : record->players)
+    EXPECT_EQ(p.result, std::to_string(p.userId) == a->id() ? "left" : "won");
+}
+
+// The embedded servers, as the play command runs them: stopped during a
+// match, their database keeps the fees with the match; the next start gives
+// them back.
+TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackAtTheNextStart) {
+  zv::test::TempDir dir;
+  auto account = [](Store& s, int n) {
+    Account a;
+    NewAccount in{"P", "91000" + std::to_string(10000 + n), "x", "", ""};
+    EXPECT_EQ(s.createAccount(in, a), Store::CreateResult::Created);
+    std::string token = newSessionToken();
+    s.setTokenHash(a.id, sha256Hex(token));
+    return LudoClient::Account{std::to_string(a.id), token};
+  };
+  auto balance = [](Store& s, const LudoClient::Account& who) {
+    return s.accountById(std::stoll(who.user))->balance;
+  };
+  LudoClient::Account pa, pb;
+  {
+    auto servers = std::make_unique<LocalServers>(dir.path());
+    servers->store().setSetting(kLudoTurnSeconds, "30");
+    pa = account(servers->store(), 1);
+    pb = account(servers->store(), 2);
+    LudoClient a(servers->ludoRoomPort(), pa), b(servers->ludoRoomPort(), pb);
+    ASSERT_TRUE(startMatch({&a, &b}, tableProps(100, 2)));
+    ASSERT_TRUE(a.next("DICE_ROLL"));
+    EXPECT_EQ(servers->store().ludoFeesHeld(), 200);
+    servers.reset();  // stopped with both players at the table
+  }
+  {
+    Store between(Store::fileIn(dir.path()));
+    EXPECT_EQ(balance(between, pa), 900);
+    EXPECT_EQ(balance(between, pb), 900);
+    EXPECT_EQ(between.ludoFeesHeld(), 200) << "held by the match, not lost";
+  }
+  LocalServers again(dir.path());
+  EXPECT_EQ(balance(again.store(), pa), 1000);
+  EXPECT_EQ(balance(again.store(), pb), 1000);
+  EXPECT_EQ(again.store().ludoFeesHeld(), 0);
+  auto record = again.store().ludoMatch(1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->state, "refunded");
+  EXPECT_EQ(again.store().refundOpenLudoMatches(), 0) << "refunded once";
+  EXPECT_EQ(balance(again.store(), pa), 1000);
+}
+
+}  // namespace
+}  // namespace zv::server::ludo::testing
