@@ -6,11 +6,13 @@
 // 1. Start: the time from starting a process to its first drawn frame, the way
 //    zenvora starts (local servers, HTTP client, window, "Splash"), as the
 //    median of --starts runs of this program in a child mode.
+//    Also the child's peak resident memory by then.
 // 2. Matches: --matches practice matches in a row, played by autoplay from the
 //    colour click to the winner panel. Each frame covers 1/60 s of game time
 //    and frames run back to back, so a match takes as long as drawing it does.
-//    Reports the main thread's CPU time per frame (median, p99) for each
-//    match, the resident memory after each, and the peak.
+//    Reports the CPU time of opening the match (its first two frames, which
+//    draw its pictures), the main thread's CPU time per frame (median, p99,
+//    max) for each match, the resident memory after each, and the peak.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,17 +87,22 @@ int firstFrame(int w, int h) {
     (void)host.engine().openScene("Splash");
     host.setPaced(false);
     host.frame();
-    std::printf("drawn\n");
+    // The first line says the frame is drawn; the peak memory so far follows.
+    std::printf("drawn %ld\n", statusKiB("VmHWM:"));
     std::fflush(stdout);
   }
   std::filesystem::remove_all(data);
   return 0;
 }
 
-// Seconds from spawning a child to its first drawn frame.
-double timeStart(const char* self, int w, int h) {
+struct Start {
+  double seconds = -1;  // from spawning the child to its first drawn frame
+  double peakMiB = -1;  // the child's peak resident memory by then
+};
+
+Start timeStart(const char* self, int w, int h) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
@@ -108,16 +115,18 @@ double timeStart(const char* self, int w, int h) {
   const int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
-  double seconds = -1;
+  Start out;
   if (rc == 0) {
-    char buf[16] = {};
-    if (read(fds[0], buf, sizeof buf - 1) > 0 && std::strncmp(buf, "drawn", 5) == 0)
-      seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    char buf[64] = {};
+    if (read(fds[0], buf, sizeof buf - 1) > 0 && std::strncmp(buf, "drawn", 5) == 0) {
+      out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+      out.peakMiB = std::atof(buf + 5) / 1024;
+    }
     int status = 0;
     waitpid(pid, &status, 0);
   }
   close(fds[0]);
-  return seconds;
+  return out;
 }
 
 int matches(int count, int w, int h) {
@@ -132,13 +141,20 @@ int matches(int count, int w, int h) {
   e.prefs().setString("DISPLAY_NAME", "Asha");
   std::printf("window %dx%d, renderer %s\n", w, h, host.window().rendererName().c_str());
   std::printf(
-      "match  frames  cpu_median_ms  cpu_p99_ms  wall_median_ms  wall_p99_ms  rss_after_MiB\n");
+      "match  frames  open_ms  cpu_median_ms  cpu_p99_ms  cpu_max_ms  wall_median_ms  wall_p99_ms"
+      "  rss_after_MiB\n");
   std::vector<double> allCpu;
   for (int m = 1; m <= count; ++m) {
     if (e.openScene("GameScene")) return 1;
-    host.frame();
+    host.clearFrames();
+    host.recordFrames(true);
+    host.frame();  // the first frame of the scene draws its pictures
     zv::Node* colour = e.scene()->find("GREEN");
     if (!colour || e.click(*colour)) return 1;
+    host.frame();  // and the board of the colour picked
+    host.recordFrames(false);
+    double opening = 0;
+    for (const auto& r : host.frames()) opening += r.cpuMs;
     zv::ludo::LudoAutoplay::on = true;
     zv::Node* winner = e.scene()->find("Canvas/GameManager/WinnerPanel");
     zv::Node* loss = e.scene()->find("Canvas/GameManager/LossPanel");
@@ -153,9 +169,9 @@ int matches(int count, int w, int h) {
     std::vector<double> cpu, wall;
     for (const auto& r : host.frames()) cpu.push_back(r.cpuMs), wall.push_back(r.wallMs);
     allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
-    std::printf("%5d  %6zu  %13.2f  %10.2f  %14.2f  %11.2f  %13.1f\n", m, cpu.size(),
-                percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(wall, 0.5),
-                percentile(wall, 0.99), double(statusKiB("VmRSS:")) / 1024);
+    std::printf("%5d  %6zu  %7.1f  %13.2f  %10.2f  %10.2f  %14.2f  %11.2f  %13.1f\n", m, cpu.size(),
+                opening, percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1.0),
+                percentile(wall, 0.5), percentile(wall, 0.99), double(statusKiB("VmRSS:")) / 1024);
     std::fflush(stdout);
   }
   std::printf("all matches: cpu median %.2f ms, p99 %.2f ms; peak resident %.1f MiB\n",
@@ -188,11 +204,17 @@ int main(int argc, char** argv) {
   try {
     if (child) return firstFrame(w, h);
     if (starts > 0) {
-      std::vector<double> t;
-      for (int i = 0; i < starts; ++i) t.push_back(timeStart("/proc/self/exe", w, h));
-      std::printf("start to first drawn frame: median %.3f s (of %d, min %.3f, max %.3f)\n",
-                  percentile(t, 0.5), starts, *std::min_element(t.begin(), t.end()),
-                  *std::max_element(t.begin(), t.end()));
+      std::vector<double> t, mem;
+      for (int i = 0; i < starts; ++i) {
+        const Start s = timeStart("/proc/self/exe", w, h);
+        t.push_back(s.seconds);
+        mem.push_back(s.peakMiB);
+      }
+      std::printf(
+          "start to first drawn frame: median %.3f s (of %d, min %.3f, max %.3f); "
+          "peak resident by then %.1f MiB\n",
+          percentile(t, 0.5), starts, *std::min_element(t.begin(), t.end()),
+          *std::max_element(t.begin(), t.end()), percentile(mem, 0.5));
     }
     return matches(count, w, h);
   } catch (const std::exception& e) {

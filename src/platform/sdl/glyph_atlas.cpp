@@ -14,9 +14,23 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, TTF_Font* font, int pixelSize)
       height_(TTF_FontHeight(font)) {}
 
 GlyphAtlas::~GlyphAtlas() {
-  for (SDL_Texture* p : pages_) SDL_DestroyTexture(p);
+  for (const Page& p : pages_) SDL_DestroyTexture(p.texture);
   TTF_CloseFont(font_);
 }
+
+std::size_t GlyphAtlas::bytes() const {
+  std::size_t n = 0;
+  for (const Page& p : pages_) n += std::size_t(p.side) * p.side * 4;
+  return n;
+}
+
+namespace {
+int powerOfTwoAtLeast(int v) {
+  int p = 64;
+  while (p < v && p < GlyphAtlas::kPage) p *= 2;
+  return p;
+}
+}  // namespace
 
 const Glyph& GlyphAtlas::glyph(char32_t cp) {
   auto it = glyphs_.find(cp);
@@ -30,20 +44,24 @@ int GlyphAtlas::kerning(char32_t a, char32_t b) {
 
 bool GlyphAtlas::place(int w, int h, SDL_Rect& out) {
   if (w > kPage - 2 || h > kPage - 2) return false;
-  if (pages_.empty() || shelfX_ + w + 1 > kPage) {
+  const int side = pages_.empty() ? 0 : pages_.back().side;
+  if (!pages_.empty() && shelfX_ + w + 1 > side) {
     shelfY_ += shelfH_ + 1;
     shelfX_ = 1;
     shelfH_ = 0;
   }
-  if (pages_.empty() || shelfY_ + h + 1 > kPage) {
+  if (pages_.empty() || shelfY_ + h + 1 > side) {
+    // About five glyphs across the first page; then each page doubles.
+    const int want = pages_.empty() ? 5 * std::max(size_, height_) : 2 * side;
+    const int next = powerOfTwoAtLeast(std::max({want, w + 2, h + 2}));
     SDL_Texture* page = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, kPage, kPage);
+                                          SDL_TEXTUREACCESS_STATIC, next, next);
     if (!page) return false;
-    std::vector<std::uint32_t> clear(std::size_t(kPage) * kPage, 0x00FFFFFFu);
-    SDL_UpdateTexture(page, nullptr, clear.data(), kPage * 4);
+    std::vector<std::uint32_t> clear(std::size_t(next) * next, 0x00FFFFFFu);
+    SDL_UpdateTexture(page, nullptr, clear.data(), next * 4);
     SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
-    pages_.push_back(page);
+    pages_.push_back({page, next});
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;
   }
@@ -86,8 +104,8 @@ Glyph GlyphAtlas::render(char32_t cp) {
       std::vector<std::uint32_t> ink(std::size_t(w) * h);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) ink[std::size_t(y) * w + x] = px(x0 + x, y0 + y);
-      SDL_UpdateTexture(pages_.back(), &r, ink.data(), w * 4);
-      g.page = pages_.back();
+      SDL_UpdateTexture(pages_.back().texture, &r, ink.data(), w * 4);
+      g.page = pages_.back().texture;
       g.src = r;
       // The blended surface starts at the pen, or at minx when the glyph
       // reaches left of it.

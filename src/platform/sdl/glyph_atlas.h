@@ -1,7 +1,10 @@
 #pragma once
 // GlyphAtlas: the glyphs of one font at one pixel size, rendered once with
 // SDL_ttf into shared atlas textures (white, with alpha) and drawn tinted.
-// Glyphs are packed in shelves; a full page starts another.
+// Glyphs are packed in shelves; a full page starts another. The first page is
+// small, sized for a few dozen glyphs of the font's size (a label's worth),
+// and each further page doubles, up to kPage: most sizes only ever show a few
+// words, and a page is kept in memory whatever it holds.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -31,9 +34,10 @@ class GlyphAtlas {
   int pixelSize() const { return size_; }
   int lineSkip() const { return lineSkip_; }
   int height() const { return height_; }
-  std::size_t bytes() const { return pages_.size() * kPage * kPage * 4; }
+  std::size_t bytes() const;
+  std::size_t pageCount() const { return pages_.size(); }
 
-  static constexpr int kPage = 512;
+  static constexpr int kPage = 512;  // the largest page side
 
  private:
   Glyph render(char32_t cp);
@@ -43,7 +47,11 @@ class GlyphAtlas {
   TTF_Font* font_;
   int size_, lineSkip_, height_;
   std::map<char32_t, Glyph> glyphs_;
-  std::vector<SDL_Texture*> pages_;
+  struct Page {
+    SDL_Texture* texture;
+    int side;
+  };
+  std::vector<Page> pages_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

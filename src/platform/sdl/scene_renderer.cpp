@@ -95,11 +95,14 @@ void SceneRenderer::forgetNodes() {
 }
 
 void SceneRenderer::draw(Scene& scene, const CanvasView& view, const RenderState& state) {
-  if (&scene != scene_) {
+  const bool fresh = &scene != scene_;
+  if (fresh) {
     forgetNodes();
     scene_ = &scene;
   }
   ++frame_;
+  if (fresh || frame_ % 30 == 0)
+    for (const auto& c : scene.root().children()) prefetchHidden(*c, false);
   stats_ = {};
   thisKey_.clear();
   const SDL_Rect canvas{int(std::lround(view.left())), int(std::lround(view.top())),
@@ -109,6 +112,13 @@ void SceneRenderer::draw(Scene& scene, const CanvasView& view, const RenderState
   for (const auto& c : scene.root().children()) drawNode(*c, view, state, {});
   SDL_RenderSetClipRect(renderer_, nullptr);
   std::swap(lastKey_, thisKey_);
+}
+
+void SceneRenderer::prefetchHidden(const Node& n, bool hidden) {
+  if (n.destroyed()) return;
+  hidden = hidden || !n.activeSelf();
+  if (hidden && n.image && !n.image->picture.empty()) pictures_.prefetch(n.image->picture);
+  for (const auto& c : n.children()) prefetchHidden(*c, hidden);
 }
 
 SceneRenderer::Frame SceneRenderer::place(const Node& n, const CanvasView& view,

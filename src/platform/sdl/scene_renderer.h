@@ -12,6 +12,11 @@
 //
 // A picture that cannot be drawn yet (an address still loading, or one that
 // failed) leaves the picture the node showed before.
+//
+// The pictures of hidden nodes (panels not shown yet, the winner's trophy)
+// are asked for ahead when a scene is first drawn and every half second
+// after, so that they are drawn off the main loop and kept while the scene
+// may show them.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -64,6 +69,7 @@ class SceneRenderer {
     Vec3 centre;  // world point the subtree shrinks towards
   };
   void drawNode(const Node& n, const CanvasView& view, const RenderState& state, Press press);
+  void prefetchHidden(const Node& n, bool hidden);
   Frame place(const Node& n, const CanvasView& view, const RenderState& state,
               const Press& press) const;
   void drawImage(const Node& n, const Frame& f, Color tint, const RenderState& state);

@@ -20,8 +20,14 @@ float SdlAudio::clampVolume(float v) {
   return std::min(v, 1.f);
 }
 
-SdlAudio::SdlAudio(Log& log, Journal& journal, std::filesystem::path soundsDir)
+SdlAudio::SdlAudio(Log& log, Journal& journal, std::filesystem::path soundsDir, bool openNow)
     : log_(log), journal_(journal), soundsDir_(std::move(soundsDir)) {
+  if (openNow) openDevice();
+}
+
+void SdlAudio::openDevice() {
+  if (tried_) return;
+  tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.warn("Audio", std::string("no audio device (") + SDL_GetError() + "): sound is off");
     return;
@@ -33,6 +39,9 @@ SdlAudio::SdlAudio(Log& log, Journal& journal, std::filesystem::path soundsDir)
   }
   Mix_AllocateChannels(8);
   open_ = true;
+  std::map<std::string, Loop> waiting;
+  waiting.swap(waiting_);
+  for (auto& [player, loop] : waiting) start(player, loop.clip, loop.volume, true);
 }
 
 SdlAudio::~SdlAudio() {
@@ -80,7 +89,16 @@ void SdlAudio::play(const std::string& player, const std::string& clip, float vo
   j["loop"] = loop;
   journal_.record("sound", j.dump());
   looping_[player] = loop;
-  if (!open_) return;
+  if (!tried_) {
+    if (loop)
+      waiting_[player] = {clip, volume};
+    else
+      waiting_.erase(player);
+  }
+  if (open_) start(player, clip, volume, loop);
+}
+
+void SdlAudio::start(const std::string& player, const std::string& clip, float volume, bool loop) {
   Mix_Chunk* c = chunk(clip);
   const int ch = channelOf(player);
   Mix_HaltChannel(ch);
@@ -96,6 +114,7 @@ void SdlAudio::stop(const std::string& player) {
   j["stop"] = true;
   journal_.record("sound", j.dump());
   looping_.erase(player);
+  waiting_.erase(player);
   if (!open_) return;
   if (auto it = channels_.find(player); it != channels_.end()) Mix_HaltChannel(it->second);
 }
@@ -105,6 +124,7 @@ void SdlAudio::setVolume(const std::string& player, float volume) {
   j["player"] = player;
   j["volume"] = volume;
   journal_.record("sound", j.dump());
+  if (auto it = waiting_.find(player); it != waiting_.end()) it->second.volume = volume;
   if (!open_) return;
   Mix_Volume(channelOf(player), int(std::lround(clampVolume(volume) * MIX_MAX_VOLUME)));
 }

@@ -39,7 +39,8 @@ WindowHost::WindowHost(WindowHostOptions options, Registry& registry) : opts_(st
   libs_ = std::make_unique<SdlLibraries>();
   window_ = std::make_unique<Window>(opts_.window, log_);
   device_ = std::make_unique<WindowDevice>(journal_, log_, opts_.urlOpener);
-  audio_ = std::make_unique<SdlAudio>(log_, journal_, opts_.assetsDir / "sounds");
+  // Sound starts after the first frame: opening the device is slow.
+  audio_ = std::make_unique<SdlAudio>(log_, journal_, opts_.assetsDir / "sounds", false);
   queue_ = opts_.mainQueue ? opts_.mainQueue : &ownQueue_;
   fakeHttp_ = std::make_unique<FakeHttp>(*queue_);
   fakeRoom_ = std::make_unique<FakeRoomService>(*queue_);
@@ -139,6 +140,7 @@ void WindowHost::runFast(double seconds) {
 void WindowHost::frame() {
   const double wallStart = now();
   const double cpuStart = threadCpuSeconds();
+  if (firstFrame_ > 0) audio_->openDevice();  // the first frame is on the screen: sound next
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   if (DisplayWatch::lost() && !closed_) {

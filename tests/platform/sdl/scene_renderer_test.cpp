@@ -212,13 +212,30 @@ TEST_F(SceneRendererTest, SlidersDrawTheirKnobAtTheirValue) {
 }
 
 TEST_F(SceneRendererTest, GlyphsAreRenderedOnceIntoAnAtlasThatFramesReuse) {
-  scene(R"({"name": "Score", "size": [400, 80], "text": {"text": "0", "size": 30}})");
+  scene(R"({"name": "Score", "size": [400, 80], "text": {"text": "0123456789", "size": 30}})");
+  frame();
+  const std::size_t first = text->bytes();
   for (int i = 0; i < 200; ++i) {
     node("Canvas/Score").setText("Score " + std::to_string(i * 7919));
     frame();
   }
   EXPECT_EQ(text->atlasCount(), 1u);
-  EXPECT_EQ(text->bytes(), std::size_t(sdl::GlyphAtlas::kPage) * sdl::GlyphAtlas::kPage * 4);
+  EXPECT_LE(text->bytes(), 2 * first) << "at most one more page, for the letters";
+  EXPECT_LT(text->bytes(), std::size_t(sdl::GlyphAtlas::kPage) * sdl::GlyphAtlas::kPage * 4)
+      << "a label's glyphs fit on pages smaller than the largest";
+}
+
+TEST_F(SceneRendererTest, AnAtlasGrowsByPagesWhenManyGlyphsAreShown) {
+  std::string all;
+  for (char c = '!'; c <= '~'; ++c) all += std::string(1, c) + ((c - '!') % 8 == 7 ? " " : "");
+  scene(
+      R"({"name": "All", "size": [700, 600], "text": {"text": "x", "size": 40, "color": [1, 1, 1, 1]}})");
+  node("Canvas/All").setText(all);
+  frame();
+  ASSERT_EQ(text->atlasCount(), 1u);
+  EXPECT_GT(text->bytes(), std::size_t(256) * 256 * 4) << "more than the first page";
+  // Every glyph landed somewhere: the text is drawn, not left out.
+  EXPECT_GT(inked(-340, -290, 340, 290), 1000);
 }
 
 }  // namespace

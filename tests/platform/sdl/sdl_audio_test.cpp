@@ -58,6 +58,25 @@ TEST_F(SdlAudioTest, UnknownAndBrokenClipsAreLoggedOnce) {
   EXPECT_NE(warnings[1].message.find("dice.wav"), std::string::npos);
 }
 
+TEST_F(SdlAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItOpens) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio(log, journal, sounds.path(), false);
+  EXPECT_FALSE(audio.deviceOpen());
+  audio.play("music", "Sounds/Ludo/background", 1.f, true);
+  audio.setVolume("music", 0.4f);
+  audio.play("fx", "Sounds/Ludo/dice", 1.f, false);
+  audio.play("stopped", "Sounds/Ludo/lobby", 1.f, true);
+  audio.stop("stopped");
+  audio.openDevice();
+  ASSERT_TRUE(audio.deviceOpen());
+  EXPECT_TRUE(audio.isPlaying("music"));
+  EXPECT_FALSE(audio.isPlaying("fx")) << "a one-off sound from before is not played late";
+  EXPECT_FALSE(audio.isPlaying("stopped"));
+  audio.openDevice();  // once only
+  EXPECT_TRUE(audio.isPlaying("music"));
+  EXPECT_TRUE(log.take(LogLevel::Warn).empty());
+}
+
 TEST_F(SdlAudioTest, WithoutADeviceEverythingIsSilentAfterOneLogLine) {
   auto audio = open("no-such-audio-driver");
   EXPECT_FALSE(audio->deviceOpen());
