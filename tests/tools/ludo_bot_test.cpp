@@ -121,6 +121,19 @@ TEST_F(LudoBotTest, TakesTheColourOppositeTheOtherPlayersAndConfirmsAGivenOneOnc
   EXPECT_EQ(stats.protocolErrors(), 0);
 }
 
+TEST_F(LudoBotTest, PlayersChoosingAtOnceReachForDifferentColoursByTheirPlaceAtTheTable) {
+  const std::string both =
+      R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","PLAYER_ID":"23"},{"COLOR":"-1","PLAYER_ID":"17"}]})";
+  seat(BotConfig::Mode::Matchmaker, 4);
+  recv(both);
+  EXPECT_EQ(room.takeSent(), (std::vector<std::string>{R"({"TAG":"COLOR_SELECTION","COLOR":"2"})"}))
+      << "second without a colour: the second free one";
+  seat(BotConfig::Mode::Matchmaker, 2);
+  recv(both);
+  EXPECT_EQ(room.takeSent(), (std::vector<std::string>{R"({"TAG":"COLOR_SELECTION","COLOR":"3"})"}))
+      << "on two seats, opposite the colour the first one takes";
+}
+
 TEST_F(LudoBotTest, ChoosesAgainOnlyWhenItsColourWasTakenMeanwhile) {
   seat(BotConfig::Mode::Matchmaker, 4);
   recv(R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","PLAYER_ID":"17"}]})");
@@ -150,9 +163,11 @@ TEST_F(LudoBotTest, PlaysItsOwnTurnsOnlyAndMovesTheTokenThatGetsFurthest) {
             (std::vector<std::string>{R"({"TAG":"DICE_ROLL_DONE","PLAYER":"17","VALUE":"6"})"}));
   recv(R"({"TAG":"DICE_ROLL_DONE","PLAYER":"17","VALUE":"6"})");
   recv(R"({"TAG":"TOTAL_DICE","PLAYER":"17","VALUE":["6"]})");
-  room.receive("", R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":"1","STEPS":["6"]})");
-  room.receive("", R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":2,"STEPS":[6]})");
-  settle();
+  // The offer's messages apart, as they may arrive: the choice waits for its TIMER.
+  recv(R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":"1","STEPS":["6"]})");
+  recv(R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":2,"STEPS":[6]})");
+  EXPECT_TRUE(room.takeSent().empty());
+  recv(R"({"TAG":"TIMER","VALUE":"15"})");
   auto sent = room.takeSent();
   ASSERT_EQ(sent.size(), 1u) << "one choice for the whole offer";
   EXPECT_EQ(tagOf(sent[0]), "SELECT_GOTI");
@@ -170,6 +185,7 @@ TEST_F(LudoBotTest, PlaysItsOwnTurnsOnlyAndMovesTheTokenThatGetsFurthest) {
   room.takeSent();
   room.receive("", R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":"1","STEPS":["6"]})");
   room.receive("", R"({"TAG":"READY_GOTI","PLAYER":"17","INDEX":"2","STEPS":["6"]})");
+  room.receive("", R"({"TAG":"TIMER","VALUE":"15"})");
   settle();
   EXPECT_EQ(room.takeSent(),
             (std::vector<std::string>{

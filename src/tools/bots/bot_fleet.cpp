@@ -114,6 +114,13 @@ nlohmann::ordered_json FleetReport::json() const {
   j["bots"] = stats.bots;
   j["connected"] = stats.connected;
   j["seconds"] = std::round(seconds * 1000) / 1000;
+  const double w = windowSeconds > 0 ? windowSeconds : 1e-9;
+  auto windowRate = [&](std::int64_t n) { return std::round(n / w * 1000) / 1000; };
+  j["window"] = {{"seconds", std::round(windowSeconds * 1000) / 1000},
+                 {"matches_finished", windowMatches},
+                 {"matches_per_second", windowRate(windowMatches)},
+                 {"moves", windowMoves},
+                 {"moves_per_second", windowRate(windowMoves)}};
   j["matches_started"] = stats.matchesStarted;
   j["matches_finished"] = stats.matchesFinished;
   j["matches_per_second"] = rate(stats.matchesFinished);
@@ -135,7 +142,7 @@ nlohmann::ordered_json FleetReport::json() const {
   coins["start"] = coinsStart;
   coins["end"] = coinsEnd;
   coins["in_play"] = coinsInPlay;
-  coins["matches_abandoned"] = matchesAbandoned;
+  coins["left_mid_match"] = leftMidMatch;
   coins["held_by_server"] = feesHeld ? nlohmann::ordered_json(*feesHeld) : nullptr;
   coins["commissions"] = commissions ? nlohmann::ordered_json(*commissions) : nullptr;
   coins["balances_read"] = balancesRead;
@@ -236,6 +243,7 @@ FleetReport BotFleet::run() {
   }
   signups.clear();
 
+  if (options_.onPhase) options_.onPhase("playing");
   const auto began = Clock::now();
   std::uniform_real_distribution<double> spread(0, std::max(0.0, options_.startSpread));
   for (auto& b : bots) b->start(seconds(spread(rng)));
@@ -246,6 +254,10 @@ FleetReport BotFleet::run() {
   });
 
   // ---- the matches under way are played out ----
+  report.windowSeconds = std::chrono::duration<double>(Clock::now() - began).count();
+  report.windowMatches = stats.matchesFinished;
+  report.windowMoves = stats.moves;
+  if (options_.onPhase) options_.onPhase("draining");
   for (auto& b : bots) b->stop();
   if (interrupts_ < 2) loop_.resume();
   auto allStopped = [&] {
@@ -256,13 +268,18 @@ FleetReport BotFleet::run() {
   // What is still at stake now is settled by leaving: the last player left
   // at a table wins it, so no fee stays held once every bot has gone.
   for (auto& b : bots) report.coinsInPlay += b->feeInPlay();
+  std::set<std::string> abandoned;
   for (auto& b : bots)
     if (!b->stopped()) {
-      ++report.matchesAbandoned;
+      if (b->feeInPlay() > 0) {
+        ++report.leftMidMatch;
+        abandoned.insert(b->identity().user);
+      }
       b->abandon();
     }
   loop_.resume();
   loop_.run(Clock::now() + seconds(kLeaveSeconds), allStopped);
+  if (options_.onPhase) options_.onPhase("settled");
   std::vector<BotIdentity> who;
   for (auto& b : bots) who.push_back(b->identity());
   bots.clear();
@@ -312,6 +329,7 @@ FleetReport BotFleet::run() {
 
   if (options_.serverLog) {
     ServerLogScan scan(fleet);
+    scan.leftOnPurpose(abandoned);
     for (const std::string& line : options_.serverLog())
       if (!scan.trouble(line).empty()) stats.error(BotStats::Error::ServerLog, line);
   }

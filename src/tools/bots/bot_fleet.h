@@ -58,14 +58,21 @@ struct FleetOptions {
   // Lines the room server logged since the run began, checked for trouble
   // naming a bot; unset when its log cannot be read.
   std::function<std::vector<std::string>()> serverLog;
+  // Told when a phase begins: "playing" (every bot has its account),
+  // "draining" (no new tables), "settled" (no bot at a table any more).
+  std::function<void(const std::string&)> onPhase;
 };
 
 struct FleetReport {
   BotStats stats;
   double seconds = 0;  // from the first bot's start to the end of the last match
+  // The play window alone (until the bots stop looking for tables): the
+  // steady state, without the drain's tail of fewer tables.
+  double windowSeconds = 0;
+  std::int64_t windowMatches = 0, windowMoves = 0;
   std::int64_t coinsStart = 0, coinsEnd = 0;
   std::int64_t coinsInPlay = 0;             // bots' fees in matches still running after the drain
-  int matchesAbandoned = 0;                 // bots that left a running match for that
+  int leftMidMatch = 0;                     // bots that left a running match for that
   std::optional<std::int64_t> feesHeld;     // by the server's store, change during the run
   std::optional<std::int64_t> commissions;  // kept by the server during the run
   int balancesRead = 0;                     // bots whose end balance was read

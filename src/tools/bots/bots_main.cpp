@@ -116,6 +116,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // For scripts that measure the server by phase (bench/ludo_bots/run.sh).
+  cmd.fleet.onPhase = [](const std::string& phase) {
+    std::fprintf(stderr, "zenvora-bots: %s\n", phase.c_str());
+    std::fflush(stderr);
+  };
   zv::bots::BotFleet fleet(cmd.fleet);
   zv::bots::FleetReport report;
   {

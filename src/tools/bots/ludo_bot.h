@@ -17,9 +17,10 @@
 // At the table: on "ROOM_INFO" it takes a free colour (on two seats the one
 // opposite the other player's) with "COLOR_SELECTION", or confirms the one
 // the server gave it; on its own "DICE_ROLL" it answers "DICE_ROLL_DONE"
-// with the value after the think time; on its own "READY_GOTI"s it answers
-// "SELECT_GOTI" with an offered token and value (the one that gets furthest,
-// a token home first). After "WINNER_PLAYER", or its own "LOSS_GAME", it
+// with the value after the think time; on its own "READY_GOTI"s (one per
+// token, the decision's "TIMER" after the last) it answers "SELECT_GOTI"
+// with an offered token and value (the one that gets furthest, a token home
+// first). After "WINNER_PLAYER", or its own "LOSS_GAME", it
 // leaves the room service as the screen's back action does and looks for the
 // next table, unless it was told to stop.
 //

@@ -13,6 +13,7 @@ using ludo::LudoOutbox;
 namespace {
 constexpr int kEmojiCount = 46;
 constexpr int kHome = 56;
+constexpr double kOfferWait = 1;  // for the rest of an offer when no "TIMER" closes it
 
 int opposite(int color) {
   return (color + 1) % 4 + 1;  // Red 1 - Yellow 3, Green 2 - Blue 4
@@ -116,6 +117,9 @@ void LudoBot::gameMessage(const std::string& tag, const WireReader& m) {
   }
   if (tag == "TIMER") {
     if (m.integer("VALUE") < 0) unexpected("TIMER below zero");
+    if (!offers_.empty())
+      later(
+          config_.thinkSeconds, [this] { choose(); }, chooseTimer_);
     return;
   }
   if (tag == "STOP_TIMER") return;
@@ -195,7 +199,16 @@ void LudoBot::chooseColor() {
   for (int c = 1; c <= 4; ++c)
     if (possible(c)) free.push_back(c);
   if (free.empty()) return;  // the table assigns one
-  askedColor_ = free[std::uniform_int_distribution<std::size_t>(0, free.size() - 1)(rng_)];
+  // Players still without a colour choose at once from the same list: each
+  // takes the one its place among them gives, so that they do not all reach
+  // for the same (on two seats, the second the first one's opposite).
+  std::size_t rank = 0;
+  for (auto s = seats_.begin(); s != mine; ++s)
+    if (s->color < 1) ++rank;
+  if (table_.seats == 2 && other == 0)
+    askedColor_ = rank % 2 == 0 ? free[0] : opposite(free[0]);
+  else
+    askedColor_ = free[rank % free.size()];
   room_.sendChat(LudoOutbox::colorSelection(askedColor_));
 }
 
@@ -259,10 +272,12 @@ void LudoBot::readyGoti(const WireReader& m) {
   if (rolled_ != 0) unexpected("READY_GOTI before the roll was shown");
   if (chosenToken_ != 0) unexpected("READY_GOTI before the chosen token moved");
   offers_.push_back(std::move(offer));
-  // Every token of one offer arrives together; choose once they are in.
+  // The tokens of one offer come one message each, and the decision's
+  // "TIMER" after the last: the choice waits for it (or, should it not come,
+  // a little longer than the think time).
   if (!chooseTimer_)
     later(
-        config_.thinkSeconds, [this] { choose(); }, chooseTimer_);
+        config_.thinkSeconds + kOfferWait, [this] { choose(); }, chooseTimer_);
 }
 
 // The move that gets furthest: a token home first, then the one nearest home.

@@ -65,6 +65,7 @@ std::string ServerLogScan::named(const std::string& line) const {
 std::string ServerLogScan::trouble(const std::string& line) const {
   std::string who = named(line);
   if (who.empty() || routine(line)) return "";
+  if (left_.count(who) && line.find(" left the match") != std::string::npos) return "";
   return who;
 }
 

@@ -18,6 +18,9 @@ namespace zv::bots {
 class ServerLogScan {
  public:
   explicit ServerLogScan(const std::set<std::string>& bots) : bots_(bots) {}
+  // Bots that left a running match on purpose (at the end of a run): the
+  // server's line about that leave is no trouble.
+  void leftOnPurpose(std::set<std::string> bots) { left_ = std::move(bots); }
   // The bot a trouble line names, or "" for a line that is no trouble.
   std::string trouble(const std::string& line) const;
   // The first bot the line names, or "".
@@ -25,6 +28,7 @@ class ServerLogScan {
 
  private:
   const std::set<std::string>& bots_;
+  std::set<std::string> left_;
 };
 
 }  // namespace zv::bots
