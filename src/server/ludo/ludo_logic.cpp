@@ -96,8 +96,7 @@ LudoLogic::~LudoLogic() {
 }
 
 void LudoLogic::log(const std::string& line) {
-  const std::string full =
-      (room_ ? "ludo room " + std::to_string(room_->roomId()) + ": " : "") + line;
+  const std::string full = (roomId_ ? "ludo room " + std::to_string(roomId_) + ": " : "") + line;
   if (options_.log)
     options_.log(full);
   else
@@ -112,23 +111,28 @@ void LudoLogic::refuse(const std::string& user, const std::string& why) {
 }
 
 std::string LudoLogic::tableName() const {
-  return "ludo room " + std::to_string(room_->roomId());
+  return "ludo room " + std::to_string(roomId_);
+}
+
+void LudoLogic::bind(room::RoomContext& room) {
+  room_ = &room;
+  roomId_ = room.roomId();
 }
 
 void LudoLogic::memberJoined(room::RoomContext& room, const std::string& user) {
-  room_ = &room;
+  bind(room);
   if (!isMember(user)) members_.push_back(user);
 }
 
 void LudoLogic::memberPaused(room::RoomContext& room, const std::string& user) {
-  room_ = &room;
+  bind(room);
   if (Player* p = find(user)) p->paused = true;
 }
 
 // A player back within the recovery allowance gets every message it missed
 // from the room server; the countdown it shows is brought up to date.
 void LudoLogic::memberResumed(room::RoomContext& room, const std::string& user) {
-  room_ = &room;
+  bind(room);
   if (Player* p = find(user)) {
     p->paused = false;
     if (await_ != Await::Nothing) room_->sendTo(user, out::timer(secondsLeft()));
@@ -136,7 +140,7 @@ void LudoLogic::memberResumed(room::RoomContext& room, const std::string& user) 
 }
 
 void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
-  room_ = &room;
+  bind(room);
   std::erase(members_, user);
   std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
   auto it = at(user);
@@ -154,7 +158,7 @@ void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
 
 void LudoLogic::chatReceived(room::RoomContext& room, const std::string& sender,
                              const std::string& message) {
-  room_ = &room;
+  bind(room);
   auto m = Incoming::parse(message);
   if (!m) return refuse(sender, "not a Ludo message");
   const std::string& tag = m->tag();
@@ -292,7 +296,12 @@ void LudoLogic::assignColors() {
       const Player& other = &p == &players_[0] ? players_[1] : players_[0];
       pick = other.color >= rl::kRed ? rl::oppositeColor(other.color) : rl::kRed;
     }
-    for (int c = rl::kRed; (pick == 0 || taken(pick)) && c <= rl::kBlue; ++c) pick = c;
+    if (pick == 0 || taken(pick))
+      for (int c = rl::kRed; c <= rl::kBlue; ++c)
+        if (!taken(c)) {
+          pick = c;
+          break;
+        }
     p.color = pick;
     p.confirmed = false;
   }
@@ -407,6 +416,7 @@ void LudoLogic::startDeal() {
 // ---- leaving and the end --------------------------------------------------------------
 
 void LudoLogic::leaveGame(const std::string& user) {
+  std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
   Player* p = find(user);
   if (!p) {
     room_->sendTo(user, out::leaveTable(user));

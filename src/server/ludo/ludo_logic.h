@@ -145,6 +145,7 @@ class LudoLogic : public room::RoomLogic {
   void toTable(const std::string& message);
   void refuse(const std::string& user, const std::string& why);
   void log(const std::string& line);
+  void bind(room::RoomContext& room);
   std::string tableName() const;
 
   // ludo_turns.cpp: the turn flow.
@@ -166,10 +167,13 @@ class LudoLogic : public room::RoomLogic {
 
   const LudoTable table_;
   LudoOptions options_;
-  room::RoomContext* room_ = nullptr;  // set by the first call; lives longer than this logic
-  std::vector<std::string> members_;   // joined, in order
-  std::vector<Player> players_;        // the table (seated), in arrival order
-  std::vector<Hello> queue_;           // said hello while the table was full or playing
+  // Set by every call; the room outlives this logic, but its destructor may
+  // be what destroys it, so the destructor uses only roomId_.
+  room::RoomContext* room_ = nullptr;
+  std::uint32_t roomId_ = 0;
+  std::vector<std::string> members_;  // joined, in order
+  std::vector<Player> players_;       // the table (seated), in arrival order
+  std::vector<Hello> queue_;          // said hello while the table was full or playing
   Phase phase_ = Phase::Waiting;
 
   // The running match.
