@@ -1,16 +1,65 @@
 #include "server/local_servers.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
+#include "server/credentials.h"
 #include "server/http_server.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
 #include "server/store.h"
+#include "tools/bots/table_filler.h"
 
 namespace zv::server {
 
+namespace {
+
+// The options of the one-argument constructor: the defaults, and the table
+// bots the environment asks for.
+LocalServers::Options fromEnvironment() {
+  LocalServers::Options o;
+  if (const char* n = std::getenv("ZENVORA_TABLE_BOTS"); n && *n) {
+    char* end = nullptr;
+    const long v = std::strtol(n, &end, 10);
+    if (*end || v < 0 || v > LocalServers::kMaxTableBots)
+      std::cerr << "zenvora: ZENVORA_TABLE_BOTS must be a number from 0 to "
+                << LocalServers::kMaxTableBots << "; no table bots\n";
+    else
+      o.tableBots = static_cast<int>(v);
+  }
+  return o;
+}
+
+// Table bot `index`: its account (made the first time, or anew when fresh)
+// and a new session on it.
+std::optional<bots::BotIdentity> tableBot(Store& store, int index, bool fresh) {
+  const std::string name = "Bot " + std::to_string(index + 1);
+  std::string mobile = "bot-" + std::to_string(index + 1);
+  std::optional<Account> a = store.accountByUsername(mobile);
+  for (int k = 2; fresh && a; ++k) {
+    mobile = "bot-" + std::to_string(index + 1) + "-" + std::to_string(k);
+    a = store.accountByUsername(mobile);
+  }
+  if (!a) {
+    // A password nobody knows: the account is only ever used through its session.
+    NewAccount in{name, mobile, hashPassword(newSessionToken(), kTestHashCost),
+                  std::to_string(index % 6 + 1), ""};
+    Account made;
+    if (store.createAccount(in, made) != Store::CreateResult::Created) return std::nullopt;
+    a = made;
+  }
+  const std::string token = newSessionToken();
+  store.setTokenHash(a->id, sha256Hex(token));
+  return bots::BotIdentity{
+      std::to_string(a->id), token, a->username, a->name, a->picture, a->balance};
+}
+
+}  // namespace
+
 LocalServers::LocalServers(const std::filesystem::path& dataDir)
-    : LocalServers(dataDir, Options{}) {}
+    : LocalServers(dataDir, fromEnvironment()) {}
 
 LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options)
     : store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
@@ -34,9 +83,20 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   rooms.name = "teenpatti rooms";
   teenPattiRooms_ = std::make_unique<room::RoomServer>(store_.get(), logic, rooms);
   teenPattiRoomPort_ = teenPattiRooms_->start("127.0.0.1", 0);
+  if (options.tableBots > 0) {
+    bots::FillerOptions f;
+    f.bots = std::min(options.tableBots, kMaxTableBots);
+    f.port = ludoRoomPort_;
+    f.pollSeconds = options.tableBotsAfterSeconds;
+    f.thinkSeconds = options.tableBotsThinkSeconds;
+    Store* store = store_.get();
+    f.identity = [store](int index, bool fresh) { return tableBot(*store, index, fresh); };
+    tableBots_ = std::make_unique<bots::TableFiller>(f);
+  }
 }
 
 LocalServers::~LocalServers() {
+  tableBots_.reset();
   if (ludoRooms_) ludoRooms_->stop();
   if (teenPattiRooms_) teenPattiRooms_->stop();
   if (http_) http_->stop();

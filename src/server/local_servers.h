@@ -14,6 +14,14 @@
 // default application keys and the room logic of Options. Tests pass a small
 // hash cost in Options to keep sign-up and login fast; bots that sign up many
 // accounts from loopback raise the limits there.
+//
+// Table bots (Options::tableBots, or ZENVORA_TABLE_BOTS=N in the environment
+// for the one-argument constructor that the window and `zenvora-driver
+// --local` use): N bots of these servers' own take the free seats of public
+// Ludo tables where a person has waited a few seconds, so that one person
+// can play online alone. Their accounts are made in the store ("Bot 1"...,
+// with a mobile "bot-1"... that no person can sign up or log in with); a bot
+// that runs out of coins gets a new account. Off unless asked for.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -29,6 +37,11 @@ class HttpBackendServer;
 namespace room {
 class RoomServer;
 }
+}  // namespace zv::server
+namespace zv::bots {
+class TableFiller;
+}
+namespace zv::server {
 
 class LocalServers {
  public:
@@ -36,9 +49,13 @@ class LocalServers {
     HashCost hashCost;
     std::size_t httpThreads = 2;  // threads serving connections
     RateLimits limits;
-    std::size_t hashThreads = 2;     // threads hashing passwords; 0 = one per core
-    std::string roomLogic = "auto";  // see server/room/logic_choice.h
+    std::size_t hashThreads = 2;         // threads hashing passwords; 0 = one per core
+    std::string roomLogic = "auto";      // see server/room/logic_choice.h
+    int tableBots = 0;                   // bots for public Ludo tables where a person waits
+    double tableBotsAfterSeconds = 5;    // how long the person waits for each
+    double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
   };
+  static constexpr int kMaxTableBots = 12;
 
   explicit LocalServers(const std::filesystem::path& dataDir);
   LocalServers(const std::filesystem::path& dataDir, Options options);
@@ -59,6 +76,7 @@ class LocalServers {
   std::unique_ptr<Store> store_;
   std::unique_ptr<HttpBackendServer> http_;
   std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;
+  std::unique_ptr<bots::TableFiller> tableBots_;  // stopped first
   int httpPort_ = 0, ludoRoomPort_ = 0, teenPattiRoomPort_ = 0;
 };
 

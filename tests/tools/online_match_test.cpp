@@ -264,5 +264,37 @@ TEST_F(OnlineMatch, APrivateTableCreatedByCodeIsJoinedAndPlayed) {
   EXPECT_EQ(complaints(), std::vector<std::string>{}) << serverLog();
 }
 
+// The play command's servers with table bots asked for: a person alone in
+// the window picks a public table and plays a whole match against a bot.
+TEST(TableBotsOnline, APersonAloneOnTheLocalServersPlaysAWholeMatchAgainstATableBot) {
+  TempDir tmp;
+  Script s = newPlayer("Asha", "9000000001");
+  publicMatch(s, "TwoPlayers", 0, "");
+  s.ask("warnings", "log warn");
+  std::ofstream(tmp.path() / "script.txt") << s.text();
+  ::setenv("ZENVORA_TABLE_BOTS", "1", 1);
+  ChildProcess driver(
+      {ZENVORA_DRIVER, "--local", "--realtime", "--seed", "3", "--data",
+       (tmp.path() / "data").string(), "--script", (tmp.path() / "script.txt").string()},
+      tmp.path() / "out.txt", tmp.path() / "err.txt");
+  ::unsetenv("ZENVORA_TABLE_BOTS");
+  ASSERT_EQ(driver.wait(400s), 0) << slurp(tmp.path() / "out.txt") << slurp(tmp.path() / "err.txt");
+  std::vector<Json> out;
+  std::istringstream in(slurp(tmp.path() / "out.txt"));
+  for (std::string l; std::getline(in, l);) out.push_back(Json::parse(l, nullptr, false));
+  const Json result = s.answer(out, "result");
+  ASSERT_TRUE(result.contains("shown")) << slurp(tmp.path() / "err.txt");
+  EXPECT_EQ(s.answer(out, "warnings")["log"], Json::array());
+
+  server::Store store(server::Store::fileIn(tmp.path() / "data" / "server"));
+  auto me = store.accountByMobile("9000000001");
+  ASSERT_TRUE(me);
+  auto bot = store.accountByUsername("bot-1");
+  ASSERT_TRUE(bot) << "the table bot's own account";
+  const bool won = result["shown"] == "Canvas/GameManager/WinnerPanel";
+  EXPECT_EQ(me->balance, won ? 1100 : 900);
+  EXPECT_EQ(bot->balance, won ? 900 : 1100);
+}
+
 }  // namespace
 }  // namespace zv::test
