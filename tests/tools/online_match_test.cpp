@@ -21,6 +21,8 @@ namespace {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
+// The match screen's loading panel goes once the room connection is up.
+constexpr const char* kConnected = "until 30 !Canvas/RoomClient/LoadingGamePanel";
 constexpr const char* kResult =
     "until 300 Canvas/GameManager/WinnerPanel Canvas/GameManager/LossPanel";
 
@@ -225,8 +227,7 @@ TEST_F(OnlineMatch, APrivateTableCreatedByCodeIsJoinedAndPlayed) {
   Script host = newPlayer("Asha", "9000000001");
   host << "prefs seti ENTRY_FEE 100"  // the stake last chosen in the lobby
        << "click FriendsButton"
-       << "await"
-       << "click Canvas/RoomClient/PrivateTablePage/Create";
+       << "await" << kConnected << "click Canvas/RoomClient/PrivateTablePage/Create";
   host.ask("created", "until 30 Canvas/RoomClient/PrivateRoomInfo");
   host.ask("code", "dump Canvas/RoomClient/PrivateRoomInfo/TableCode");
   host << "autoplay on";
@@ -242,8 +243,7 @@ TEST_F(OnlineMatch, APrivateTableCreatedByCodeIsJoinedAndPlayed) {
 
   Script guest = newPlayer("Ravi", "9000000002");
   guest << "click FriendsButton"
-        << "await"
-        << "type Canvas/RoomClient/PrivateTablePage/InputField " + code
+        << "await" << kConnected << "type Canvas/RoomClient/PrivateTablePage/InputField " + code
         << "click Canvas/RoomClient/PrivateTablePage/Join"
         << "autoplay on";
   guest.ask("result", kResult);

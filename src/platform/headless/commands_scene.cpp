@@ -33,26 +33,29 @@ void CommandRunner::addSceneCommands() {
         return std::nullopt;
       });
   // Waits on what a real server makes happen: a match's result panel, a
-  // scene the next reply opens. Frames run one at a time, so nothing that
-  // shows the node is skipped.
+  // scene the next reply opens, a loading screen going away. Frames run one
+  // at a time, so nothing that shows or hides the node is skipped.
   add("until",
-      "until SECONDS NODE [NODE...]  run frames until one NODE is shown: "
+      "until SECONDS NODE|!NODE...  run frames until a NODE is shown (!NODE: hidden): "
       "{\"shown\":NODE,\"after\":S}",
       [this](const Call& c) -> std::optional<OJ> {
-        need(c, 2, "until SECONDS NODE [NODE...]");
+        need(c, 2, "until SECONDS NODE|!NODE...");
         const double limit = number(c.words[0], "SECONDS");
         if (limit < 0 || limit > 86400) throw CommandError("SECONDS must be from 0 to 86400");
         constexpr double kFrame = 1.0 / 60;
         for (double waited = 0;; waited += kFrame) {
           for (std::size_t i = 1; i < c.words.size(); ++i) {
+            const std::string& ref = c.words[i];
+            const bool hidden = ref.size() > 1 && ref[0] == '!';
             Node* n = nullptr;
             try {
-              n = &node(c.words[i]);
+              n = &node(hidden ? ref.substr(1) : ref);
             } catch (const CommandError&) {
               // Not in this scene (yet).
             }
-            if (n && n->activeInHierarchy())
-              return OJ{{"shown", c.words[i]}, {"after", std::round(waited * 100) / 100}};
+            const bool shown = n && n->activeInHierarchy();
+            if (shown != hidden)
+              return OJ{{"shown", ref}, {"after", std::round(waited * 100) / 100}};
           }
           if (waited + kFrame / 2 > limit) break;
           host_.scriptAdvance(kFrame);
