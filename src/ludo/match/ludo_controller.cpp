@@ -73,12 +73,37 @@ void LudoController::onSelectColorDone(Color, const std::string& tag, int number
   StartGame();
 }
 
-void LudoController::onReceivedServerMessage(const std::string&, const std::string& text) {
+void LudoController::onReceivedServerMessage(const std::string& sender, const std::string& text) {
   guarded("onReceivedServerMessage", [&] {
     WireReader m(text);
     if (!m.ok()) throw WireError("not a JSON object");
-    if (m.text("TAG") == "START_DEAL" && colorSelectionPanel) colorSelectionPanel->setActive(false);
+    const std::string tag = m.text("TAG");
+    if (tag == "START_DEAL" && colorSelectionPanel) colorSelectionPanel->setActive(false);
+    if (tag == "ROOM_INFO" && takeServerColor(m)) {
+      // The seats were filled by their old colours: fill them again by the new.
+      LudoDelegate::sendMessage(sender, text);
+    }
   });
+}
+
+// A private table hides the colour choice once it is sent, so colour
+// selection no longer hears the server; when the server gives the local
+// player another colour before the deal (two players chose one colour at
+// once), the seats take the server's colour instead of showing the wrong one.
+bool LudoController::takeServerColor(const WireReader& m) {
+  if (isGameStart || myColor <= 0 || shown(colorSelectionPanel)) return false;
+  const std::string me = prefs().getString(app::PlayerDetails::ConnectionId);
+  const Json& data = m.at("ROOM_DATA");
+  if (me.empty() || !data.is_array()) return false;
+  for (const Json& entry : data) {
+    WireReader e = WireReader::of(entry);
+    if (e.textOr("PLAYER_ID", "") != me) continue;
+    const int color = e.integer("COLOR");
+    if (color < RED || color > BLUE || color == myColor) return false;
+    ColorSelection::colorAssign(color);
+    return true;
+  }
+  return false;
 }
 
 void LudoController::StartGame() {

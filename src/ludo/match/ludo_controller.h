@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/json_wire.h"
 
 namespace zv::ludo {
 
@@ -46,6 +47,8 @@ class LudoController : public Component {
   void backAction();
 
  private:
+  // Whether roomInfo gave the local player a new colour, now on the seats.
+  bool takeServerColor(const WireReader& roomInfo);
   bool started_ = false;
 };
 

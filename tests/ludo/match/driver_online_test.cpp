@@ -3,6 +3,7 @@
 // private table joined by code. What the client sends is compared as text.
 #include <nlohmann/json.hpp>
 
+#include "ludo/match/ludo_color.h"
 #include "online_fixture.h"
 #include "tools/registration.h"
 
@@ -182,6 +183,30 @@ TEST_F(DriverOnlineTest, APrivateTableIsJoinedByCode) {
   EXPECT_EQ(query("room sent"), R"({"sent":[{"TAG":"DICE_ROLL_DONE","PLAYER":"17","VALUE":"1"}]})");
   EXPECT_EQ(token(1, 1).playerID, "23");
   EXPECT_TRUE(engine().scene()->find("Canvas/GameManager/WinnerPanel")->activeInHierarchy());
+}
+
+TEST_F(DriverOnlineTest, APrivateTableTakesTheColourTheServerGivesAfterAClash) {
+  play(open(2, 2, 2, "JOIN_TABLE"));
+  play({"room result connect 0", "advance 0.1",
+        "type Canvas/RoomClient/PrivateTablePage/InputField 58",
+        "click Canvas/RoomClient/PrivateTablePage/Join", "advance 0.1", "room result join 0 58",
+        "advance 0.1", "room result subscribe 0 58", "advance 0.1", "click RED", "advance 0.1"});
+  query("room sent");
+  // ravi chose Red first; the server gives asha Yellow, the colour left for her.
+  play(
+      {recv(
+           R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"1","DISPLAY_NAME":"ravi","PLAYER_ID":"23"},{"COLOR":"3","DISPLAY_NAME":"asha","PLAYER_ID":"17"}]})"),
+       "advance 0.1"});
+  EXPECT_EQ(query("room sent"), R"({"sent":[{"TAG":"COLOR_SELECTION","COLOR":"3"}]})");
+  EXPECT_EQ(token(0, 1).playerID, "17");
+  EXPECT_EQ(token(0, 1).myColor.r, colorOf(3).r);
+  EXPECT_EQ(token(1, 1).playerID, "23");
+  // Told again, nothing more is sent.
+  play(
+      {recv(
+           R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"1","DISPLAY_NAME":"ravi","PLAYER_ID":"23"},{"COLOR":"3","DISPLAY_NAME":"asha","PLAYER_ID":"17"}]})"),
+       "advance 0.1"});
+  EXPECT_EQ(query("room sent"), R"({"sent":[]})");
 }
 
 }  // namespace
