@@ -142,7 +142,7 @@ int matches(int count, int w, int h) {
   std::printf("window %dx%d, renderer %s\n", w, h, host.window().rendererName().c_str());
   std::printf(
       "match  frames  open_ms  cpu_median_ms  cpu_p99_ms  cpu_max_ms  wall_median_ms  wall_p99_ms"
-      "  rss_after_MiB\n");
+      "  rss_after_MiB  pictures_MiB  textures_MiB\n");
   std::vector<double> allCpu;
   for (int m = 1; m <= count; ++m) {
     if (e.openScene("GameScene")) return 1;
@@ -169,9 +169,11 @@ int matches(int count, int w, int h) {
     std::vector<double> cpu, wall;
     for (const auto& r : host.frames()) cpu.push_back(r.cpuMs), wall.push_back(r.wallMs);
     allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
-    std::printf("%5d  %6zu  %7.1f  %13.2f  %10.2f  %10.2f  %14.2f  %11.2f  %13.1f\n", m, cpu.size(),
-                opening, percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1.0),
-                percentile(wall, 0.5), percentile(wall, 0.99), double(statusKiB("VmRSS:")) / 1024);
+    std::printf(
+        "%5d  %6zu  %7.1f  %13.2f  %10.2f  %10.2f  %14.2f  %11.2f  %13.1f  %12.1f  %12.1f\n", m,
+        cpu.size(), opening, percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1.0),
+        percentile(wall, 0.5), percentile(wall, 0.99), double(statusKiB("VmRSS:")) / 1024,
+        double(host.pictureBytes()) / (1 << 20), double(host.textureBytes()) / (1 << 20));
     std::fflush(stdout);
   }
   std::printf("all matches: cpu median %.2f ms, p99 %.2f ms; peak resident %.1f MiB\n",

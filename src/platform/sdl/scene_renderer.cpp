@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace zv::sdl {
@@ -33,12 +34,14 @@ SDL_Color sdlColor(Color c) {
   return {u(c.r), u(c.g), u(c.b), u(c.a)};
 }
 
-// Text shown in place of each code point of a masked input.
+// Text shown in place of a masked input: a dot for each code point, as phones
+// show passwords (an asterisk sits high on the line).
 std::string masked(const std::string& text) {
-  std::size_t n = 0;
+  static constexpr std::string_view kDot = "\u2022";
+  std::string out;
   for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return std::string(n, '*');
+    if ((c & 0xC0) != 0x80) out += kDot;
+  return out;
 }
 
 }  // namespace

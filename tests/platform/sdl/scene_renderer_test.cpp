@@ -160,15 +160,15 @@ TEST_F(SceneRendererTest, AWordTooWideForItsBoxIsDrawnSmallerInsideIt) {
   EXPECT_EQ(inked(-360, -30, -102, 30) + inked(102, -30, 360, 30), 0);
 }
 
-TEST_F(SceneRendererTest, MaskedInputsShowAStarForEachCharacter) {
+TEST_F(SceneRendererTest, MaskedInputsShowADotForEachCharacter) {
   scene(R"({"name": "Secret", "size": [400, 80], "input": {"text": "añb", "masked": true}},
-           {"name": "Stars", "active": false, "size": [400, 80], "input": {"text": "***"}})");
+           {"name": "Dots", "active": false, "size": [400, 80], "input": {"text": "•••"}})");
   frame();
   const int secret = inked(-200, -40, 200, 40);
   std::vector<Rgb> first;
   for (float x = -200; x < 200; ++x) first.push_back(at(x, 0));
   node("Canvas/Secret").setActive(false);
-  node("Canvas/Stars").setActive(true);
+  node("Canvas/Dots").setActive(true);
   frame();
   EXPECT_GT(secret, 50);
   EXPECT_EQ(inked(-200, -40, 200, 40), secret);

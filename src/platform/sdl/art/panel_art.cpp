@@ -225,9 +225,11 @@ void badge(cairo_t* cr, double w, double h) {
 }
 
 // A text field: white, sunk a little into the panel, with a soft inner
-// shadow under the top edge and a cool grey frame.
+// shadow under the top edge and a cool grey frame. The box starts a little
+// below the top of the picture: layouts put a field's caption right above
+// it, and the caption's descenders stay clear.
 void field(cairo_t* cr, double w, double h) {
-  const double r = 16, x = 3, y = 3, fw = w - 6, fh = h - 6;
+  const double r = 15, x = 3, y = 9, fw = w - 6, fh = h - 12;
   roundedRect(cr, x, y + 1.5, fw, fh, r);
   setColor(cr, {1, 1, 1, 0.35});  // a light lip below: the field sits in the panel
   cairo_fill(cr);
