@@ -20,13 +20,13 @@ constexpr const char* kProps =
 
 class LudoBotTest : public ::testing::Test {
  protected:
-  void make(BotConfig::Mode mode = BotConfig::Mode::Matchmaker, int seats = 2) {
+  void make(BotConfig::Mode mode = BotConfig::Mode::Matchmaker, int seats = 2, double think = 0) {
     BotConfig c;
     c.mode = mode;
     c.table.seats = seats;
     c.table.fee = 100;
     c.table.domain = "http://127.0.0.1:8080/app/ludo/index.php";
-    c.thinkSeconds = 0;
+    c.thinkSeconds = think;
     c.fillerPollSeconds = 0.05;
     c.lonelySeconds = 0.1;
     BotIdentity me{"17", "t0k3n", "9000000017", "Bot 1", "3", 1000};
@@ -43,8 +43,8 @@ class LudoBotTest : public ::testing::Test {
     settle();
   }
   // Connected, in room 58, hello sent; what happened so far forgotten.
-  void seat(BotConfig::Mode mode = BotConfig::Mode::Matchmaker, int seats = 2) {
-    make(mode, seats);
+  void seat(BotConfig::Mode mode = BotConfig::Mode::Matchmaker, int seats = 2, double think = 0) {
+    make(mode, seats, think);
     bot->start();
     settle();
     result("connect", 0);
@@ -274,11 +274,13 @@ TEST_F(LudoBotTest, AfterTheResultItLeavesAndLooksForTheNextTableUnlessStopped) 
             (std::vector<std::string>{"joinRoomWithProperties " + std::string(kProps)}));
 
   // Told to stop mid-match: the match is played out, then it stops.
-  seat();
+  seat(BotConfig::Mode::Matchmaker, 2, 0.2);
   started(kTwoSeated);
   bot->stop();
   EXPECT_EQ(bot->feeInPlay(), 100);
   recv(R"({"TAG":"WINNER_PLAYER","PLAYER":"Bot 1","PLAYER_ID":"17","VALUE":"200"})");
+  EXPECT_EQ(bot->feeInPlay(), 0) << "paid out, though it is still at the table";
+  loop.run(BotLoop::Clock::now() + 1s, [&] { return bot->state() == LudoBot::State::Leaving; });
   result("disconnect", 0);
   settle();
   EXPECT_TRUE(bot->stopped());

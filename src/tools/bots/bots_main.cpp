@@ -19,14 +19,20 @@ namespace {
 
 using zv::bots::FleetOptions;
 
-// Ctrl-C (or SIGTERM) ends the play early, a second one the matches too.
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// Ctrl-C (or SIGTERM) ends the play early, a second one the matches too. The
+// signals are blocked in every thread (main blocks them before any starts),
+// and this one waits for them.
 class StopSignals {
  public:
-  explicit StopSignals(zv::bots::BotFleet& fleet) {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  explicit StopSignals(zv::bots::BotFleet& fleet) : set_(stopSignals()) {
     waiter_ = std::thread([this, &fleet] {
       const timespec step{0, 200 * 1000 * 1000};
       while (!done_) {
@@ -68,6 +74,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   ::signal(SIGPIPE, SIG_IGN);
+  const sigset_t stop = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   // In-process servers: their log is this process's standard error.
   std::unique_ptr<zv::bots::LogCapture> capture;

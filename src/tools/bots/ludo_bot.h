@@ -113,7 +113,9 @@ class LudoBot : public RoomListener {
   State state() const { return state_; }
   bool stopped() const { return state_ == State::Stopped; }
   // The fee this bot has at stake in a running match (0 outside one).
-  std::int32_t feeInPlay() const { return state_ == State::Playing ? table_.fee : 0; }
+  std::int32_t feeInPlay() const {
+    return state_ == State::Playing && !resultSeen_ ? table_.fee : 0;
+  }
   const BotIdentity& identity() const { return me_; }
   // A new account to play as from the next table on (a filler that ran out of coins).
   void setIdentity(BotIdentity who) { me_ = std::move(who); }
