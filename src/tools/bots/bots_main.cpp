@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
   }
 
   // For scripts that measure the server by phase (bench/ludo_bots/run.sh).
-  cmd.fleet.onPhase = [](const std::string& phase) {
+  zv::bots::LogCapture* log = capture.get();
+  cmd.fleet.onPhase = [log](const std::string& phase) {
+    if (log) return log->say("zenvora-bots: " + phase);
     std::fprintf(stderr, "zenvora-bots: %s\n", phase.c_str());
     std::fflush(stderr);
   };

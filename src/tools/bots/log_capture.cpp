@@ -57,6 +57,16 @@ void LogCapture::read() {
   }
 }
 
+void LogCapture::say(const std::string& line) {
+  const std::string text = line + "\n";
+  std::size_t off = 0;
+  while (off < text.size()) {
+    const ssize_t w = ::write(saved_, text.data() + off, text.size() - off);
+    if (w <= 0) break;
+    off += static_cast<std::size_t>(w);
+  }
+}
+
 std::vector<std::string> LogCapture::lines() {
   std::fflush(stderr);
   std::lock_guard lock(mu_);

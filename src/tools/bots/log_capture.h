@@ -20,6 +20,8 @@ class LogCapture {
 
   // The complete lines captured so far (at most kMaxLines, the first ones).
   std::vector<std::string> lines();
+  // Writes a line to the real standard error, past the capture.
+  void say(const std::string& line);
 
   static constexpr std::size_t kMaxLines = 1000000;
 
