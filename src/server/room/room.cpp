@@ -37,8 +37,11 @@ void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
 }
 
 void Room::close() {
-  if (closed_.exchange(true)) return;
+  if (closing_.exchange(true)) return;
+  // Closed on the strand: what was posted before the close (the last members'
+  // leaves) still reaches the logic, so it can settle a match; nothing after.
   asio::post(strand_, [self = shared_from_this()] {
+    self->closed_ = true;
     self->timers_.clear();  // cancels them
     self->logic_.reset();
   });

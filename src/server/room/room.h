@@ -59,8 +59,9 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   const Properties properties_;
   std::unique_ptr<RoomLogic> logic_;  // strand only
   Store* store_;
-  std::atomic<bool> closed_{false};
-  TimerId nextTimer_ = 1;                                                 // strand only
+  std::atomic<bool> closing_{false};  // close() was called
+  bool closed_ = false;               // strand only: the logic is gone
+  TimerId nextTimer_ = 1;             // strand only
   std::map<TimerId, std::unique_ptr<boost::asio::steady_timer>> timers_;  // strand only
 };
 

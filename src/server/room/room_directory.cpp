@@ -120,9 +120,9 @@ RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>&
   s->room = r;
   s->subscribed = false;
   tell(*r, "userJoined", s->user(), s, after);
-  after.push_back([r, user = s->user()] {
-    r->post([user](RoomLogic& l, RoomContext& c) { l.memberJoined(c, user); });
-  });
+  // Posted under the lock, so the logic hears each room's happenings in
+  // the order the directory saw them, its close last.
+  r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberJoined(c, user); });
   after.push_back(
       [this, r, user = s->user()] { log("room " + r->idText() + ": " + user + " joined"); });
   return {Result::Success, "", r->roomId()};
@@ -213,9 +213,7 @@ void RoomDirectory::leaveLocked(const std::shared_ptr<Session>& s,
   s->room.reset();
   s->subscribed = false;
   tell(*r, "userLeft", s->user(), s, after);
-  after.push_back([r, user = s->user()] {
-    r->post([user](RoomLogic& l, RoomContext& c) { l.memberLeft(c, user); });
-  });
+  r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberLeft(c, user); });
   const bool empty = r->members_.empty();
   after.push_back([this, r, user = s->user(), empty] {
     log("room " + r->idText() + ": " + user + " left" + (empty ? "; room removed" : ""));
@@ -246,9 +244,7 @@ void RoomDirectory::paused(const std::shared_ptr<Session>& s) {
     std::lock_guard lock(mu);
     if (!s->room) return;
     tell(*s->room, "userPaused", s->user(), s, after);
-    after.push_back([r = s->room, user = s->user()] {
-      r->post([user](RoomLogic& l, RoomContext& c) { l.memberPaused(c, user); });
-    });
+    s->room->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberPaused(c, user); });
   }
   for (auto& f : after) f();
 }
@@ -259,9 +255,7 @@ void RoomDirectory::resumed(const std::shared_ptr<Session>& s) {
     std::lock_guard lock(mu);
     if (!s->room) return;
     tell(*s->room, "userResumed", s->user(), s, after);
-    after.push_back([r = s->room, user = s->user()] {
-      r->post([user](RoomLogic& l, RoomContext& c) { l.memberResumed(c, user); });
-    });
+    s->room->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberResumed(c, user); });
   }
   for (auto& f : after) f();
 }

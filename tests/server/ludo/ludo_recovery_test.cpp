@@ -1,5 +1,7 @@
 // Connections lost during a match, and the server stopped during one: the
 // match goes on or ends with a loss, and the coins stay whole.
+#include <thread>
+
 #include "ludo_fixture.h"
 #include "server/credentials.h"
 #include "server/local_servers.h"
@@ -74,6 +76,23 @@ TEST_F(LudoRecoveryTest, APlayerWhoNeverComesBackLosesAndTheOtherWins) {
   ASSERT_TRUE(record);
   for (const auto& p : record->players)
     EXPECT_EQ(p.result, std::to_string(p.userId) == a->id() ? "left" : "won");
+}
+
+// The last players going at the same moment empty and close the room; the
+// logic still hears every leave before the close, so the match is settled
+// (the one who went second wins) instead of holding the pot until a restart.
+TEST_F(LudoRecoveryTest, PlayersWhoAllGoAtOnceStillSettleTheMatch) {
+  for (int round = 0; round < 5; ++round) {
+    auto a = client(), b = client();
+    ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
+    a->cut();
+    b->cut();
+    for (int i = 0; i < 300 && store_->ludoFeesHeld() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(store_->ludoFeesHeld(), 0) << "round " << round << "\n" << dumpLog();
+    EXPECT_EQ(balance(*a) + balance(*b), 2000);
+    EXPECT_NE(balance(*a), balance(*b));
+  }
 }
 
 // The embedded servers, as the play command runs them: stopped during a
