@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs the whole suite: a normal build
 # with warnings as errors, then an AddressSanitizer + UndefinedBehaviorSanitizer
 # build, then a ThreadSanitizer build of the tests that use threads (HTTP
-# client, backends, room server, preferences store, main-loop queue), then the
-# fuzz targets for a bounded time.
+# client, backends, room server and its Ludo logic, preferences store, main-loop
+# queue), then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -33,9 +33,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DZENVORA_SANITIZE=ON -DZENVORA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE=-O1
 echo "== threaded tests with TSan =="
 configure build-tsan -DZENVORA_TSAN=ON -DZENVORA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE=-O1
-cmake --build build-tsan -j "$jobs" --target platform_tests zv_net_tests zv_server_tests zv_room_tests
+cmake --build build-tsan -j "$jobs" --target platform_tests zv_net_tests zv_server_tests zv_room_tests \
+  zv_ludo_logic_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan -j "$jobs" --output-on-failure \
-  --timeout 300 -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room)'
+  --timeout 300 -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room|Ludo(ServerTest|RecoveryTest|Restart|StakesTest|TableTest|TurnsTest)\.)'
 
 # Fuzzing, bounded in time: the Ludo match's and the Teen Patti table's whole
 # message handling (one clang build with ASan + UBSan), and the room server's

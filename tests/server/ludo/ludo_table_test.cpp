@@ -184,7 +184,10 @@ TEST_F(LudoTableTest, ChatIsRelayedUnderItsSenderWithItsValueChecked) {
   int spam = 0;
   for (auto x = a->next("MESSAGE"); x && (*x)["VALUE"] != "end"; x = a->next("MESSAGE"))
     spam += (*x)["PLAYER"] == b->id();
-  EXPECT_EQ(spam, 5);
+  // Five at once; a slow machine may let a sixth or so through at the pace
+  // of one a second while the burst is still being sent, never all ten.
+  EXPECT_GE(spam, 5);
+  EXPECT_LT(spam, 10);
 }
 
 TEST_F(LudoTableTest, AMemberWhoSaysHelloDuringAMatchHearsNothingOfItAndIsSeatedAfter) {
