@@ -6,12 +6,7 @@
 // hears the second one's join hello ("GAME_REQUEST"), and each hears its own.
 // (The first one's hello went out while it sat alone, so the second never
 // hears it: a relay keeps no history.)
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,64 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace zv::test {
 namespace {
 
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A process started with its standard output and error in files; stopped
-// (SIGTERM, then SIGKILL) and reaped when the object goes.
-class Process {
- public:
-  Process(std::vector<std::string> args, const std::filesystem::path& out,
-          const std::filesystem::path& err) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-  }
-  ~Process() {
-    if (pid_ <= 0 || done_) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100 && !exited(); ++i) std::this_thread::sleep_for(50ms);
-    if (!done_) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // Waits up to limit for the exit; the exit status, or -1 when still running.
-  int wait(std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!exited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
-    return done_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-  }
-
- private:
-  bool exited() {
-    if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
-    return done_;
-  }
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool done_ = false;
-};
 
 // One player's script: sign up, the Ludo lobby's two-player public table at
 // a fee of 100, then the match for a few seconds of wall time. The second
@@ -133,7 +78,7 @@ Player readPlayer(const std::string& out) {
 
 TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello) {
   TempDir tmp;
-  Process server(
+  ChildProcess server(
       {ZENVORA_SERVER, "--data", (tmp.path() / "server").string(), "--bind", "127.0.0.1",
        "--http-port", "0", "--ludo-port", "0", "--teenpatti-port", "0", "--room-logic", "relay"},
       tmp.path() / "ports", tmp.path() / "server.log");
@@ -149,7 +94,7 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello)
 
   const std::vector<std::pair<std::string, std::string>> who = {{"Asha", "9000000001"},
                                                                 {"Ravi", "9000000002"}};
-  std::vector<std::unique_ptr<Process>> drivers;
+  std::vector<std::unique_ptr<ChildProcess>> drivers;
   for (std::size_t i = 0; i < who.size(); ++i) {
     const auto dir = tmp.path() / ("player" + std::to_string(i));
     std::filesystem::create_directories(dir);
@@ -157,7 +102,7 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello)
     for (auto& l : playerScript(who[i].first, who[i].second, 2 * static_cast<int>(i)))
       script += l + "\n";
     std::ofstream(dir / "script.txt") << script;
-    drivers.push_back(std::make_unique<Process>(
+    drivers.push_back(std::make_unique<ChildProcess>(
         std::vector<std::string>{ZENVORA_DRIVER, "--seed", std::to_string(i + 1), "--data",
                                  (dir / "data").string(), "--backend", backend, "--room", room,
                                  "--script", (dir / "script.txt").string()},
