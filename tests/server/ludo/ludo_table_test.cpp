@@ -89,8 +89,15 @@ TEST_F(LudoTableTest, APrivateTableOfTwoGivesTheSecondPlayerTheOppositeColour) {
   std::string room = a->create(tableProps(100, 2, 4, 2), 2);
   ASSERT_TRUE(a->enter(room));
   a->say(color(2));
+  // Each choice is answered with the table; b comes once a's is in.
+  Colors seen;
+  do seen = nextColors(*a);
+  while (!seen.empty() && seen[a->id()] != "2");
+  ASSERT_EQ(seen[a->id()], "2");
   ASSERT_TRUE(b->enter(room));
-  Colors full = nextColors(*b);
+  Colors full;
+  do full = nextColors(*b);
+  while (!full.empty() && full[b->id()] == "-1");
   EXPECT_EQ(full[b->id()], "4") << "Blue faces Green";
   ASSERT_TRUE(b->next("START_DEAL")) << "a chose, b confirmed: the deal";
 }

@@ -25,6 +25,9 @@ class LudoTurnsTest : public LudoServerTest {
  protected:
   void SetUp() override {
     LudoServerTest::SetUp();
+    // Long enough that a busy machine never lets a scripted player's turn
+    // run out; the test of turns running out shortens it.
+    store_->setSetting(kLudoTurnSeconds, "2");
     a = client();
     b = client();
     before = coins();
@@ -217,6 +220,7 @@ TEST_F(LudoTurnsTest, ATokenLandingOnALoneOpponentCutsItAndEarnsARoll) {
 }
 
 TEST_F(LudoTurnsTest, APlayerWhoLetsThreeTurnsRunOutIsRemovedAndLoses) {
+  store_->setSetting(kLudoTurnSeconds, "0.3");
   script(0, {3, 3, 3, 3, 3, 3, 3});
   ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
   b->autoplay = true;
