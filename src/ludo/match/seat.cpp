@@ -4,6 +4,7 @@
 #include <cctype>
 #include <numeric>
 
+#include "app/avatar.h"
 #include "app/player_details.h"
 #include "platform/engine.h"
 #include "platform/json_wire.h"
@@ -164,10 +165,15 @@ void BasePlayer::setPlayer(const std::string& name, const std::string& id, bool 
       if (plainName(avatar)) userPic->img().picture = "Avatar/" + avatar;
     }
   }
-  own(engine().http().getPicture(picture, [this, picture](const HttpResponse& r) {
-    if (!r.ok || !userPic) return;
-    userPic->img().picture = picture;  // the downloaded picture, drawn by its address
-  }));
+  // The avatars chosen at sign-up are stored by number, as the top bar reads them.
+  if (const auto n = parseInt32(picture); n && *n > 0 && userPic) {
+    userPic->img().picture = app::avatarPicture(std::to_string(*n));
+  } else {
+    own(engine().http().getPicture(picture, [this, picture](const HttpResponse& r) {
+      if (!r.ok || !userPic) return;
+      userPic->img().picture = picture;  // the downloaded picture, drawn by its address
+    }));
+  }
   isActive = true;
   for (GotiScript* g : goti) {
     if (!g) continue;

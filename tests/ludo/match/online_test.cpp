@@ -112,6 +112,8 @@ TEST_F(OnlineMatchTest, RoomInfoFillsTheSeatsThatHaveEachColour) {
   EXPECT_EQ(seat(0).userPic->img().picture, "Avatar/3");
   EXPECT_EQ(seat(1).playerID, "23");
   EXPECT_EQ(seat(1).username, "Ravi");
+  // No "PIC" reads as "1": the first of the avatars chosen at sign-up by number.
+  EXPECT_EQ(seat(1).userPic->img().picture, "Avtar/1");
   EXPECT_FALSE(seat(2).isActive);
   EXPECT_FALSE(seat(3).isActive);
   // One-on-one: the last used colour's pair stays open; used colours are labelled and locked.
