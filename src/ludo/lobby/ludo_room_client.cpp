@@ -196,12 +196,9 @@ void LudoRoomClient::disconnectNow() {
 
 RoomProperties LudoRoomClient::tableProperties() const {
   Preferences& p = prefs();
-  return {{"GAME_TYPE", std::to_string(p.getInt(keys::GAME_TYPE))},
-          {"ENTRY_FEE", std::to_string(p.getInt(keys::ENTRY_FEE))},
-          {"ROOM_TYPE", std::to_string(p.getInt(keys::ROOM_TYPE))},
-          {"USER_LIMIT", std::to_string(p.getInt(keys::USER_LIMIT))},
-          {"GOTI_LIMIT", std::to_string(p.getInt(keys::GOTI_LIMIT))},
-          {"DOMAIN", engine().settings().ludoUrl}};
+  return LudoOutbox::tableProperties(p.getInt(keys::GAME_TYPE), p.getInt(keys::ENTRY_FEE),
+                                     p.getInt(keys::ROOM_TYPE), p.getInt(keys::USER_LIMIT),
+                                     p.getInt(keys::GOTI_LIMIT), engine().settings().ludoUrl);
 }
 
 bool LudoRoomClient::coinsEnough() {

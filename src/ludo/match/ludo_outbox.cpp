@@ -40,4 +40,11 @@ std::string LudoOutbox::leaveGame() {
   return WireWriter("LEAVE_GAME").str();
 }
 
+RoomProperties LudoOutbox::tableProperties(int gameType, int fee, int roomType, int userLimit,
+                                           int tokens, const std::string& domain) {
+  return {{"GAME_TYPE", std::to_string(gameType)}, {"ENTRY_FEE", std::to_string(fee)},
+          {"ROOM_TYPE", std::to_string(roomType)}, {"USER_LIMIT", std::to_string(userLimit)},
+          {"GOTI_LIMIT", std::to_string(tokens)},  {"DOMAIN", domain}};
+}
+
 }  // namespace zv::ludo

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/room_service.h"
+
 namespace zv::ludo {
 
 struct LudoOutbox {
@@ -30,6 +32,11 @@ struct LudoOutbox {
   static std::string message(const std::string& player, const std::string& text);
   static std::string smiley(const std::string& player, const std::string& name);
   static std::string leaveGame();
+
+  // The six properties a Ludo table is searched for and created with; every
+  // player (and bot) who wants the same table must build the same ones.
+  static RoomProperties tableProperties(int gameType, int fee, int roomType, int userLimit,
+                                        int tokens, const std::string& domain);
 };
 
 }  // namespace zv::ludo

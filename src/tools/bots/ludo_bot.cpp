@@ -18,12 +18,7 @@ constexpr double kReconnectSeconds = 2;  // after a failed connect
 
 RoomProperties BotTable::properties() const {
   // GAME_TYPE: 1 for two players, 2 for four, as the lobby stores it.
-  return {{"GAME_TYPE", seats == 2 ? "1" : "2"},
-          {"ENTRY_FEE", std::to_string(fee)},
-          {"ROOM_TYPE", "1"},
-          {"USER_LIMIT", std::to_string(seats)},
-          {"GOTI_LIMIT", std::to_string(tokens)},
-          {"DOMAIN", domain}};
+  return LudoOutbox::tableProperties(seats == 2 ? 1 : 2, fee, 1, seats, tokens, domain);
 }
 
 LudoBot::LudoBot(BotLoop& loop, BotStats& stats, const std::set<std::string>& fleet,
