@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_script.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {
@@ -46,27 +47,7 @@ DriverRun drive(const std::string& args, const std::vector<std::string>& script)
   return r;
 }
 
-// A script whose queries are named, so each answer is found by its name.
-class Script {
- public:
-  Script& operator<<(const std::string& command) {
-    lines_.push_back(command);
-    return *this;
-  }
-  Script& ask(const std::string& name, const std::string& query) {
-    at_[name] = lines_.size();
-    lines_.push_back(query);
-    return *this;
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-  const nlohmann::json& answer(const DriverRun& r, const std::string& name) const {
-    return r.lines.at(at_.at(name));
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::map<std::string, std::size_t> at_;
-};
+using Script = DriverScript;
 
 TEST(NewPlayerWalk, SignsUpPlaysPracticeChangesThePasswordAndLogsOut) {
   TempDir data;
@@ -92,10 +73,10 @@ TEST(NewPlayerWalk, SignsUpPlaysPracticeChangesThePasswordAndLogsOut) {
   first.ask("balance shown", "dump Canvas/Lobby/TopBar/Coins");
   DriverRun one = drive(args, first.lines());
   ASSERT_EQ(one.status, 0) << one.errors;
-  EXPECT_EQ(first.answer(one, "opening")["scene"], "LogIn");
-  EXPECT_EQ(first.answer(one, "after sign-up")["scene"], "MainLobby");
-  EXPECT_EQ(first.answer(one, "balance")["value"], "1000") << "the starting balance";
-  EXPECT_EQ(first.answer(one, "balance shown")["text"], "1000");
+  EXPECT_EQ(first.answer(one.lines, "opening")["scene"], "LogIn");
+  EXPECT_EQ(first.answer(one.lines, "after sign-up")["scene"], "MainLobby");
+  EXPECT_EQ(first.answer(one.lines, "balance")["value"], "1000") << "the starting balance";
+  EXPECT_EQ(first.answer(one.lines, "balance shown")["text"], "1000");
 
   Script second;
   second << "start"
@@ -150,22 +131,22 @@ TEST(NewPlayerWalk, SignsUpPlaysPracticeChangesThePasswordAndLogsOut) {
   DriverRun two = drive(args, second.lines());
   ASSERT_EQ(two.status, 0) << two.errors;
   ASSERT_EQ(two.lines.size(), second.lines().size());
-  EXPECT_EQ(second.answer(two, "opening")["scene"], "MainLobby")
+  EXPECT_EQ(second.answer(two.lines, "opening")["scene"], "MainLobby")
       << "straight in: a session is stored";
-  EXPECT_EQ(second.answer(two, "loading")["active"], false) << "the balance check succeeded";
-  EXPECT_EQ(second.answer(two, "no complaint")["toasts"].size(), 0u);
-  EXPECT_EQ(second.answer(two, "ludo lobby")["scene"], "LobiScene");
-  EXPECT_EQ(second.answer(two, "match")["scene"], "GameScene");
-  EXPECT_EQ(second.answer(two, "winner")["active"], true) << "autoplay finished the match";
-  EXPECT_EQ(second.answer(two, "back in the main lobby")["scene"], "MainLobby");
-  EXPECT_EQ(second.answer(two, "after the change")["scene"], "LogIn");
-  EXPECT_EQ(second.answer(two, "old password")["scene"], "LogIn");
-  EXPECT_EQ(second.answer(two, "old password refused")["toasts"],
+  EXPECT_EQ(second.answer(two.lines, "loading")["active"], false) << "the balance check succeeded";
+  EXPECT_EQ(second.answer(two.lines, "no complaint")["toasts"].size(), 0u);
+  EXPECT_EQ(second.answer(two.lines, "ludo lobby")["scene"], "LobiScene");
+  EXPECT_EQ(second.answer(two.lines, "match")["scene"], "GameScene");
+  EXPECT_EQ(second.answer(two.lines, "winner")["active"], true) << "autoplay finished the match";
+  EXPECT_EQ(second.answer(two.lines, "back in the main lobby")["scene"], "MainLobby");
+  EXPECT_EQ(second.answer(two.lines, "after the change")["scene"], "LogIn");
+  EXPECT_EQ(second.answer(two.lines, "old password")["scene"], "LogIn");
+  EXPECT_EQ(second.answer(two.lines, "old password refused")["toasts"],
             nlohmann::json::array({"Invalid mobile number or password."}));
-  EXPECT_EQ(second.answer(two, "new password")["scene"], "MainLobby");
-  EXPECT_EQ(second.answer(two, "dialog")["active"], true);
-  EXPECT_EQ(second.answer(two, "logged out")["scene"], "LogIn");
-  EXPECT_EQ(second.answer(two, "store"), nlohmann::json::object());
+  EXPECT_EQ(second.answer(two.lines, "new password")["scene"], "MainLobby");
+  EXPECT_EQ(second.answer(two.lines, "dialog")["active"], true);
+  EXPECT_EQ(second.answer(two.lines, "logged out")["scene"], "LogIn");
+  EXPECT_EQ(second.answer(two.lines, "store"), nlohmann::json::object());
 }
 
 TEST(NewPlayerWalk, TheSettingsFileIsWrittenReadAndCheckedLineByLine) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "driver_script.h"
 #include "server/store.h"
 #include "support/temp_dir.h"
 
@@ -26,33 +27,7 @@ constexpr const char* kConnected = "until 30 !Canvas/RoomClient/LoadingGamePanel
 constexpr const char* kResult =
     "until 300 Canvas/GameManager/WinnerPanel Canvas/GameManager/LossPanel";
 
-// A script whose queries are named, so each answer is found by its name.
-class Script {
- public:
-  Script& operator<<(const std::string& command) {
-    lines_.push_back(command);
-    return *this;
-  }
-  Script& ask(const std::string& name, const std::string& query) {
-    at_[name] = lines_.size();
-    lines_.push_back(query);
-    return *this;
-  }
-  std::string text() const {
-    std::string t;
-    for (auto& l : lines_) t += l + "\n";
-    return t;
-  }
-  // The answer to a named query, {} while it has not come.
-  Json answer(const std::vector<Json>& out, const std::string& name) const {
-    const std::size_t i = at_.at(name);
-    return i < out.size() && out[i].is_object() ? out[i] : Json::object();
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::map<std::string, std::size_t> at_;
-};
+using Script = DriverScript;
 
 // A new player: signs up, opens the Ludo lobby and plays with one token a seat.
 Script newPlayer(const std::string& name, const std::string& mobile) {
