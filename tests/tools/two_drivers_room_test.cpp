@@ -1,11 +1,9 @@
 // Two players on one real room server: zenvora-server with the relay logic
 // in a process of its own, and two driver processes that each sign up through
 // its account backend, pick the same public Ludo table in the lobby and open
-// the match. Both must end up in one room. The relay passes every chat to
-// every member subscribed at the time, the sender included: the first player
-// hears the second one's join hello ("GAME_REQUEST"), and each hears its own.
-// (The first one's hello went out while it sat alone, so the second never
-// hears it: a relay keeps no history.)
+// the match. Both must end up in one room, each hearing the other's join
+// hello ("GAME_REQUEST") once, and its own once. The first one's hello went
+// out while it sat alone: the relay hands it to the second on its subscribe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,7 +74,7 @@ Player readPlayer(const std::string& out) {
   return p;
 }
 
-TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello) {
+TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
   TempDir tmp;
   ChildProcess server(
       {ZENVORA_SERVER, "--data", (tmp.path() / "server").string(), "--bind", "127.0.0.1",
@@ -129,6 +127,7 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerWhereTheFirstHearsTheSecondsHello)
     return std::count(p.hellosFrom.begin(), p.hellosFrom.end(), from);
   };
   EXPECT_EQ(heard(players[0], players[1].id), 1) << Json(players[0].hellosFrom).dump();
+  EXPECT_EQ(heard(players[1], players[0].id), 1) << Json(players[1].hellosFrom).dump();
   for (auto& p : players) EXPECT_EQ(heard(p, p.id), 1) << Json(p.hellosFrom).dump();
 }
 

@@ -58,7 +58,7 @@ void Room::sendToAll(const std::string& message, const std::string& sender) {
   std::vector<std::shared_ptr<Session>> to;
   {
     std::lock_guard lock(directory_.mu);
-    to = directory_.audience(*this);
+    to = directory_.audience(*this, true);
   }
   if (to.empty()) return;
   auto body = chatEvent(idText(), sender, message);
@@ -69,7 +69,7 @@ void Room::sendTo(const std::string& user, const std::string& message, const std
   std::shared_ptr<Session> to;
   {
     std::lock_guard lock(directory_.mu);
-    for (const auto& s : directory_.audience(*this))
+    for (const auto& s : directory_.audience(*this, true))
       if (s->user() == user) to = s;
   }
   if (to) directory_.deliver(to, chatEvent(idText(), sender, message));

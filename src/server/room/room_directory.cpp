@@ -39,10 +39,10 @@ RoomDirectory::~RoomDirectory() {
   closeAll();
 }
 
-std::vector<std::shared_ptr<Session>> RoomDirectory::audience(const Room& room) {
+std::vector<std::shared_ptr<Session>> RoomDirectory::audience(const Room& room, bool chat) {
   std::vector<std::shared_ptr<Session>> out;
   for (const auto& m : room.members_)
-    if (m->subscribed) out.push_back(m);
+    if (chat ? m->hearsChat : m->subscribed) out.push_back(m);
   return out;
 }
 
@@ -119,6 +119,7 @@ RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>&
   r->members_.push_back(s);
   s->room = r;
   s->subscribed = false;
+  s->hearsChat = false;
   tell(*r, "userJoined", s->user(), s, after);
   // Posted under the lock, so the logic hears each room's happenings in
   // the order the directory saw them, its close last.
@@ -171,7 +172,21 @@ RoomDirectory::Outcome RoomDirectory::subscribe(const std::shared_ptr<Session>& 
   if (!s->room || s->room->roomId() != id) {
     return {Result::BadRequest, rooms_.count(id) ? "not a member of this room" : "no such room", 0};
   }
+  if (s->subscribed) return {Result::Success, "", id};
   s->subscribed = true;
+  // The logic's chat starts on the room's strand, in one step with the
+  // logic hearing of it, so a logic knows exactly what a subscriber has
+  // had. Posted under the lock: it comes after the member's join and
+  // before its leave.
+  auto r = s->room;
+  r->post([this, r, s](RoomLogic& l, RoomContext& c) {
+    {
+      std::lock_guard lock(mu);
+      if (s->room != r || !s->subscribed) return;
+      s->hearsChat = true;
+    }
+    l.memberSubscribed(c, s->user());
+  });
   return {Result::Success, "", id};
 }
 
@@ -212,19 +227,16 @@ void RoomDirectory::leaveLocked(const std::shared_ptr<Session>& s,
   std::erase(r->members_, s);
   s->room.reset();
   s->subscribed = false;
+  s->hearsChat = false;
   tell(*r, "userLeft", s->user(), s, after);
   r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberLeft(c, user); });
   const bool empty = r->members_.empty();
   after.push_back([this, r, user = s->user(), empty] {
     log("room " + r->idText() + ": " + user + " left" + (empty ? "; room removed" : ""));
   });
-  // The logic hears the leave before the room closes (both on its strand).
-  if (empty)
-    after.push_back([this, r] {
-      std::lock_guard lock(mu);
-      if (r->members_.empty() && rooms_.count(r->roomId()) && rooms_[r->roomId()] == r)
-        removeLocked(r);
-    });
+  // Removed at once, so no search finds it emptying; the logic still hears
+  // the leave first (both are posted to its strand, the leave before).
+  if (empty) removeLocked(r);
 }
 
 void RoomDirectory::leave(const std::shared_ptr<Session>& s) {

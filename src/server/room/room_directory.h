@@ -67,8 +67,9 @@ class RoomDirectory {
 
   // Queues body for s; a full queue ends s (through the overflow hook).
   void deliver(const std::shared_ptr<Session>& s, Session::Body body);
-  // The subscribed members of room (under the lock).
-  std::vector<std::shared_ptr<Session>> audience(const Room& room);
+  // Under the lock: the members of room that get its membership events, or
+  // with chat, those that get the logic's chat.
+  std::vector<std::shared_ptr<Session>> audience(const Room& room, bool chat = false);
 
   std::mutex mu;  // guards every room's members and every session's room
 

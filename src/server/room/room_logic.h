@@ -57,6 +57,11 @@ class RoomLogic {
   virtual ~RoomLogic() = default;
   virtual void memberJoined(RoomContext& room, const std::string& user) { (void)room, (void)user; }
   virtual void memberLeft(RoomContext& room, const std::string& user) { (void)room, (void)user; }
+  // The member subscribed: from this call on the chat the logic sends
+  // reaches it, and nothing the logic sent before did.
+  virtual void memberSubscribed(RoomContext& room, const std::string& user) {
+    (void)room, (void)user;
+  }
   // The member's connection was lost; it keeps its seat while it may recover.
   virtual void memberPaused(RoomContext& room, const std::string& user) { (void)room, (void)user; }
   virtual void memberResumed(RoomContext& room, const std::string& user) { (void)room, (void)user; }

@@ -74,7 +74,9 @@ class Session {
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;
-  bool subscribed = false;
+  bool subscribed = false;  // asked for the room's events; gets membership events
+  bool hearsChat = false;   // gets the logic's chat: set on the room's strand once
+                            // the logic has heard of the subscribe
 
  private:
   const std::int64_t id_;

@@ -195,6 +195,40 @@ TEST_F(RoomServerTest, ChatComesFromTheAuthenticatedSenderWhateverItClaims) {
   EXPECT_EQ((*c->readOp("chat"))["result"], 4);
 }
 
+// The relay hands a member who subscribes late each other member's latest
+// chat, oldest first, once: not its own, not a departed member's, and
+// nothing twice when it was already subscribed as the chat went out.
+TEST_F(RoomServerTest, ALateSubscriberHearsEachOthersLatestChatOnceOldestFirst) {
+  Player pa, pb, pc, pd;
+  auto a = open(0, &pa), b = open(0, &pb), c = open(0, &pc), d = open(0, &pd);
+  auto said = [](WsClient& w) {
+    auto got = w.readOp("chat");
+    return got ? (*got)["sender"].get<std::string>() + ":" + (*got)["message"].get<std::string>()
+               : std::string("nothing");
+  };
+  std::string id = createRoom(*a, 4);
+  ASSERT_TRUE(enter(*a, id));
+  a->op(chat("a1"));
+  a->op(chat("a2"));
+  EXPECT_EQ(said(*a), pa.user + ":a1");
+  EXPECT_EQ(said(*a), pa.user + ":a2");
+  ASSERT_TRUE(enter(*b, id));
+  EXPECT_EQ(said(*b), pa.user + ":a2");
+  b->op(chat("b1"));
+  EXPECT_EQ(said(*b), pb.user + ":b1");
+  EXPECT_EQ(said(*a), pb.user + ":b1");
+  ASSERT_TRUE(enter(*c, id));
+  EXPECT_EQ(said(*c), pa.user + ":a2");
+  EXPECT_EQ(said(*c), pb.user + ":b1");
+  b->op(Json{{"op", "disconnect"}});
+  ASSERT_TRUE(c->readOp("userLeft"));
+  ASSERT_TRUE(enter(*d, id));
+  a->op(chat("a3"));
+  EXPECT_EQ(said(*d), pa.user + ":a2") << "b left: its chat is not handed on";
+  EXPECT_EQ(said(*d), pa.user + ":a3");
+  EXPECT_EQ(said(*c), pa.user + ":a3") << "nothing twice for a member already in";
+}
+
 TEST_F(RoomServerTest, ACutConnectionRecoversWithEverythingSentMeanwhile) {
   Player pa;
   auto a = open(30, &pa), b = open();
