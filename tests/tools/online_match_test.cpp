@@ -196,6 +196,31 @@ TEST_F(OnlineMatch, FourPlayersFinishAPublicMatchAndStartASecondFromTheLobby) {
   publicTwice(4);
 }
 
+// Two players who press Play at one moment may each find no table and each
+// create one; the lone one moves to the other's, and the match starts.
+TEST_F(OnlineMatch, TwoPlayersWhoPressPlayAtOnceMeetAtOneTable) {
+  const auto together = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count() +
+                        10;
+  for (int i = 0; i < 2; ++i) {
+    Script s = newPlayer(i ? "Ravi" : "Asha", "900000000" + std::to_string(i + 1));
+    s << "at " + std::to_string(together) << "click TwoPlayers"
+      << "click Canvas/StakePanel/Box/100"
+      << "click Canvas/StakePanel/Box/Play"
+      << "await";
+    s.ask("started", "until 60 Canvas/GameManager/Time");
+    s.ask("warnings", "log warn");
+    play(std::move(s));
+  }
+  finish();
+  for (auto& p : players) {
+    EXPECT_TRUE(p->answer("started").contains("shown")) << p->report() << serverLog();
+    EXPECT_EQ(p->answer("warnings")["log"], Json::array()) << p->report();
+  }
+  EXPECT_EQ(feesHeld(), 200) << "one match holds both fees\n" << serverLog();
+}
+
 // A private table: the first player creates it and reads its code off the
 // screen, the second types the code in; they play it out for 100 each.
 TEST_F(OnlineMatch, APrivateTableCreatedByCodeIsJoinedAndPlayed) {

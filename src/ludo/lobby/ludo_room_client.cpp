@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/player_details.h"
 #include "app/session.h"
@@ -112,6 +113,8 @@ void LudoRoomClient::Connection() {
   setIndicator(kYellow);
   if (retry_) stopRoutine(retry_);
   retry_ = 0;
+  if (regroup_) stopRoutine(regroup_);
+  regroup_ = 0;
   step_ = Step::None;
   RoomService& room = engine().room();
   room.initialize(appKey, ipAddress, port);
@@ -166,6 +169,8 @@ void LudoRoomClient::onConnectDone(int result) {
     // Whatever was under way died with the connection.
     if (retry_) stopRoutine(retry_);
     retry_ = 0;
+    if (regroup_) stopRoutine(regroup_);
+    regroup_ = 0;
     step_ = Step::None;
     if (result == RoomResult::AuthError)
       ServerMessage = "Please try to connect after some time.";
@@ -185,6 +190,8 @@ void LudoRoomClient::onDisconnectDone(int result) {
 void LudoRoomClient::disconnectNow() {
   if (retry_) stopRoutine(retry_);
   retry_ = 0;
+  if (regroup_) stopRoutine(regroup_);
+  regroup_ = 0;
   step_ = Step::None;
   socketConnected = false;
   if (!opened_ || !engine().room().initialized()) return;
@@ -282,12 +289,23 @@ void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
 
 void LudoRoomClient::onJoinRoomDone(int result, const std::string& roomId) {
   const Step was = step_;
-  if (was != Step::Search && was != Step::JoinCreated && was != Step::JoinCode) return;
+  if (was != Step::Search && was != Step::JoinCreated && was != Step::JoinCode &&
+      was != Step::Regroup)
+    return;
   step_ = Step::None;
   guarded("onJoinRoomDone", [&] {
     if (result == RoomResult::Success) {
+      if (was == Step::Regroup) {
+        // A new table: it hears the hello (and the chosen colour) afresh.
+        log().info("LudoRoomClient",
+                   "alone at table " + std::to_string(roomID) + "; moving to table " + roomId);
+        helloSent_ = false;
+        regrouped_ = true;
+      }
       step_ = Step::Subscribe;
       engine().room().subscribeRoom(roomId);
+    } else if (was == Step::Regroup) {
+      watchLoneTable();  // nobody else is waiting: stay
     } else if (was == Step::JoinCreated) {
       retryCreate();
     } else {
@@ -312,7 +330,11 @@ void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) 
     if (failures_ >= kFailuresBeforeMessage && errorPanel) errorPanel->setActive(false);
     failures_ = 0;
     joinGameHello();
+    if (std::exchange(regrouped_, false))
+      if (auto* controller = scene().findObjectOfType<LudoController>(true))
+        controller->StartGame();  // the new table hears the colour chosen, if any
     HideLoading();
+    if (prefs().getInt(keys::ROOM_TYPE) == 1) watchLoneTable();
     if (prefs().getInt(keys::ROOM_TYPE) != 2) return;
     show(privateGame, false);
     const bool created = ownTable_ || prefs().getString(keys::PRIVATE_TABLE_TYPE) == "CREATE_TABLE";
@@ -320,6 +342,38 @@ void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) 
     if (created && roomInfoPanel)
       if (auto* table = roomInfoPanel->getComponent<PrivateTable>())
         table->updateRoomID(std::to_string(roomID));
+  });
+}
+
+void LudoRoomClient::watchLoneTable() {
+  if (regroup_) stopRoutine(regroup_);
+  regroup_ = invoke(
+      [this] {
+        regroup_ = 0;
+        if (LudoController::isGameStart) return;
+        if (!socketConnected || step_ != Step::None || retry_) {
+          watchLoneTable();  // busy or reconnecting: look later
+          return;
+        }
+        step_ = Step::Headcount;
+        engine().room().getLiveRoomInfo(std::to_string(roomID));
+      },
+      kRegroupSeconds + kRegroupJitter * engine().random().value());
+}
+
+void LudoRoomClient::onLiveRoomInfo(int result, const LiveRoomInfo& info) {
+  if (step_ != Step::Headcount) return;
+  step_ = Step::None;
+  guarded("onLiveRoomInfo", [&] {
+    if (LudoController::isGameStart) return;
+    const bool alone = result == RoomResult::Success && info.roomId == std::to_string(roomID) &&
+                       info.joinedUsers.size() <= 1;
+    if (!alone) {
+      watchLoneTable();
+      return;
+    }
+    step_ = Step::Regroup;
+    engine().room().joinRoomWithProperties(tableProperties());
   });
 }
 
@@ -363,6 +417,8 @@ void LudoRoomClient::onChatReceived(const std::string& sender, const std::string
 
 // The match has begun: the table is full, so its code is no longer needed.
 void LudoRoomClient::onGamePlayStart() {
+  if (regroup_) stopRoutine(regroup_);
+  regroup_ = 0;
   HideLoading();
   show(roomInfoPanel, false);
 }

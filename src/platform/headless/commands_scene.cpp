@@ -1,4 +1,5 @@
 // Script commands: scenes, time and input.
+#include <chrono>
 #include <cmath>
 
 #include "platform/headless/command_support.h"
@@ -30,6 +31,20 @@ void CommandRunner::addSceneCommands() {
         const double s = number(c.words[0], "SECONDS");
         if (s < 0 || s > 86400) throw CommandError("SECONDS must be from 0 to 86400");
         host_.scriptAdvance(s);
+        return std::nullopt;
+      });
+  // Lets several driver processes take a step together (two players
+  // pressing Play at one moment): frames run until the wall clock says so.
+  add("at", "at UNIX_SECONDS             run frames until the wall clock reaches that time",
+      [this](const Call& c) -> std::optional<OJ> {
+        need(c, 1, "at UNIX_SECONDS");
+        const double when = number(c.words[0], "UNIX_SECONDS");
+        auto now = [] {
+          return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
+        };
+        if (when - now() > 86400) throw CommandError("UNIX_SECONDS is more than a day away");
+        while (now() < when) host_.scriptAdvance(1.0 / 60);
         return std::nullopt;
       });
   // Waits on what a real server makes happen: a match's result panel, a

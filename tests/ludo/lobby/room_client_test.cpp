@@ -82,6 +82,54 @@ TEST_F(RoomClientTest, AnOpenTableThatMatchesIsJoinedWithoutCreating) {
   EXPECT_EQ(sent(), std::vector<std::string>{kHello});
 }
 
+// Two players who pressed Play at one moment each made a table. A lone
+// player looks again and moves to the other's table, which then hears its
+// hello and the colour it chose; the lone table is left to go.
+TEST_F(RoomClientTest, APlayerAloneAtAPublicTableMovesToAnotherThatMatches) {
+  seatAtNewTable();
+  ColorSelection::colorAssign(3);
+  host->frames(1);
+  EXPECT_EQ(sent(), std::vector<std::string>{R"({"TAG":"COLOR_SELECTION","COLOR":"3"})"});
+  calls();
+  const double t0 = host->now();
+  ASSERT_TRUE(runUntil([&] { return !room().takeCalls().empty(); }));
+  const double waited = host->now() - t0;
+  EXPECT_GE(waited, LudoRoomClient::kRegroupSeconds - 0.05);
+  EXPECT_LE(waited, LudoRoomClient::kRegroupSeconds + LudoRoomClient::kRegroupJitter + 0.05);
+  answer("liveinfo", 0, R"({"roomId":"58","users":["17"]})");
+  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinRoomWithProperties ") + kProps});
+  answer("join", 0, "61");
+  EXPECT_EQ(calls(), std::vector<std::string>{"subscribeRoom 61"});
+  answer("subscribe", 0, "61");
+  EXPECT_EQ(client().roomID, 61);
+  EXPECT_EQ(sent(), (std::vector<std::string>{kHello, R"({"TAG":"COLOR_SELECTION","COLOR":"3"})"}));
+}
+
+// A lone player with nowhere to go stays; one with company stops looking for
+// others but keeps counting; the match's start ends the watch.
+TEST_F(RoomClientTest, APlayerStaysWhenAloneWithNowhereToGoOrInCompany) {
+  seatAtNewTable();
+  auto nextCall = [&] {
+    std::vector<std::string> c;
+    runUntil([&] { return !(c = calls()).empty(); }, 10);
+    return c;
+  };
+  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
+  answer("liveinfo", 0, R"({"roomId":"58","users":["17"]})");
+  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinRoomWithProperties ") + kProps});
+  answer("join", 4);
+  EXPECT_TRUE(calls().empty()) << "no new table: the player's own one stays";
+  EXPECT_EQ(client().roomID, 58);
+  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
+  answer("liveinfo", 0, R"({"roomId":"58","users":["17","23"]})");
+  EXPECT_TRUE(calls().empty()) << "in company: no search";
+  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
+  answer("liveinfo", 0, R"({"roomId":"58","users":["17","23"]})");
+  recv(R"({"TAG":"START_DEAL"})");
+  EXPECT_TRUE(nextCall().empty()) << "the match started";
+  EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(RoomClientTest, EachConnectResultColoursTheIndicatorAndSetsTheStatusLine) {
   const struct {
     int code;
