@@ -20,6 +20,11 @@ ROUNDS=${ROUNDS:-3}
 SERVER_CORES=${SERVER_CORES:-0,1}
 SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
 LOAD_CORES=${LOAD_CORES:-2-5}
+# The load tool's threads. One by default, as the Colyseus side's load client
+# is one Node event loop: on loopback the server pays for waking the reader
+# of each frame it sends, which costs more when several mostly idle threads
+# read than when one busy one does, and would tilt the CPU figure.
+LOAD_THREADS=${LOAD_THREADS:-1}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
 server_pid=""  # the server now running, if any
@@ -41,7 +46,7 @@ run_zenvora() {
   port=$(sed 's/.*"ludo":\([0-9]*\).*/\1/' "$work/ports")
   taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
     --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
-    --warmup "$WARMUP" --threads 3 --server-pid "$zpid" || true
+    --warmup "$WARMUP" --threads "$LOAD_THREADS" --server-pid "$zpid" || true
   kill "$zpid"
   wait "$zpid" 2>/dev/null || true
   server_pid=""

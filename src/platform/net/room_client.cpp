@@ -284,12 +284,13 @@ struct RoomClient::Net {
     Json j = Json::parse(frame, nullptr, false);
     if (!j.is_object()) return false;
     std::string op = str(j, "op");
-    if (op == "ack") {
+    // An ack, or any numbered frame, may acknowledge our frames.
+    if (j.contains("received")) {
       std::int64_t received = num(j, "received", -1);
       if (received < 0) return false;
       while (!kept.empty() && kept.front().first <= received) kept.pop_front();
-      return true;
     }
+    if (op == "ack") return j.contains("received");
     if (op == "disconnect") {
       // The server ends the session; the close follows.
       return true;

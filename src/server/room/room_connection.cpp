@@ -228,9 +228,13 @@ void RoomConnection::flush() {
   writing_ = true;
   written_ = next->seq;
   body_ = std::move(next->body);
-  // {"seq":N, + the body after its opening brace.
-  int n = std::snprintf(seqPrefix_, sizeof seqPrefix_, "{\"seq\":%lld,",
-                        static_cast<long long>(written_));
+  // {"seq":N,"received":M, + the body after its opening brace. The frame
+  // acknowledges the client's frames too, so a separate ack goes only when
+  // nothing else does within the delay.
+  const std::int64_t received = session_->received();
+  int n = std::snprintf(seqPrefix_, sizeof seqPrefix_, "{\"seq\":%lld,\"received\":%lld,",
+                        static_cast<long long>(written_), static_cast<long long>(received));
+  unacked_ = 0;
   std::array<asio::const_buffer, 2> parts{asio::buffer(seqPrefix_, static_cast<std::size_t>(n)),
                                           asio::buffer(body_->data() + 1, body_->size() - 1)};
   ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, std::size_t) {

@@ -90,7 +90,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::string closeReason_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
   std::string frame_;   // the frame being written (control), kept alive for the write
-  char seqPrefix_[40];  // "{\"seq\":N," for an outbox frame
+  char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for an outbox frame
   std::shared_ptr<const std::string> body_;  // the outbox body being written
   std::atomic<bool> wakePosted_{false};
 };

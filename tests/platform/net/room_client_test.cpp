@@ -103,27 +103,27 @@ class RoomClientTest : public ::testing::Test {
  protected:
   RoomClientTest() : store_(server::Store::fileIn(dir_.path())) { start(0); }
 
-  void start(int port) {
+  void start(int port, std::chrono::milliseconds ackDelay = 50ms) {
     server_.reset();
     server::room::RoomServerOptions o;
     o.limits.ioThreads = 2;
     o.limits.headerTimeout = 2000ms;
     o.limits.stopGrace = 300ms;
-    o.ackDelay = 50ms;
+    o.ackDelay = ackDelay;
     o.log = [](const std::string&) {};
     server_ =
         std::make_unique<server::room::RoomServer>(&store_, server::room::relayEverywhere(), o);
     port_ = server_->start("127.0.0.1", port);
   }
 
-  std::unique_ptr<Player> player(int port = 0) {
+  std::unique_ptr<Player> player(int port = 0, RoomClientOptions o = Player::fast()) {
     static int n = 0;
     server::Account a;
     server::NewAccount in{"P", "80000" + std::to_string(10000 + n++), "x", "", ""};
     EXPECT_EQ(store_.createAccount(in, a), server::Store::CreateResult::Created);
     std::string token = server::newSessionToken();
     store_.setTokenHash(a.id, server::sha256Hex(token));
-    return std::make_unique<Player>(port ? port : port_, std::to_string(a.id), token);
+    return std::make_unique<Player>(port ? port : port_, std::to_string(a.id), token, o);
   }
 
   // a creates a room of two with props, b finds it by props; both subscribe.
@@ -169,6 +169,27 @@ TEST_F(RoomClientTest, TwoPlayersMeetInOneRoomByItsPropertiesAndChat) {
   b->client.disconnect();
   EXPECT_TRUE(b->await("disconnect 0"));
   EXPECT_TRUE(a->await("left " + b->user));
+}
+
+// The server's frames acknowledge the client's: with the server's own acks
+// a minute away, a client that may keep only four frames unacknowledged
+// still sends twenty chats, each relayed back to it.
+TEST_F(RoomClientTest, TheServersFramesAcknowledgeTheClients) {
+  start(0, 60s);
+  RoomClientOptions o = Player::fast();
+  o.maxUnacknowledged = 4;
+  auto a = player(0, o);
+  ASSERT_TRUE(a->connect());
+  a->client.createRoom("New Room", "ludo", 2, {});
+  ASSERT_TRUE(a->await("create 0"));
+  a->client.joinRoom(a->rec.lastRoom);
+  ASSERT_TRUE(a->await("join 0"));
+  a->client.subscribeRoom(a->rec.lastRoom);
+  ASSERT_TRUE(a->await("subscribe 0"));
+  for (int i = 0; i < 20; ++i) {
+    a->client.sendChat("m" + std::to_string(i));
+    ASSERT_TRUE(a->await("chat " + a->user + " m" + std::to_string(i))) << i;
+  }
 }
 
 TEST_F(RoomClientTest, ACutConnectionGivesNineThenEightAndNothingIsLost) {
