@@ -111,11 +111,7 @@ void LudoRoomClient::Connection() {
   show(loadingGameScreen, true);
   ServerMessage = "Connecting with server";
   setIndicator(kYellow);
-  if (retry_) stopRoutine(retry_);
-  retry_ = 0;
-  if (regroup_) stopRoutine(regroup_);
-  regroup_ = 0;
-  step_ = Step::None;
+  stopMatchmaking();
   RoomService& room = engine().room();
   room.initialize(appKey, ipAddress, port);
   room.setRecoveryAllowance(kRecoverySeconds);
@@ -167,11 +163,7 @@ void LudoRoomClient::onConnectDone(int result) {
     setIndicator(kRed);
     socketConnected = false;
     // Whatever was under way died with the connection.
-    if (retry_) stopRoutine(retry_);
-    retry_ = 0;
-    if (regroup_) stopRoutine(regroup_);
-    regroup_ = 0;
-    step_ = Step::None;
+    stopMatchmaking();
     if (result == RoomResult::AuthError)
       ServerMessage = "Please try to connect after some time.";
     else if (result == RoomResult::BadRequest)
@@ -187,12 +179,16 @@ void LudoRoomClient::onDisconnectDone(int result) {
   log().info("LudoRoomClient", "disconnected: result " + std::to_string(result));
 }
 
-void LudoRoomClient::disconnectNow() {
+void LudoRoomClient::stopMatchmaking() {
   if (retry_) stopRoutine(retry_);
   retry_ = 0;
   if (regroup_) stopRoutine(regroup_);
   regroup_ = 0;
   step_ = Step::None;
+}
+
+void LudoRoomClient::disconnectNow() {
+  stopMatchmaking();
   socketConnected = false;
   if (!opened_ || !engine().room().initialized()) return;
   opened_ = false;

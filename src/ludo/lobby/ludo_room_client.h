@@ -113,6 +113,8 @@ class LudoRoomClient : public Component, public RoomListener {
   // Public table: counts the table's players again after a pause, and looks
   // for another table when this player is still alone.
   void watchLoneTable();
+  // Ends the step under way and the pending retry and lone-table watch.
+  void stopMatchmaking();
   void disconnectNow();
   void setIndicator(Color c);
   void show(Node* n, bool on);

@@ -172,7 +172,12 @@ RoomDirectory::Outcome RoomDirectory::subscribe(const std::shared_ptr<Session>& 
   if (!s->room || s->room->roomId() != id) {
     return {Result::BadRequest, rooms_.count(id) ? "not a member of this room" : "no such room", 0};
   }
-  if (s->subscribed) return {Result::Success, "", id};
+  return {Result::Success, "", id};
+}
+
+void RoomDirectory::startDelivery(const std::shared_ptr<Session>& s, std::uint32_t id) {
+  std::lock_guard lock(mu);
+  if (!s->room || s->room->roomId() != id || s->subscribed) return;
   s->subscribed = true;
   // The logic's chat starts on the room's strand, in one step with the
   // logic hearing of it, so a logic knows exactly what a subscriber has
@@ -187,7 +192,6 @@ RoomDirectory::Outcome RoomDirectory::subscribe(const std::shared_ptr<Session>& 
     }
     l.memberSubscribed(c, s->user());
   });
-  return {Result::Success, "", id};
 }
 
 std::optional<Json> RoomDirectory::liveInfo(std::uint32_t id) {

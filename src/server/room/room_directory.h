@@ -50,7 +50,11 @@ class RoomDirectory {
                  const Properties& properties, const boost::asio::any_io_executor& executor);
   Outcome joinMatching(const std::shared_ptr<Session>& s, const Properties& wanted);
   Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id);
+  // Checks that s may subscribe to room id; startDelivery, called once the
+  // reply is on its way, then starts the room's events for s, so none of
+  // them comes before the reply.
   Outcome subscribe(const std::shared_ptr<Session>& s, std::uint32_t id);
+  void startDelivery(const std::shared_ptr<Session>& s, std::uint32_t id);
   // The room as getLiveRoomInfo answers it, if it exists.
   std::optional<Json> liveInfo(std::uint32_t id);
   // Hands a chat to the logic of s's room; false when s is in no room.

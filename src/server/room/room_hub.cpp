@@ -170,8 +170,12 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
       return answer(directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
     case Op::JoinRoom:
       return answer(directory_.join(s, f.roomId));
-    case Op::SubscribeRoom:
-      return answer(directory_.subscribe(s, f.roomId));
+    case Op::SubscribeRoom: {
+      auto out = directory_.subscribe(s, f.roomId);
+      answer(out);
+      if (out.result == Result::Success) directory_.startDelivery(s, f.roomId);
+      return;
+    }
     case Op::LiveRoomInfo: {
       auto info = directory_.liveInfo(f.roomId);
       if (!info) return answer({Result::BadRequest, "no such room", 0});
