@@ -207,8 +207,16 @@ class LudoClient {
 inline bool startMatch(const std::vector<LudoClient*>& cs, const Json& props) {
   std::string id = cs.front()->create(props, static_cast<int>(cs.size()));
   if (id.empty()) return false;
-  for (auto* c : cs)
-    if (!c->enter(id)) return false;
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    if (!cs[i]->enter(id)) return false;
+    // Seated in order (the tests' colours and dice follow it): the next
+    // hello, on another connection, must not overtake this one.
+    while (i + 1 < cs.size()) {
+      auto m = cs[i]->next("ROOM_INFO");
+      if (!m) return false;
+      if ((*m)["ROOM_DATA"].size() == i + 1) break;
+    }
+  }
   // Each confirms its colour when the table is full, then all see the deal.
   for (auto* c : cs)
     for (;;) {
