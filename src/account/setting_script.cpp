@@ -40,8 +40,14 @@ void SettingScript::start() {
   show(vibrateOffMarker, false);
   show(logoutPanel, false);
   label(Profile, prefs().getString(PlayerDetails::RealName));
-  label(name1, prefs().getString(PlayerDetails::PLAYER_USERNAME));
-  label(mobile, prefs().getString(PlayerDetails::PLAYER_MOBILE));
+  const std::string userName = prefs().getString(PlayerDetails::PLAYER_USERNAME);
+  const std::string number = prefs().getString(PlayerDetails::PLAYER_MOBILE);
+  label(name1, userName);
+  label(mobile, number);
+  // An account signed up by mobile number has that number as its user name:
+  // the user-name line then says nothing of its own, so only the mobile line
+  // shows the number.
+  if (name1) name1->setActive(!userName.empty() && userName != number);
   if (avatar)
     avatar->img().picture = app::avatarPicture(prefs().getString(PlayerDetails::PLAYER_IMAGE));
   show(updateNamePanel, false);

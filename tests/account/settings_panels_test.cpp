@@ -50,6 +50,27 @@ TEST_F(SettingsPanels, TheSettingsPanelShowsTheAccountAndFlipsTheSwitches) {
   EXPECT_FALSE(shown("SettingsPanel"));
 }
 
+TEST_F(SettingsPanels, TheMobileNumberShowsOnceWhenTheAccountsUserNameIsThatNumber) {
+  // The reference backend names every account by the mobile number it signed
+  // up with; a user name of its own still gets its line.
+  auto linesShowing = [&](const std::string& text) {
+    int count = 0;
+    auto walk = [&](auto& self, const Node& n) -> void {
+      if (n.activeInHierarchy() && n.textValue() == text) ++count;
+      for (auto& c : n.children()) self(self, *c);
+    };
+    walk(walk, node("SettingsPanel/Box"));
+    return count;
+  };
+  EXPECT_EQ(linesShowing("asha42"), 1);
+  EXPECT_EQ(linesShowing("9000000001"), 1);
+  prefs().setString("UserName", "9000000001");
+  open("MainLobby");
+  click("Lobby/TopBar/Settings");
+  EXPECT_EQ(linesShowing("9000000001"), 1);
+  EXPECT_EQ(node("SettingsPanel/Box/Mobile").textValue(), "9000000001");
+}
+
 TEST_F(SettingsPanels, ThePasswordPanelChecksBothFieldsBeforeSending) {
   struct Case {
     const char *a, *b, *toast;

@@ -53,7 +53,7 @@ DeviceOverlay::DeviceOverlay(Engine& engine, Measure measure)
   toastNode_->setActive(false);
 
   sharePanel_ =
-      &box(canvas, "Share", {0, 0}, {kCanvasWidth, kCanvasHeight}, "Common/dim", {0, 0, 0, 0.62f});
+      &box(canvas, "Share", {0, 0}, {kCanvasWidth, kCanvasHeight}, "Common/dim", {0, 0, 0, 0.4f});
   Node& panel =
       box(*sharePanel_, "Panel", {0, 0}, {620, 600}, "Common/panel", {0.97f, 0.96f, 1, 1});
   label(panel, "Title", {0, 248}, {560, 60}, "Share", 36, {0.22f, 0.12f, 0.45f, 1});

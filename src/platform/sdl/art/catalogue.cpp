@@ -32,6 +32,7 @@ const Catalogue& catalogue() {
     addTeenPattiArt(c);
     addToolbarArt(c);
     addLobbyArt(c);
+    addGameArt(c);
     return c;
   }();
   return c;

@@ -50,6 +50,7 @@ void addIconArt(Catalogue& c);       // icon_art.cpp: round icon buttons, trophy
 void addTeenPattiArt(Catalogue& c);  // teenpatti_art.cpp: table, chips, badges
 void addToolbarArt(Catalogue& c);    // toolbar_art.cpp: share, info, settings, menu, profit ...
 void addLobbyArt(Catalogue& c);      // lobby_art.cpp: the Ludo lobby's cards and arrows
+void addGameArt(Catalogue& c);       // game_art.cpp: the main lobby's game pictures
 
 // Shared pieces, drawn in design units.
 // A round button face: a gradient in `c` with a gold rim; icons go on top in white.
