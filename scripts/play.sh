@@ -8,9 +8,9 @@ bash scripts/setup.sh
 # The same build as the test script's first one, so neither rebuilds the other's work.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 data=${ZENVORA_DATA:-"$HOME/.local/share/zenvora"}
-# Three bots of the embedded servers take the free seats of a public Ludo table
-# where a player has waited a few seconds, so online matches play at once.
-export ZENVORA_TABLE_BOTS=${ZENVORA_TABLE_BOTS:-3}
+# The embedded servers' bots (table_bots in $data/settings.toml, 3 unless told)
+# take the free seats of a public Ludo table where a player has waited a few
+# seconds, so online matches play at once; their log is $data/server.log.
 mkdir -p "$data"
 
 headless() {

@@ -2,9 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
-#include <iostream>
-
 #include "server/room/room_directory.h"
+#include "server/server_log.h"
 
 namespace zv::server::room {
 
@@ -30,8 +29,8 @@ void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
     try {
       call(*self->logic_, *self);
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: room " << self->id_ << ": game logic failed: " << e.what()
-                << "\n";
+      serverLog(ServerLogLevel::Error,
+                "room " + std::to_string(self->id_) + ": game logic failed: " + e.what());
     }
   });
 }
@@ -85,7 +84,8 @@ Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<vo
     try {
       fn();
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: room " << self->id_ << ": timer failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error,
+                "room " + std::to_string(self->id_) + ": timer failed: " + e.what());
     }
   });
   timers_[id] = std::move(timer);
