@@ -13,6 +13,20 @@ data=${ZENVORA_DATA:-"$HOME/.local/share/zenvora"}
 # seconds, so online matches play at once; their log is $data/server.log.
 mkdir -p "$data"
 
+# Builds a target quietly: it says so when there is work, and its output goes
+# to a log that is shown only when the build fails.
+build() {
+  local log=build/play-build.log
+  if ! cmake --build build --target "$1" -- -n 2>/dev/null | grep -q "no work to do"; then
+    echo "play: building $1 (the first build takes a few minutes)" >&2
+  fi
+  if ! cmake --build build -j "$(nproc)" --target "$1" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "play: the build failed; its whole output is in $log" >&2
+    exit 1
+  fi
+}
+
 headless() {
   cat >&2 <<'TEXT'
 play: to run the window without a screen, start it under Xvfb, for example
@@ -20,7 +34,7 @@ play:   xvfb-run -a build/src/tools/zenvora --script FILE
 play: with screenshot commands in FILE (zenvora --help lists the options).
 play: opening the headless prompt instead.
 TEXT
-  cmake --build build -j "$(nproc)" --target zenvora-driver
+  build zenvora-driver
   echo "Zenvora headless prompt: type commands (help lists them), Ctrl-D quits."
   exec build/src/tools/zenvora-driver --data "$data" --local "$@"
 }
@@ -29,7 +43,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play: no display here (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
   headless "$@"
 fi
-cmake --build build -j "$(nproc)" --target zenvora
+build zenvora
 status=0
 build/src/tools/zenvora --data "$data" "$@" || status=$?
 # Status 1 without a script: the window could not be opened (zenvora said why).

@@ -87,6 +87,11 @@ void LudoController::onReceivedServerMessage(const std::string& sender, const st
         m.at("ROOM_DATA").size() <= kMaxRoomEntries) {
       seated_ = int(m.at("ROOM_DATA").size());
       showWaiting();
+      // A public table may fill while the colour is still being chosen, so
+      // the count shows from the first seat on.
+      if (LoadingText && !isGameStart && !practiceMatch(prefs()) &&
+          prefs().getInt(app::keys::ROOM_TYPE) == 1)
+        LoadingText->setActive(true);
     }
     if (takeServerColor(m)) {
       // The seats were filled by their old colours: fill them again by the new.

@@ -47,7 +47,9 @@ class LudoController : public Component {
   void backAction();
 
   // The line LoadingText shows while the table waits: how many of its seats
-  // ("USER_LIMIT") the last "ROOM_INFO" filled; before any, no count.
+  // ("USER_LIMIT") the last "ROOM_INFO" filled; before any, no count. A
+  // public table shows it from its first "ROOM_INFO", before a colour is
+  // chosen too; any table once its colour is sent.
   static std::string waitingText(int seated, int seats);
 
  private:
