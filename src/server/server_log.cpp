@@ -66,10 +66,8 @@ ServerLogFile::ServerLogFile(std::filesystem::path file, std::uintmax_t capBytes
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   out_.open(file_, std::ios::binary | std::ios::app);
   if (!out_) throw std::runtime_error("cannot write the server log " + file_.string());
-  std::filesystem::permissions(file_,
-                               std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_write,
-                               ec);
+  std::filesystem::permissions(
+      file_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
   const auto size = std::filesystem::file_size(file_, ec);
   size_ = ec ? 0 : size;
 }

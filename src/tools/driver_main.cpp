@@ -281,8 +281,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (auto err = zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable),
-                                                 settings)) {
+  if (auto err =
+          zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable), settings)) {
     std::fprintf(stderr, "zenvora-driver: %s\n", err.message().c_str());
     return 2;
   }
@@ -345,11 +345,12 @@ int main(int argc, char** argv) {
   const bool prompt = script.empty() && isatty(STDIN_FILENO);
   if (prompt && servers) {
     std::error_code ec;
-    std::fprintf(stderr, "zenvora-driver: data folder %s\nzenvora-driver: server log %s\n",
-                 std::filesystem::absolute(opts.dataDir, ec).string().c_str(),
-                 std::filesystem::absolute(opts.dataDir / zv::server::LocalServers::kLogFileName, ec)
-                     .string()
-                     .c_str());
+    std::fprintf(
+        stderr, "zenvora-driver: data folder %s\nzenvora-driver: server log %s\n",
+        std::filesystem::absolute(opts.dataDir, ec).string().c_str(),
+        std::filesystem::absolute(opts.dataDir / zv::server::LocalServers::kLogFileName, ec)
+            .string()
+            .c_str());
   }
   std::string line;
   int number = 0;

@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
     return 2;
   }
-  if (auto err = zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable),
-                                                 settings)) {
+  if (auto err =
+          zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable), settings)) {
     std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
     return 2;
   }
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
                  settings.tableBots);
     try {
       servers = std::make_unique<zv::server::LocalServers>(
-          args.host.dataDir / "server", zv::server::LocalServers::embedded(settings.tableBots,
-                                                                           serverLog));
+          args.host.dataDir / "server",
+          zv::server::LocalServers::embedded(settings.tableBots, serverLog));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zenvora: cannot start the local servers: %s\n", e.what());
       return 2;

@@ -114,7 +114,8 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
 TEST(SettingsFile, TableBotsTakeZeroToTwelveAndTheVariableOverridesTheFile) {
   for (int n : {0, 12}) {
     ClientSettings s;
-    ASSERT_FALSE(app::parseSettings("table_bots = " + std::to_string(n) + "\n", "settings.toml", s));
+    ASSERT_FALSE(
+        app::parseSettings("table_bots = " + std::to_string(n) + "\n", "settings.toml", s));
     EXPECT_EQ(s.tableBots, n);
     EXPECT_FALSE(s.backendsConfigured) << "the bots are no backend";
   }
@@ -122,8 +123,8 @@ TEST(SettingsFile, TableBotsTakeZeroToTwelveAndTheVariableOverridesTheFile) {
     const char* value;  // of ZENVORA_TABLE_BOTS; null when not set
     int bots;           // -1: an error
   } cases[] = {
-      {nullptr, 5}, {"", 5}, {"0", 0}, {"12", 12}, {"07", 7},
-      {"13", -1},   {"-1", -1}, {"x", -1}, {" 3", -1}, {"3 ", -1}, {"100", -1},
+      {nullptr, 5}, {"", 5},   {"0", 0},   {"12", 12}, {"07", 7},   {"13", -1},
+      {"-1", -1},   {"x", -1}, {" 3", -1}, {"3 ", -1}, {"100", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(not set)");

@@ -148,7 +148,8 @@ std::string LudoController::waitingText(int seated, int seats) {
 }
 
 void LudoController::showWaiting() {
-  if (LoadingText) LoadingText->setText(waitingText(seated_, prefs().getInt(app::keys::USER_LIMIT)));
+  if (LoadingText)
+    LoadingText->setText(waitingText(seated_, prefs().getInt(app::keys::USER_LIMIT)));
 }
 
 void LudoController::showMessage() {

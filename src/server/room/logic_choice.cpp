@@ -33,8 +33,8 @@ LogicChooser chooseLogic(const std::string& name) {
     return [](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
       // A Ludo room whose properties describe no table is not made.
       if (owner == "ludo") return ludo::makeLudoLogic(p, ludoOptions());
-      serverLog(ServerLogLevel::Warn, "no game logic for rooms of \"" + owner +
-                                          "\" in this build; the room relays chat");
+      serverLog(ServerLogLevel::Warn,
+                "no game logic for rooms of \"" + owner + "\" in this build; the room relays chat");
       return std::make_unique<RelayLogic>();
     };
   return nullptr;

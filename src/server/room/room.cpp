@@ -77,17 +77,17 @@ void Room::sendTo(const std::string& user, const std::string& message, const std
 Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<void()> fn) {
   TimerId id = nextTimer_++;
   auto timer = std::make_unique<asio::steady_timer>(strand_, delay);
-  timer->async_wait([self = shared_from_this(), id,
-                     fn = std::move(fn)](boost::system::error_code ec) {
-    if (ec || self->closed_) return;
-    if (self->timers_.erase(id) == 0) return;  // cancelled meanwhile
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      serverLog(ServerLogLevel::Error,
-                "room " + std::to_string(self->id_) + ": timer failed: " + e.what());
-    }
-  });
+  timer->async_wait(
+      [self = shared_from_this(), id, fn = std::move(fn)](boost::system::error_code ec) {
+        if (ec || self->closed_) return;
+        if (self->timers_.erase(id) == 0) return;  // cancelled meanwhile
+        try {
+          fn();
+        } catch (const std::exception& e) {
+          serverLog(ServerLogLevel::Error,
+                    "room " + std::to_string(self->id_) + ": timer failed: " + e.what());
+        }
+      });
   timers_[id] = std::move(timer);
   return id;
 }

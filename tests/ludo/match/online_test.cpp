@@ -141,7 +141,8 @@ TEST_F(OnlineMatchTest, RoomInfoFillsTheSeatsThatHaveEachColour) {
 TEST_F(OnlineMatchTest, APublicTableThatWaitsShowsHowManyOfItsSeatsAreTaken) {
   seatAtNewTable();
   EXPECT_FALSE(shown("LoadingText")) << "no seat is known yet";
-  recv(R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","DISPLAY_NAME":"asha","PLAYER_ID":"17"}]})");
+  recv(
+      R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","DISPLAY_NAME":"asha","PLAYER_ID":"17"}]})");
   ASSERT_TRUE(shown("LoadingText")) << "shown while the colour is still to be chosen";
   EXPECT_EQ(node("LoadingText").textValue(), "Waiting for players: 1 of 2 seated");
   ASSERT_FALSE(engine().click(node("GREEN")));
