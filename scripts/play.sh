@@ -13,18 +13,19 @@ data=${ZENVORA_DATA:-"$HOME/.local/share/zenvora"}
 # seconds, so online matches play at once; their log is $data/server.log.
 mkdir -p "$data"
 
-# Builds a target quietly: it says so when there is work, and its output goes
-# to a log that is shown only when the build fails.
+# Builds a target quietly: a build that takes more than a moment says so, and
+# its output goes to a log that is shown only when the build fails.
 build() {
   local log=build/play-build.log
-  if ! cmake --build build --target "$1" -- -n 2>/dev/null | grep -q "no work to do"; then
-    echo "play: building $1 (the first build takes a few minutes)" >&2
-  fi
+  (sleep 2 && echo "play: building $1 (the first build takes a few minutes)" >&2) &
+  local note=$!
   if ! cmake --build build -j "$(nproc)" --target "$1" >"$log" 2>&1; then
+    kill "$note" 2>/dev/null || true
     tail -n 40 "$log" >&2
     echo "play: the build failed; its whole output is in $log" >&2
     exit 1
   fi
+  kill "$note" 2>/dev/null || true
 }
 
 headless() {
