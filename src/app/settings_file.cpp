@@ -1,5 +1,6 @@
 #include "app/settings_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -107,6 +108,16 @@ Apply page(std::string Settings::*field) {
   };
 }
 
+Apply tableBots() {
+  return [](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    auto v = n.as_integer();
+    if (!v || v->get() < 0 || v->get() > kMaxTableBots)
+      return "must be a whole number from 0 to " + std::to_string(kMaxTableBots);
+    s.tableBots = int(v->get());
+    return std::nullopt;
+  };
+}
+
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -150,6 +161,11 @@ const std::vector<Key>& keys() {
       {"social_url", "Community page opened from the Ludo lobby.",
        [](const ClientSettings& s) { return quoted(s.settings.socialUrl); },
        page(&Settings::socialUrl)},
+      {"table_bots",
+       "Bots that take the free seats of a public Ludo table where you have waited a\n"
+       "# few seconds, when the client runs its own servers: 0 (none) to 12.\n"
+       "# ZENVORA_TABLE_BOTS in the environment overrides it.",
+       [](const ClientSettings& s) { return std::to_string(s.tableBots); }, tableBots()},
   };
   return k;
 }
@@ -202,6 +218,19 @@ Error readSettingsFile(const std::filesystem::path& file, ClientSettings& out) {
   std::stringstream ss;
   ss << in.rdbuf();
   return parseSettings(ss.str(), file.string(), out);
+}
+
+Error applyTableBotsVariable(const char* value, ClientSettings& out) {
+  if (!value || !*value) return {};
+  const std::string v = value;
+  int n = -1;
+  if (v.size() <= 2 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    n = std::stoi(v);
+  if (n < 0 || n > kMaxTableBots)
+    return Error::because(std::string(kTableBotsVariable) + " must be a whole number from 0 to " +
+                          std::to_string(kMaxTableBots) + ", not \"" + v + "\"");
+  out.tableBots = n;
+  return {};
 }
 
 std::string settingsTemplate() {

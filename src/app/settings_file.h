@@ -6,6 +6,7 @@
 //
 //   account_backend = "https://accounts.example.com"   # "/app/index.php" is added
 //   ludo_room_port = 12349
+//   table_bots = 3        # bots of the embedded servers, 0 to 12
 //
 // A file that cannot be read, or a value of the wrong kind, is an error that
 // names the file and the line, so a typo never passes silently.
@@ -18,16 +19,27 @@
 namespace zv::app {
 
 inline constexpr const char* kSettingsFileName = "settings.toml";
+// Overrides the file's table_bots when set (scripts and tests).
+inline constexpr const char* kTableBotsVariable = "ZENVORA_TABLE_BOTS";
+inline constexpr int kDefaultTableBots = 3;
+inline constexpr int kMaxTableBots = 12;
 
 struct ClientSettings {
   Settings settings;                // the defaults, overlaid with the file
   bool backendsConfigured = false;  // the file names an account or Ludo backend
+  // Bots of the embedded servers that take the free seats of a public Ludo
+  // table where a person has waited a few seconds (0 to kMaxTableBots).
+  int tableBots = kDefaultTableBots;
 };
 
 // Reads file over the defaults into out. A missing file leaves the defaults.
 Error readSettingsFile(const std::filesystem::path& file, ClientSettings& out);
 // Parses settings text; name is the file name used in error messages.
 Error parseSettings(const std::string& text, const std::string& name, ClientSettings& out);
+// Applies the value of ZENVORA_TABLE_BOTS (value is getenv's: null or empty
+// changes nothing); a value that is not a whole number from 0 to 12 is an
+// error that names the variable, and leaves out unchanged.
+Error applyTableBotsVariable(const char* value, ClientSettings& out);
 // Writes a commented file listing every setting with its default, unless the
 // file exists already. Returns an error when it cannot be written.
 Error writeSettingsTemplate(const std::filesystem::path& file);

@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <initializer_list>
-#include <iostream>
 #include <limits>
 
 #include "server/account_rules.h"
+#include "server/server_log.h"
 
 namespace zv::server {
 namespace {
@@ -171,7 +171,7 @@ void Backend::login(const Form& f, const std::string& address, Reply reply) {
       row["username"] = a->username;
       reply(ok(Json::array({row}), "Login successful."));
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: login failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error, std::string("login failed: ") + e.what());
       accountTries_.abandoned(accountKey);
       addressTries_.abandoned(address);
       reply(fail(kServerFault));
@@ -230,7 +230,7 @@ void Backend::signup(const Form& f, const std::string& address, Reply reply) {
       row["picture"] = a.picture;
       reply(ok(Json::array({row}), "Account created."));
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: sign-up failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error, std::string("sign-up failed: ") + e.what());
       reply(fail(kServerFault));
     }
   };
@@ -255,7 +255,7 @@ void Backend::newPassword(const Form& f, Reply reply) {
         return reply(fail(kSessionExpiredMessage));
       reply(ok(Json::array(), "Password changed."));
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: password change failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error, std::string("password change failed: ") + e.what());
       reply(fail(kServerFault));
     }
   };

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iostream>
+
+#include "server/server_log.h"
 
 namespace zv::server {
 namespace {
@@ -74,7 +75,7 @@ void HashPool::run() {
     try {
       job();
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: hashing job failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error, std::string("hashing job failed: ") + e.what());
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "server/http_server.h"
 
-#include <iostream>
+#include "server/server_log.h"
 
 namespace zv::server {
 namespace {
@@ -17,7 +17,7 @@ void serve(const HttpRequest& req, const HttpResponder& res, Answer answer) {
     if (!form) return res.send(200, text(Backend::fail("The request could not be read.")));
     answer(*form, [res](Json reply) { res.send(200, text(reply)); });
   } catch (const std::exception& e) {
-    std::cerr << "zenvora-server: request failed: " << e.what() << "\n";
+    serverLog(ServerLogLevel::Error, std::string("request failed: ") + e.what());
     res.send(500, text(Backend::fail("The server could not complete the request.")));
   }
 }

@@ -1,8 +1,6 @@
 #include "server/local_servers.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
 #include "server/credentials.h"
@@ -15,22 +13,6 @@
 namespace zv::server {
 
 namespace {
-
-// The options of the one-argument constructor: the defaults, and the table
-// bots the environment asks for.
-LocalServers::Options fromEnvironment() {
-  LocalServers::Options o;
-  if (const char* n = std::getenv("ZENVORA_TABLE_BOTS"); n && *n) {
-    char* end = nullptr;
-    const long v = std::strtol(n, &end, 10);
-    if (*end || v < 0 || v > LocalServers::kMaxTableBots)
-      std::cerr << "zenvora: ZENVORA_TABLE_BOTS must be a number from 0 to "
-                << LocalServers::kMaxTableBots << "; no table bots\n";
-    else
-      o.tableBots = static_cast<int>(v);
-  }
-  return o;
-}
 
 // Table bot `index`: its account (made the first time, or anew when fresh)
 // and a new session on it.
@@ -58,11 +40,21 @@ std::optional<bots::BotIdentity> tableBot(Store& store, int index, bool fresh) {
 
 }  // namespace
 
+LocalServers::Options LocalServers::embedded(int tableBots, std::filesystem::path logFile) {
+  Options o;
+  o.tableBots = std::clamp(tableBots, 0, kMaxTableBots);
+  o.logFile = std::move(logFile);
+  return o;
+}
+
 LocalServers::LocalServers(const std::filesystem::path& dataDir)
-    : LocalServers(dataDir, fromEnvironment()) {}
+    : LocalServers(dataDir, Options{}) {}
 
 LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options)
-    : store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
+    : log_(options.logFile.empty()
+               ? nullptr
+               : std::make_unique<ScopedServerLogFile>(options.logFile, options.logCapBytes)),
+      store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
   // No match runs before the room servers start: one left open was stopped
   // with the servers, and its fees go back.
   store_->refundOpenLudoMatches();

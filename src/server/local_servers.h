@@ -15,20 +15,27 @@
 // hash cost in Options to keep sign-up and login fast; bots that sign up many
 // accounts from loopback raise the limits there.
 //
-// Table bots (Options::tableBots, or ZENVORA_TABLE_BOTS=N in the environment
-// for the one-argument constructor that the window and `zenvora-driver
-// --local` use): N bots of these servers' own take the free seats of public
-// Ludo tables where a person has waited a few seconds, so that one person
-// can play online alone. Their accounts are made in the store ("Bot 1"...,
-// with a mobile "bot-1"... that no person can sign up or log in with); a bot
-// that runs out of coins gets a new account. Off unless asked for.
+// Table bots (Options::tableBots; the window and `zenvora-driver --local` take
+// the number from settings.toml, app/settings_file.h): N bots of these
+// servers' own take the free seats of public Ludo tables where a person has
+// waited a few seconds, so that one person can play online alone. Their
+// accounts are made in the store ("Bot 1"..., with a mobile "bot-1"... that
+// no person can sign up or log in with); a bot that runs out of coins gets a
+// new account. Off unless asked for.
+//
+// The log (server/server_log.h): standard error, unless Options::logFile
+// names a file, which then takes every line of the servers while they run
+// (capped at logCapBytes, the older half kept as FILE.1); only warnings and
+// errors still reach standard error.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "server/credentials.h"
 #include "server/rate_limiter.h"
+#include "server/server_log.h"
 
 namespace zv::server {
 
@@ -54,8 +61,16 @@ class LocalServers {
     int tableBots = 0;                   // bots for public Ludo tables where a person waits
     double tableBotsAfterSeconds = 5;    // how long the person waits for each
     double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
+    std::filesystem::path logFile;       // empty: the log goes to standard error
+    std::uintmax_t logCapBytes = ServerLogFile::kDefaultCapBytes;
   };
   static constexpr int kMaxTableBots = 12;
+  // The log of the servers a client starts for a person, in its data folder.
+  static constexpr const char* kLogFileName = "server.log";
+
+  // The options of the servers a client starts for a person: the defaults,
+  // that many table bots, and the log in that file.
+  static Options embedded(int tableBots, std::filesystem::path logFile);
 
   explicit LocalServers(const std::filesystem::path& dataDir);
   LocalServers(const std::filesystem::path& dataDir, Options options);
@@ -73,6 +88,7 @@ class LocalServers {
   Store& store() { return *store_; }
 
  private:
+  std::unique_ptr<ScopedServerLogFile> log_;  // goes last: the servers' last lines are its
   std::unique_ptr<Store> store_;
   std::unique_ptr<HttpBackendServer> http_;
   std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;

@@ -37,7 +37,9 @@ const char* kUsage =
     "  --realtime     pace virtual time by the wall clock (for real servers)\n"
     "  --backend URL  use the real account and Ludo backends at URL (http://host:port)\n"
     "  --local        start the reference backends in this process on free loopback\n"
-    "                 ports, with their database in DATA/server\n"
+    "                 ports, with their database in DATA/server, their log in\n"
+    "                 DATA/server.log and table_bots of settings.toml (3 unless\n"
+    "                 told; ZENVORA_TABLE_BOTS=N overrides it) bots for public tables\n"
     "                 Without either, the backends of settings.toml are used when it\n"
     "                 names any; else replies are scripted with `http`. Time stays\n"
     "                 virtual with real backends too: `await` waits for their replies.\n"
@@ -279,6 +281,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (auto err =
+          zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable), settings)) {
+    std::fprintf(stderr, "zenvora-driver: %s\n", err.message().c_str());
+    return 2;
+  }
 
   // Real backends: started here (--local), reached at an address (--backend),
   // or the ones the settings file names.
@@ -288,7 +295,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<zv::net::RoomClient> rooms;
   if (local) {
     try {
-      servers = std::make_unique<zv::server::LocalServers>(opts.dataDir / "server");
+      servers = std::make_unique<zv::server::LocalServers>(
+          opts.dataDir / "server",
+          zv::server::LocalServers::embedded(
+              settings.tableBots, opts.dataDir / zv::server::LocalServers::kLogFileName));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zenvora-driver: cannot start the local servers: %s\n", e.what());
       return 2;
@@ -333,6 +343,15 @@ int main(int argc, char** argv) {
   if (rooms) tracing = rooms->listen(trace);
 
   const bool prompt = script.empty() && isatty(STDIN_FILENO);
+  if (prompt && servers) {
+    std::error_code ec;
+    std::fprintf(
+        stderr, "zenvora-driver: data folder %s\nzenvora-driver: server log %s\n",
+        std::filesystem::absolute(opts.dataDir, ec).string().c_str(),
+        std::filesystem::absolute(opts.dataDir / zv::server::LocalServers::kLogFileName, ec)
+            .string()
+            .c_str());
+  }
   std::string line;
   int number = 0;
   if (prompt) std::cout << "> " << std::flush;

@@ -16,6 +16,9 @@
 #include "server/local_servers.h"
 #include "tools/registration.h"
 
+static_assert(zv::app::kMaxTableBots == zv::server::LocalServers::kMaxTableBots,
+              "the settings file and the local servers must agree on the most table bots");
+
 namespace {
 
 const char* kUsage =
@@ -27,7 +30,10 @@ const char* kUsage =
     "settings.toml in the data folder (written with every default when missing);\n"
     "when it names no backend and --backend is not given, the reference servers\n"
     "start inside the program on free loopback ports, so a new player can sign up\n"
-    "and play at once.\n"
+    "and play at once; their bots (table_bots in settings.toml, 3 unless told;\n"
+    "ZENVORA_TABLE_BOTS=N overrides it) take the free seats of a public Ludo table\n"
+    "where you have waited a few seconds. Their log is server.log in the data\n"
+    "folder; the terminal shows only their warnings and errors.\n"
     "\n"
     "  --data DIR     folder of the preferences store, settings.toml and the local\n"
     "                 servers' database (default: $XDG_DATA_HOME/zenvora or\n"
@@ -179,19 +185,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
     return 2;
   }
+  if (auto err =
+          zv::app::applyTableBotsVariable(std::getenv(zv::app::kTableBotsVariable), settings)) {
+    std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
+    return 2;
+  }
 
   // The backends: --backend, else the ones the settings name, else the
   // reference servers (backends and room servers) in this process.
   std::unique_ptr<zv::server::LocalServers> servers;
+  const auto serverLog = args.host.dataDir / zv::server::LocalServers::kLogFileName;
   if (args.backend.empty() && !settings.backendsConfigured) {
+    std::fprintf(stderr, "zenvora: starting on its own servers (%d table bots)\n",
+                 settings.tableBots);
     try {
-      servers = std::make_unique<zv::server::LocalServers>(args.host.dataDir / "server");
+      servers = std::make_unique<zv::server::LocalServers>(
+          args.host.dataDir / "server",
+          zv::server::LocalServers::embedded(settings.tableBots, serverLog));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zenvora: cannot start the local servers: %s\n", e.what());
       return 2;
     }
     args.backend = servers->baseUrl();
+  } else {
+    std::fprintf(stderr, "zenvora: starting on the backends at %s\n",
+                 (args.backend.empty() ? settings.settings.accountUrl : args.backend).c_str());
   }
+  std::fprintf(stderr, "zenvora: data folder %s\n",
+               std::filesystem::absolute(args.host.dataDir, ec).string().c_str());
+  if (servers)
+    std::fprintf(stderr, "zenvora: server log %s\n",
+                 std::filesystem::absolute(serverLog, ec).string().c_str());
   if (!args.backend.empty()) {
     settings.settings.accountUrl = args.backend + "/app/index.php";
     settings.settings.ludoUrl = args.backend + "/app/ludo/index.php";

@@ -18,6 +18,7 @@ TEST(SettingsFile, AMissingFileKeepsEveryDefaultAndConfiguresNoBackend) {
   EXPECT_FALSE(s.backendsConfigured);
   EXPECT_EQ(s.settings.ludoRoomPort, Settings{}.ludoRoomPort);
   EXPECT_EQ(s.settings.accountUrl, Settings{}.accountUrl);
+  EXPECT_EQ(s.tableBots, 3) << "a person alone finds bots at a public table";
 }
 
 TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
@@ -30,7 +31,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   const std::string t = app::settingsTemplate();
   for (const char* key : {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port",
                           "ludo_app_key", "teenpatti_room_host", "teenpatti_room_port",
-                          "teenpatti_app_key", "store_url", "social_url"})
+                          "teenpatti_app_key", "store_url", "social_url", "table_bots"})
     EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
   // Uncommenting every line gives the same values.
   std::string uncommented;
@@ -43,6 +44,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   EXPECT_EQ(again.settings.accountUrl, Settings{}.accountUrl);
   EXPECT_EQ(again.settings.ludoUrl, Settings{}.ludoUrl);
   EXPECT_EQ(again.settings.teenPattiAppKey, Settings{}.teenPattiAppKey);
+  EXPECT_EQ(again.tableBots, 3);
   // A file that is already there is never overwritten.
   dir.write("settings.toml", "ludo_room_port = 4000\n");
   ASSERT_FALSE(app::writeSettingsTemplate(file));
@@ -92,6 +94,9 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
       {"ludo_room_port = 1\nludo_room_port = 2\n", "line 2:"},
       {"ludo_room_port 12349\n", "line 1:"},
       {"[rooms]\nport = 1\n", "line 1: unknown setting \"rooms\""},
+      {"table_bots = 13\n", "line 1: table_bots must be a whole number from 0 to 12"},
+      {"table_bots = -1\n", "line 1: table_bots must be a whole number from 0 to 12"},
+      {"table_bots = \"3\"\n", "line 1: table_bots must be a whole number from 0 to 12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,6 +108,39 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
     EXPECT_NE(err.message().find(c.says), std::string::npos) << err.message();
     EXPECT_EQ(s.settings.ludoRoomPort, 5) << "a bad file leaves the settings as they were";
     EXPECT_FALSE(s.backendsConfigured);
+  }
+}
+
+TEST(SettingsFile, TableBotsTakeZeroToTwelveAndTheVariableOverridesTheFile) {
+  for (int n : {0, 12}) {
+    ClientSettings s;
+    ASSERT_FALSE(
+        app::parseSettings("table_bots = " + std::to_string(n) + "\n", "settings.toml", s));
+    EXPECT_EQ(s.tableBots, n);
+    EXPECT_FALSE(s.backendsConfigured) << "the bots are no backend";
+  }
+  const struct {
+    const char* value;  // of ZENVORA_TABLE_BOTS; null when not set
+    int bots;           // -1: an error
+  } cases[] = {
+      {nullptr, 5}, {"", 5},   {"0", 0},   {"12", 12}, {"07", 7},   {"13", -1},
+      {"-1", -1},   {"x", -1}, {" 3", -1}, {"3 ", -1}, {"100", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    ClientSettings s;
+    s.tableBots = 5;  // from the file
+    auto err = app::applyTableBotsVariable(c.value, s);
+    if (c.bots < 0) {
+      ASSERT_TRUE(err);
+      EXPECT_NE(err.message().find("ZENVORA_TABLE_BOTS must be a whole number from 0 to 12"),
+                std::string::npos)
+          << err.message();
+      EXPECT_EQ(s.tableBots, 5) << "a bad value changes nothing";
+    } else {
+      EXPECT_FALSE(err) << err.message();
+      EXPECT_EQ(s.tableBots, c.bots);
+    }
   }
 }
 

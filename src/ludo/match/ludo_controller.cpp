@@ -1,5 +1,7 @@
 #include "ludo/match/ludo_controller.h"
 
+#include <algorithm>
+
 #include "app/player_details.h"
 #include "ludo/match/ludo_color.h"
 #include "ludo/match/ludo_delegate.h"
@@ -79,7 +81,19 @@ void LudoController::onReceivedServerMessage(const std::string& sender, const st
     if (!m.ok()) throw WireError("not a JSON object");
     const std::string tag = m.text("TAG");
     if (tag == "START_DEAL" && colorSelectionPanel) colorSelectionPanel->setActive(false);
-    if (tag == "ROOM_INFO" && takeServerColor(m)) {
+    if (tag != "ROOM_INFO") return;
+    // A bad ROOM_DATA is colour selection's to report; the count just stays.
+    if (m.has("ROOM_DATA") && m.at("ROOM_DATA").is_array() &&
+        m.at("ROOM_DATA").size() <= kMaxRoomEntries) {
+      seated_ = int(m.at("ROOM_DATA").size());
+      showWaiting();
+      // A public table may fill while the colour is still being chosen, so
+      // the count shows from the first seat on.
+      if (LoadingText && !isGameStart && !practiceMatch(prefs()) &&
+          prefs().getInt(app::keys::ROOM_TYPE) == 1)
+        LoadingText->setActive(true);
+    }
+    if (takeServerColor(m)) {
       // The seats were filled by their old colours: fill them again by the new.
       LudoDelegate::sendMessage(sender, text);
     }
@@ -121,9 +135,21 @@ void LudoController::StartGame() {
   }
   if (myColor <= 0) return;
   LudoOutbox::send(LudoOutbox::colorSelection(myColor));
+  showWaiting();
   if (LoadingText) LoadingText->setActive(true);
   if (prefs().getInt(app::keys::ROOM_TYPE) != 1 && colorSelectionPanel)
     colorSelectionPanel->setActive(false);
+}
+
+std::string LudoController::waitingText(int seated, int seats) {
+  if (seated <= 0) return "Waiting for players...";
+  return "Waiting for players: " + std::to_string(seated) + " of " +
+         std::to_string(std::max(seats, seated)) + " seated";
+}
+
+void LudoController::showWaiting() {
+  if (LoadingText)
+    LoadingText->setText(waitingText(seated_, prefs().getInt(app::keys::USER_LIMIT)));
 }
 
 void LudoController::showMessage() {

@@ -46,10 +46,18 @@ class LudoController : public Component {
   // Bound to the screen's back button; the device back key is not watched here.
   void backAction();
 
+  // The line LoadingText shows while the table waits: how many of its seats
+  // ("USER_LIMIT") the last "ROOM_INFO" filled; before any, no count. A
+  // public table shows it from its first "ROOM_INFO", before a colour is
+  // chosen too; any table once its colour is sent.
+  static std::string waitingText(int seated, int seats);
+
  private:
   // Whether roomInfo gave the local player a new colour, now on the seats.
   bool takeServerColor(const WireReader& roomInfo);
+  void showWaiting();
   bool started_ = false;
+  int seated_ = 0;  // players the last "ROOM_INFO" named
 };
 
 class ColorSelection : public Component {

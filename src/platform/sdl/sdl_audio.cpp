@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,27 @@ namespace zv::sdl {
 
 namespace {
 constexpr int kMaxChannels = 64;
+
+// ALSA's library prints its own lines on standard error for every device it
+// cannot open (a machine without a sound card prints a dozen). SDL loads it
+// at run time; its error handler is set first, in the same library, so a
+// missing device is the one warning below. Machines without ALSA skip this.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsaLibrary() {
+  static const bool done = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL uses it
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (!set) return false;
+    set(&ignoreAlsaError);
+    return true;
+  }();
+  (void)done;
 }
+}  // namespace
 
 float SdlAudio::clampVolume(float v) {
   if (!(v > 0)) return 0;  // NaN and negatives are silence
@@ -28,6 +49,7 @@ SdlAudio::SdlAudio(Log& log, Journal& journal, std::filesystem::path soundsDir, 
 void SdlAudio::openDevice() {
   if (tried_) return;
   tried_ = true;
+  quietAlsaLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.warn("Audio", std::string("no audio device (") + SDL_GetError() + "): sound is off");
     return;

@@ -2,9 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
-#include <iostream>
-
 #include "server/room/room_directory.h"
+#include "server/server_log.h"
 
 namespace zv::server::room {
 
@@ -30,8 +29,8 @@ void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
     try {
       call(*self->logic_, *self);
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: room " << self->id_ << ": game logic failed: " << e.what()
-                << "\n";
+      serverLog(ServerLogLevel::Error,
+                "room " + std::to_string(self->id_) + ": game logic failed: " + e.what());
     }
   });
 }
@@ -78,16 +77,17 @@ void Room::sendTo(const std::string& user, const std::string& message, const std
 Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<void()> fn) {
   TimerId id = nextTimer_++;
   auto timer = std::make_unique<asio::steady_timer>(strand_, delay);
-  timer->async_wait([self = shared_from_this(), id,
-                     fn = std::move(fn)](boost::system::error_code ec) {
-    if (ec || self->closed_) return;
-    if (self->timers_.erase(id) == 0) return;  // cancelled meanwhile
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: room " << self->id_ << ": timer failed: " << e.what() << "\n";
-    }
-  });
+  timer->async_wait(
+      [self = shared_from_this(), id, fn = std::move(fn)](boost::system::error_code ec) {
+        if (ec || self->closed_) return;
+        if (self->timers_.erase(id) == 0) return;  // cancelled meanwhile
+        try {
+          fn();
+        } catch (const std::exception& e) {
+          serverLog(ServerLogLevel::Error,
+                    "room " + std::to_string(self->id_) + ": timer failed: " + e.what());
+        }
+      });
   timers_[id] = std::move(timer);
   return id;
 }

@@ -8,10 +8,9 @@
 #include <boost/asio/strand.hpp>
 
 #include <algorithm>
-#include <iostream>
-
 #include "server/credentials.h"
 #include "server/room/room_connection.h"
+#include "server/server_log.h"
 #include "server/store.h"
 
 namespace zv::server::room {
@@ -28,7 +27,7 @@ Authenticator tokenAuthenticator(Store& store) {
       bool theirs = user == std::to_string(a->id) || (!a->username.empty() && user == a->username);
       return theirs ? Result::Success : Result::AuthError;
     } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: session check failed: " << e.what() << "\n";
+      serverLog(ServerLogLevel::Error, std::string("session check failed: ") + e.what());
       return Result::ConnectionError;
     }
   };
@@ -49,11 +48,11 @@ RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
 }
 
-void RoomHub::log(const std::string& line) {
+void RoomHub::log(const std::string& line, ServerLogLevel level) {
   if (options_.log)
     options_.log(options_.name + ": " + line);
   else
-    std::cerr << "zenvora-server: " << options_.name << ": " << line << "\n";
+    serverLog(level, options_.name + ": " + line);
 }
 
 std::shared_ptr<Session> RoomHub::find(std::int64_t id) {
@@ -151,12 +150,14 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
                         const ClientFrame& f) {
   const std::string& op = f.opName;
   if (!f.invalid.empty()) {
-    log("refused " + op + " of " + s->user() + ": " + f.invalid);
+    log("refused " + op + " of " + s->user() + ": " + f.invalid, ServerLogLevel::Debug);
     return send(s, failure(op, Result::BadRequest, f.invalid));
   }
   auto answer = [&](const RoomDirectory::Outcome& out) {
     if (out.result != Result::Success) {
-      log("refused " + op + " of " + s->user() + ": " + out.reason);
+      // A refused join or subscribe is ordinary matchmaking (no table
+      // matches yet, a table just filled).
+      log("refused " + op + " of " + s->user() + ": " + out.reason, ServerLogLevel::Debug);
       return send(s, failure(op, out.result, out.reason));
     }
     Json j = reply(op, Result::Success);
@@ -288,7 +289,7 @@ void RoomHub::writeRoomsFile() {
     bool ok = fd >= 0 && ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
     if (fd >= 0) ::close(fd);
     if (ok) ok = ::rename(tmp.c_str(), options_.roomsFile.c_str()) == 0;
-    if (!ok) log("cannot write " + options_.roomsFile.string());
+    if (!ok) log("cannot write " + options_.roomsFile.string(), ServerLogLevel::Warn);
     bool again = false;
     {
       std::lock_guard lock(fileMu_);

@@ -17,6 +17,7 @@
 #include "server/room/room_directory.h"
 #include "server/room/room_server.h"
 #include "server/room/room_wire.h"
+#include "server/server_log.h"
 
 namespace zv::server::room {
 
@@ -30,7 +31,8 @@ class RoomHub {
   const RoomServerOptions& options() const { return options_; }
   ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
   RoomDirectory& directory() { return directory_; }
-  void log(const std::string& line);
+  // One line of this server's log (RoomServerOptions::log, else serverLog).
+  void log(const std::string& line, ServerLogLevel level = ServerLogLevel::Info);
 
   // The first frame of a connection (connect or recover).
   void opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f);

@@ -63,7 +63,8 @@ struct RoomServer::Impl {
       if (hub->registry().admit(c, [](std::shared_ptr<RoomConnection>) {}))
         asio::post(c->executor(), [c] { c->start(); });
       else
-        hub->log("refused a connection from " + c->peer() + ": too many connections");
+        hub->log("refused a connection from " + c->peer() + ": too many connections",
+                 ServerLogLevel::Warn);
       accept();
     });
   }

@@ -138,6 +138,29 @@ TEST_F(OnlineMatchTest, RoomInfoFillsTheSeatsThatHaveEachColour) {
   EXPECT_EQ(seat(1).color, 4);
 }
 
+TEST_F(OnlineMatchTest, APublicTableThatWaitsShowsHowManyOfItsSeatsAreTaken) {
+  seatAtNewTable();
+  EXPECT_FALSE(shown("LoadingText")) << "no seat is known yet";
+  recv(
+      R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","DISPLAY_NAME":"asha","PLAYER_ID":"17"}]})");
+  ASSERT_TRUE(shown("LoadingText")) << "shown while the colour is still to be chosen";
+  EXPECT_EQ(node("LoadingText").textValue(), "Waiting for players: 1 of 2 seated");
+  ASSERT_FALSE(engine().click(node("GREEN")));
+  host->frames(1);
+  ASSERT_TRUE(shown("LoadingText"));
+  EXPECT_EQ(node("LoadingText").textValue(), "Waiting for players: 1 of 2 seated");
+  // A second player sits down: the count follows the server's seats.
+  recv(R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"2","DISPLAY_NAME":"asha","PLAYER_ID":"17"},)"
+       R"({"COLOR":"-1","DISPLAY_NAME":"Bot 1","PLAYER_ID":"40"}]})");
+  EXPECT_EQ(node("LoadingText").textValue(), "Waiting for players: 2 of 2 seated");
+  recv(R"({"TAG":"START_DEAL"})");
+  EXPECT_FALSE(shown("LoadingText"));
+  EXPECT_TRUE(errors().empty());
+  // Before the server names anyone, and a room over its seats.
+  EXPECT_EQ(LudoController::waitingText(0, 4), "Waiting for players...");
+  EXPECT_EQ(LudoController::waitingText(3, 2), "Waiting for players: 3 of 3 seated");
+}
+
 TEST_F(OnlineMatchTest, AnEntryWithoutAColourOrWithAnUnsafeAvatarFillsNothingUnsafe) {
   seatAtNewTable();
   ColorSelection::colorAssign(RED);

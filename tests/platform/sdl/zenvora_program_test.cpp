@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "xvfb_display.h"
@@ -86,6 +87,31 @@ TEST(ZenvoraProgramTest, AScriptedRoomTakesTheScriptsRoomCommandsInsteadOfTheRoo
       << slurp(dir.path() / "out");
 }
 
+// A person's terminal: where the data and the servers' log are, and at most
+// one line about a missing sound device (ALSA's own lines silenced).
+TEST(ZenvoraProgramTest, OnItsOwnServersTheTerminalSaysWhereTheDataAndTheLogAreAndNoMore) {
+  ZV_NEED_DISPLAY();
+  TempDir dir;
+  dir.write("script", "advance 1.5\nscene\n");
+  const auto data = dir.path() / "data";
+  ASSERT_EQ(runZenvora(dir, "env -u ZENVORA_TABLE_BOTS SDL_AUDIODRIVER=alsa",
+                       "--software --size 360x640 --data '" + data.string() + "' --script '" +
+                           (dir.path() / "script").string() + "'"),
+            0)
+      << slurp(dir.path() / "err");
+  std::istringstream err(slurp(dir.path() / "err"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(err, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 3u) << slurp(dir.path() / "err");
+  EXPECT_EQ(lines[0], "zenvora: starting on its own servers (3 table bots)");
+  EXPECT_EQ(lines[1], "zenvora: data folder " + data.string());
+  EXPECT_EQ(lines[2], "zenvora: server log " + (data / "server.log").string());
+  for (std::size_t i = 3; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind("[warn] Audio: no audio device", 0), 0u) << lines[i];
+  EXPECT_LE(lines.size(), 4u) << slurp(dir.path() / "err");
+  EXPECT_NE(slurp(data / "server.log").find("info ludo rooms: listening on"), std::string::npos);
+}
+
 TEST(ZenvoraProgramTest, WithoutADisplayItExitsWithStatusOneAndSaysWhatToDo) {
   TempDir dir;
   const int status = runZenvora(dir, "DISPLAY=:31999 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
@@ -125,7 +151,9 @@ TEST(ZenvoraProgramTest, ADisplayThatGoesAwayClosesTheWindowAndEndsTheProgramCle
   EXPECT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   EXPECT_NE(err.find("the display went away"), std::string::npos) << err;
-  EXPECT_NE(err.find("rooms: stopped"), std::string::npos) << "the servers were stopped: " << err;
+  const std::string serverLog = slurp(dir.path() / "data" / "server.log");
+  EXPECT_NE(serverLog.find("rooms: stopped"), std::string::npos)
+      << "the servers were stopped: " << serverLog;
   EXPECT_EQ(out.find("scene"), std::string::npos) << "the script stopped with the window: " << out;
 }
 

@@ -1,0 +1,115 @@
+// The servers' log: standard error by default; a capped file for the servers
+// a client starts, with only warnings and errors left on the terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "server/credentials.h"
+#include "server/local_servers.h"
+#include "server/server_log.h"
+#include "support/temp_dir.h"
+
+namespace zv::server {
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(ServerLog, WithoutAFileEveryLevelGoesToStandardErrorAsBefore) {
+  ::testing::internal::CaptureStderr();
+  serverLog(ServerLogLevel::Debug, "ludo rooms: refused joinRoomWithProperties of 3: no room");
+  serverLog(ServerLogLevel::Error, "request failed: disk full");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zenvora-server: ludo rooms: refused joinRoomWithProperties of 3: no room\n"
+            "zenvora-server: request failed: disk full\n");
+}
+
+TEST(ServerLog, AFileTakesEveryLineAndTheTerminalOnlyWarningsAndErrors) {
+  zv::test::TempDir dir;
+  const auto file = dir.path() / "server.log";
+  ::testing::internal::CaptureStderr();
+  {
+    ScopedServerLogFile log(file);
+    serverLog(ServerLogLevel::Debug, "refused joinRoomWithProperties of 3");
+    serverLog(ServerLogLevel::Info, "room 1: 3 joined");
+    serverLog(ServerLogLevel::Warn, "cannot write rooms.json");
+    serverLog(ServerLogLevel::Error, "request failed: disk full");
+  }
+  serverLog(ServerLogLevel::Info, "after the file");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zenvora-server: cannot write rooms.json\n"
+            "zenvora-server: request failed: disk full\n"
+            "zenvora-server: after the file\n");
+  std::istringstream in(slurp(file));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u) << slurp(file);
+  // "2027-01-02T23:40:01Z debug refused ..."
+  EXPECT_TRUE(lines[0].size() > 21 && lines[0][10] == 'T' && lines[0][19] == 'Z') << lines[0];
+  EXPECT_EQ(lines[0].substr(21), "debug refused joinRoomWithProperties of 3");
+  EXPECT_EQ(lines[1].substr(21), "info room 1: 3 joined");
+  EXPECT_EQ(lines[3].substr(21), "error request failed: disk full");
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(ServerLog, TheFileNeverOutgrowsItsCapAndKeepsTheNewestLines) {
+  zv::test::TempDir dir;
+  const auto file = dir.path() / "server.log";
+  constexpr std::uintmax_t kCap = 4096;
+  {
+    ServerLogFile log(file, kCap);
+    for (int i = 0; i < 2000; ++i)
+      log.write(ServerLogLevel::Info, "line " + std::to_string(i) + std::string(40, '.'));
+    log.write(ServerLogLevel::Info, std::string(10000, 'x'));  // longer than the cap alone
+    log.write(ServerLogLevel::Info, "the last line");
+    EXPECT_EQ(log.previousPath(), dir.path() / "server.log.1");
+  }
+  const auto older = dir.path() / "server.log.1";
+  ASSERT_TRUE(std::filesystem::exists(older));
+  EXPECT_LE(std::filesystem::file_size(file), kCap);
+  EXPECT_LE(std::filesystem::file_size(older), kCap);
+  EXPECT_NE(slurp(file).find("the last line\n"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+      << "one file and one older file, however much is written";
+  // Opened again, the file goes on from its size.
+  ServerLogFile again(file, kCap);
+  again.write(ServerLogLevel::Info, "reopened");
+  EXPECT_LE(std::filesystem::file_size(file), kCap);
+}
+
+TEST(ServerLog, ServersStartedForAPersonLogTheBotsRefusedJoinsToTheFileOnly) {
+  zv::test::TempDir dir;
+  const auto file = dir.path() / LocalServers::kLogFileName;
+  ::testing::internal::CaptureStderr();
+  std::string text;
+  {
+    auto o = LocalServers::embedded(1, file);
+    o.hashCost = kTestHashCost;
+    o.tableBotsAfterSeconds = 0.05;  // the bot asks for a waiting table at once, and again
+    LocalServers servers(dir.path() / "server", o);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      text = slurp(file);
+      if (text.find("debug ludo rooms: refused joinRoomWithProperties") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(text.find("info ludo rooms: listening on 127.0.0.1:"), std::string::npos) << text;
+  EXPECT_NE(text.find("debug ludo rooms: refused joinRoomWithProperties"), std::string::npos)
+      << text;
+  EXPECT_NE(slurp(file).find("info ludo rooms: stopped"), std::string::npos)
+      << "the servers' last lines reach the file";
+  EXPECT_EQ(terminal, "");
+}
+
+}  // namespace
+}  // namespace zv::server
