@@ -144,9 +144,11 @@ class Engine {
   // and the panel's main button is pressed, if it has one.
   Error submit();
   // The fields of input's panel in reading order (top to bottom, then left
-  // to right), and its main button or null. A panel is the nearest ancestor
-  // holding a main button (layout: "button": {"main": true}), else the whole
-  // scene; its fields are the shown text inputs a touch can reach.
+  // to right), and its main button or null. A main button (layout:
+  // "button": {"main": true}) serves its nearest ancestor that holds a text
+  // input; a field's panel is the innermost one served that holds it, else
+  // the whole scene. Its fields are the shown text inputs of that panel and
+  // no inner one, that a touch can reach (none under a popup).
   std::vector<Node*> panelFields(Node& input);
   Node* panelMainButton(Node& input);
   // The window's editor registers here for the life of the editor.
@@ -171,9 +173,9 @@ class Engine {
  private:
   void applyPendingScene();
   void leaveStep();
-  Node* panelOf(Node& input);
-  void handOver();  // ends the focused input's edit, keeping the keyboard
-  void dropFocus();  // loses the focus without handing text over
+  Node* panelOf(Node& input, Node** main = nullptr);
+  void handOver();    // ends the focused input's edit, keeping the keyboard
+  void dropFocus();   // loses the focus without handing text over
   void checkFocus();  // drops a focus whose input is hidden or gone
 
   EngineServices s_;

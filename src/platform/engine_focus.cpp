@@ -9,26 +9,30 @@ namespace zv {
 
 namespace {
 
-bool holdsMainButton(const Node& n) {
-  if (n.destroyed() || !n.activeInHierarchy()) return false;
-  if (n.button && n.button->main) return true;
+bool shown(const Node& n) {
+  return !n.destroyed() && n.activeInHierarchy();
+}
+
+bool holdsInput(const Node& n) {
+  if (!shown(n)) return false;
+  if (n.input) return true;
   for (const auto& c : n.children())
-    if (holdsMainButton(*c)) return true;
+    if (holdsInput(*c)) return true;
   return false;
 }
 
-Node* firstMainButton(Node& n) {
-  if (n.destroyed() || !n.activeInHierarchy()) return nullptr;
-  if (n.button && n.button->main) return &n;
-  for (const auto& c : n.children())
-    if (Node* b = firstMainButton(*c)) return b;
-  return nullptr;
+void collect(Node& n, std::vector<Node*>& mains, std::vector<Node*>& inputs) {
+  if (!shown(n)) return;
+  if (n.button && n.button->main) mains.push_back(&n);
+  if (n.input) inputs.push_back(&n);
+  for (const auto& c : n.children()) collect(*c, mains, inputs);
 }
 
-void shownInputs(Node& n, std::vector<Node*>& out) {
-  if (n.destroyed() || !n.activeInHierarchy()) return;
-  if (n.input) out.push_back(&n);
-  for (const auto& c : n.children()) shownInputs(*c, out);
+// The panel a main button serves: its nearest ancestor holding a text input.
+Node* servedBy(Node& button) {
+  for (Node* n = button.parent(); n; n = n->parent())
+    if (holdsInput(*n)) return n;
+  return nullptr;
 }
 
 struct Placed {
@@ -46,8 +50,7 @@ Node* Engine::focusedInput() {
 
 Error Engine::focus(Node& input) {
   if (!input.input) return Error::because("\"" + input.path() + "\" is not a text input");
-  if (!input.activeInHierarchy())
-    return Error::because("\"" + input.path() + "\" is not active");
+  if (!input.activeInHierarchy()) return Error::because("\"" + input.path() + "\" is not active");
   if (focusedInput() == &input) return {};
   const bool shown = !focus_.empty();
   // The step keeps input alive while the edit before it hands its text over.
@@ -91,25 +94,40 @@ void Engine::checkFocus() {
   if (!focus_.empty() && !focusedInput()) dropFocus();
 }
 
-Node* Engine::panelOf(Node& input) {
-  for (Node* n = input.parent(); n; n = n->parent())
-    if (holdsMainButton(*n)) return n;
-  return scene_ ? &scene_->root() : nullptr;
+// A field belongs to the innermost panel served by a main button that holds
+// it, so a popup's field never reaches the button of the form behind it.
+Node* Engine::panelOf(Node& input, Node** main) {
+  if (main) *main = nullptr;
+  if (!scene_) return nullptr;
+  std::vector<Node*> mains, inputs;
+  collect(scene_->root(), mains, inputs);
+  Node* best = &scene_->root();
+  for (Node* m : mains) {
+    Node* p = servedBy(*m);
+    if (p && input.isDescendantOf(*p) && (best == &scene_->root() || p->isDescendantOf(*best))) {
+      best = p;
+      if (main) *main = m;
+    }
+  }
+  return best;
 }
 
 Node* Engine::panelMainButton(Node& input) {
-  Node* panel = panelOf(input);
-  return panel && panel != &scene_->root() ? firstMainButton(*panel) : nullptr;
+  Node* main = nullptr;
+  panelOf(input, &main);
+  return main;
 }
 
 std::vector<Node*> Engine::panelFields(Node& input) {
-  std::vector<Node*> all;
-  if (Node* panel = panelOf(input)) shownInputs(*panel, all);
+  std::vector<Node*> all, mains;
+  Node* panel = panelOf(input);
+  if (panel) collect(*panel, mains, all);
   std::vector<Placed> placed;
   for (Node* n : all) {
     const Vec3 at = n->toWorld({0, 0, 0});
-    // A field under a popup is not one a person can reach.
-    if (n != &input && hitTest({at.x, at.y}) != n) continue;
+    // A field of an inner panel is that panel's; one under a popup is not
+    // one a person can reach.
+    if (n != &input && (panelOf(*n) != panel || hitTest({at.x, at.y}) != n)) continue;
     placed.push_back({n, at.x, at.y, std::fabs(n->size().y * n->worldScale().y)});
   }
   // Rows from the top (y up), then left to right within a row; fields whose
