@@ -75,7 +75,11 @@ void PointerInput::up(Vec2 p, double now) {
   }
   // The engine moves the focus to a touched field (ending another's edit),
   // and ends the edit before anything else the touch reaches.
+  // What the touch sets off may take t away: after it, t is only compared.
+  const bool field = t->input.has_value();
+  const bool hadFocus = field && engine_.focusedInput() == t;
   if (auto err = engine_.touch(p)) engine_.log().debug("Input", err.message());
+  if (field && fieldTouched_ && engine_.focusedInput() == t) fieldTouched_(*t, p, hadFocus);
 }
 
 void PointerInput::cancel() {

@@ -6,6 +6,8 @@
 // release elsewhere ends any typing first. Every touch reaches the screens through
 // the engine's one input path (hit testing from the front-most node). While
 // the device overlay shows a panel, the panel takes the pointer.
+#include <functional>
+
 #include "platform/engine.h"
 #include "platform/sdl/device_overlay.h"
 
@@ -21,6 +23,10 @@ class PointerInput {
   void up(Vec2 point, double now);
   // Forgets a press without acting on it (the window lost focus).
   void cancel();
+  // Called after a touch on a text input that now has the focus, with the
+  // point and whether it had the focus before (to place the caret there).
+  using FieldTouched = std::function<void(Node& field, Vec2 point, bool hadFocus)>;
+  void onFieldTouched(FieldTouched fn) { fieldTouched_ = std::move(fn); }
 
   // The button to draw pressed, if any.
   const Node* pressed() const { return over_ && target_ && target_->button ? target_ : nullptr; }
@@ -32,6 +38,7 @@ class PointerInput {
 
   Engine& engine_;
   DeviceOverlay& overlay_;
+  FieldTouched fieldTouched_;
   Node* target_ = nullptr;  // what the press went down on; checked before use
   Scene* scene_ = nullptr;
   bool over_ = false, dragging_ = false, held_ = false;

@@ -1,5 +1,6 @@
 #include "platform/sdl/text_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -106,6 +107,12 @@ void TextEditor::home(double now) {
 }
 void TextEditor::end(double now) {
   caret_ = codePoints();
+  touched(now);
+}
+
+void TextEditor::setCaret(int codePoint, double now) {
+  if (!node_) return;
+  caret_ = std::clamp(codePoint, 0, codePoints());
   touched(now);
 }
 

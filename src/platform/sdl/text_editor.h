@@ -3,12 +3,11 @@
 //
 // The engine decides which input has the focus (a touch, Tab, Enter) and
 // tells the editor: editing begins with the input's text and the caret at
-// the end. Typed text (SDL text input, so keyboard layouts and input methods
-// work) goes in at the caret; Backspace, Delete, Left, Right, Home and End
-// edit and move; Ctrl+V pastes the first line of the clipboard. When the
-// focus leaves, the engine takes the text and hands it to the input
-// (Engine::type, which runs its end-of-edit bindings). The editor registers
-// with the engine for its lifetime.
+// the end (the window then puts it where a touch was). Typed text (SDL text input, so keyboard
+// layouts and input methods work) goes in at the caret; Backspace, Delete, Left, Right, Home and
+// End edit and move; Ctrl+V pastes the first line of the clipboard. When the focus leaves, the
+// engine takes the text and hands it to the input (Engine::type, which runs its end-of-edit
+// bindings). The editor registers with the engine for its lifetime.
 #include <functional>
 #include <string>
 
@@ -37,6 +36,7 @@ class TextEditor : public TextEditing {
   void right(double now);
   void home(double now);
   void end(double now);
+  void setCaret(int codePoint, double now);  // clamped to the text
 
   // The input being edited; compare only, it may be gone (the engine's
   // focusedInput() is the checked one).

@@ -83,6 +83,17 @@ WindowHost::WindowHost(WindowHostOptions options, Registry& registry) : opts_(st
       *engine_, [this](const std::string& t, float size) { return text_->lineWidth(t, size); });
   editor_ = std::make_unique<TextEditor>(*engine_, [this] { return now(); });
   pointer_ = std::make_unique<PointerInput>(*engine_, *overlay_);
+  // The caret goes where the field was touched, in the line as it was drawn.
+  pointer_->onFieldTouched([this](Node& field, Vec2 point, bool hadFocus) {
+    RenderState drawn;
+    if (hadFocus) {
+      drawn.editing = &field;
+      drawn.editText = editor_->text();
+      drawn.caret = editor_->caret();
+    }
+    const CanvasView& view = window_->view();
+    editor_->setCaret(renderer_->inputCaretAt(field, view, drawn, view.toPixels(point)), now());
+  });
   lastFrame_ = now();
 }
 

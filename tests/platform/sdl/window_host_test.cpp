@@ -223,13 +223,17 @@ TEST_F(WindowHostTest, ClickingEachFieldInTurnTypesIntoItAndTheMainButtonSeesEve
   clickAt(kPass);
   typeText("pw");
   EXPECT_TRUE(Probe::edits.empty());
-  // Back to a field with text: the caret is at its end.
+  // Back to a field with text: the caret goes where the click was, here
+  // past the end, then before the first letter.
   clickAt(kName);
   EXPECT_EQ(host->editor().caret(), 4);
   typeText("!");
+  clickAt({-240, 250});
+  EXPECT_EQ(host->editor().caret(), 0);
+  typeText(">");
   EXPECT_TRUE(host->device().keyboardShown());
   clickAt(kSend);
-  EXPECT_EQ(Probe::edits, std::vector<std::string>{"Asha!|98765|pw"});
+  EXPECT_EQ(Probe::edits, std::vector<std::string>{">Asha!|98765|pw"});
   EXPECT_EQ(host->engine().focusedInput(), nullptr);
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
