@@ -50,7 +50,8 @@ Node* Engine::focusedInput() {
 
 Error Engine::focus(Node& input) {
   if (!input.input) return Error::because("\"" + input.path() + "\" is not a text input");
-  if (!input.activeInHierarchy()) return Error::because("\"" + input.path() + "\" is not active");
+  if (input.destroyed() || !input.activeInHierarchy())
+    return Error::because("\"" + input.path() + "\" is not active");
   if (focusedInput() == &input) return {};
   const bool shown = !focus_.empty();
   // The step keeps input alive while the edit before it hands its text over.

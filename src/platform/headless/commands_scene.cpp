@@ -116,8 +116,7 @@ void CommandRunner::addSceneCommands() {
     return OJ{{"focus", f ? f->path() : std::string()}};
   };
   add("key",
-      "key back|tab|shift-tab|enter  the back key; or, in the focused text input: the next or "
-      "previous field, or Enter (the next field, or the panel's main button from the last): "
+      "key KEY                    back; or tab, shift-tab, enter in the focused text input: "
       "{\"focus\":NODE}",
       [&e, focused](const Call& c) -> std::optional<OJ> {
         const std::string k = c.words.size() == 1 ? c.words[0] : "";
