@@ -13,6 +13,7 @@ struct Form : Component {
   ZV_COMPONENT(Form)
  public:
   static inline std::vector<std::string> seen;
+  static inline std::string takeAway;  // a child Name's end of edit destroys
   std::string texts() {
     std::string out;
     for (const char* f : {"Name", "Mobile", "Pass"})
@@ -46,11 +47,13 @@ class Focus : public EngineFixture {
     registry.operation<Form>("send",
                              [](Form& f, const OpArgs&) { Form::seen.push_back(f.texts()); });
     registry.operation<Form>("other", [](Form&, const OpArgs&) { Form::seen.push_back("other"); });
-    registry.operation<Form>("edited", [](Form&, const OpArgs& a) {
+    registry.operation<Form>("edited", [](Form& f, const OpArgs& a) {
       Form::seen.push_back("edited " + (a.empty() ? "" : a.front()));
+      if (!Form::takeAway.empty()) f.node().find(Form::takeAway)->destroy();
     });
     EngineFixture::SetUp();
     Form::seen.clear();
+    Form::takeAway.clear();
     // Pass comes first in the tree but last in reading order; Name and
     // Mobile share a row. Cover (hidden) is a popup over Pass; Search is a
     // field outside the form.
@@ -156,6 +159,28 @@ TEST_F(Focus, MovingTheFocusHandsTheTypedTextOverBeforeTheNextFieldOrButton) {
   EXPECT_EQ(field("Mobile").input->text, "12345");
   EXPECT_EQ(engine().focusedInput(), nullptr);
   EXPECT_EQ(keys.editing, nullptr);
+  engine().setTextEditing(nullptr);
+}
+
+TEST_F(Focus, WhatTheEndOfAnEditTakesAwayIsNeitherFocusedNorPressed) {
+  Keyboard keys;
+  engine().setTextEditing(&keys);
+  Form::takeAway = "Mobile";
+  ASSERT_FALSE(engine().touch({-150, 150}));
+  keys.text = "A";
+  EXPECT_TRUE(engine().touch({150, 160}));
+  EXPECT_EQ(field("Name").input->text, "A");
+  EXPECT_EQ(engine().focusedInput(), nullptr);
+  EXPECT_EQ(host->journal().take("device"),
+            (std::vector<std::string>{"keyboard on", "keyboard off"}));
+
+  Form::takeAway = "Send";
+  ASSERT_FALSE(engine().touch({-150, 150}));
+  keys.text = "B";
+  EXPECT_TRUE(engine().touch({0, -150}));
+  EXPECT_EQ(field("Name").input->text, "B");
+  EXPECT_EQ(Form::seen, (std::vector<std::string>{"edited name", "edited name"}));
+  EXPECT_EQ(scene().find("Canvas/Form/Send"), nullptr);
   engine().setTextEditing(nullptr);
 }
 
