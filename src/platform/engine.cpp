@@ -38,7 +38,7 @@ void Engine::applyPendingScene() {
     // The old scene goes first so its components leave the hubs before the new
     // scene's components join them.
     scene_.reset();
-    focus_.clear();
+    dropFocus();
     scene_ = std::move(pending_);
     opened_.push_back(scene_->name());
     log().info("Scene", "opened " + scene_->name());
@@ -92,6 +92,7 @@ void Engine::frame(double time, double dt) {
     scene_->frameStep(dt);
     leaveStep();
   }
+  checkFocus();
 }
 
 static OpArgs splitArgs(const std::string& s) {

@@ -5,6 +5,7 @@
 // [SECTION] Services   log, preferences, device, audio, HTTP, room service, random, journal
 // [SECTION] Scenes     open by name (deferred while a step runs), current scene
 // [SECTION] Input      click, tap, type, slide, back key, touch at a point (hit testing)
+// [SECTION] Focus      the text input typing goes to; Tab, Shift-Tab and Enter
 // [SECTION] Steps      what FramePacer calls; screens see the clock read-only
 // [SECTION] Operations buttons' bindings and the driver's `call`
 #include <cstdint>
@@ -32,6 +33,17 @@
 #include "platform/scene.h"
 
 namespace zv {
+
+// The window's editor of the focused text input: it holds the text being typed
+// until the edit ends. The headless host has none (scripts set text with type).
+class TextEditing {
+ public:
+  virtual ~TextEditing() = default;
+  // A text input got the focus: editing begins with its text.
+  virtual void startEditing(Node& input) = 0;
+  // The focus left it: the text typed, or nothing when no edit was going on.
+  virtual std::optional<std::string> stopEditing() = 0;
+};
 
 struct EngineServices {
   Log* log = nullptr;
@@ -100,9 +112,11 @@ class Engine {
   // here. Each runs as input handling: scenes it opens and nodes it destroys
   // take effect when it returns. Each fails, changing nothing, on a node that
   // is not active in the hierarchy or has no such widget.
+  // A click or a touch on anything but the focused input ends its editing
+  // first (keeping what was typed), so a button sees the finished text.
   Error click(Node& node);  // a button, if interactable
   Error tap(Node& node);    // a touch on a non-button object such as a token
-  Error type(Node& node, const std::string& text);  // ends editing with text
+  Error type(Node& node, const std::string& text);  // sets text, runs its end-of-edit bindings
   Error slide(Node& node, float value);             // moves a slider
   void pressBack() { input_.pressBack(); }          // the device back key
   // A touch at a canvas point (design pixels, origin at the centre, y up):
@@ -110,8 +124,35 @@ class Engine {
   Error touch(Vec2 point);
   // The node a touch at point reaches, or null.
   Node* hitTest(Vec2 point);
-  // The text input last touched, while it is still shown; typing goes there.
+
+  // ---- [SECTION] Focus
+  // One text input at most has the focus: a touch on it gives it the focus
+  // (and shows the keyboard) from any state, ending the edit of another one.
+  // Ending an edit keeps what was typed: the editor's text goes through
+  // type(). An input that is hidden, goes away or leaves with its scene
+  // loses the focus silently (checked after every frame).
+  // The focused text input, while it is still shown; typing goes there.
   Node* focusedInput();
+  // Gives input the focus (a touch on it does this).
+  Error focus(Node& input);
+  // Ends the edit of the focused input, keeping its text; the keyboard hides.
+  void endEditing();
+  // Tab (Shift-Tab): the next (previous) field of the focused input's panel
+  // in reading order, round from the last to the first.
+  Error focusNext(bool backwards = false);
+  // Enter: the next field of the panel; from its last field the edit ends
+  // and the panel's main button is pressed, if it has one.
+  Error submit();
+  // The fields of input's panel in reading order (top to bottom, then left
+  // to right), and its main button or null. A main button (layout:
+  // "button": {"main": true}) serves its nearest ancestor that holds a text
+  // input; a field's panel is the innermost one served that holds it, else
+  // the whole scene. Its fields are the shown text inputs of that panel and
+  // no inner one, that a touch can reach (none under a popup).
+  std::vector<Node*> panelFields(Node& input);
+  Node* panelMainButton(Node& input);
+  // The window's editor registers here for the life of the editor.
+  void setTextEditing(TextEditing* editing) { editing_ = editing; }
 
   // ---- [SECTION] Steps (FramePacer drives these)
   void setFixedDeltaTime(double seconds) { clock_.fixedDeltaTime = seconds; }
@@ -132,6 +173,10 @@ class Engine {
  private:
   void applyPendingScene();
   void leaveStep();
+  Node* panelOf(Node& input, Node** main = nullptr);
+  void handOver();    // ends the focused input's edit, keeping the keyboard
+  void dropFocus();   // loses the focus without handing text over
+  void checkFocus();  // drops a focus whose input is hidden or gone
 
   EngineServices s_;
   Registry& registry_;
@@ -144,6 +189,7 @@ class Engine {
   std::unique_ptr<Scene> pending_;
   std::vector<std::string> opened_;
   std::string focus_;  // path of the focused text input
+  TextEditing* editing_ = nullptr;
   int stepDepth_ = 0;
 };
 

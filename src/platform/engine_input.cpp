@@ -28,8 +28,7 @@ bool catchesTouch(const Node& n) {
 bool contains(const Node& n, Vec2 point) {
   const Vec3 local = n.toLocal({point.x, point.y, 0});
   const Vec2 sz = n.size();
-  return local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 &&
-         local.y <= sz.y / 2;
+  return local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 && local.y <= sz.y / 2;
 }
 
 // Front-most node under point: the last one drawn, children over their
@@ -47,6 +46,13 @@ Error Engine::click(Node& node) {
   if (!node.button->interactable)
     return Error::because("\"" + node.path() + "\" is not interactable");
   ++stepDepth_;
+  // The edit ends first, so the button sees the finished text; what the edit
+  // set off may have taken the button away.
+  endEditing();
+  if (node.destroyed() || !node.activeInHierarchy() || !node.button->interactable) {
+    leaveStep();
+    return Error::because("\"" + node.path() + "\" went away when the edit ended");
+  }
   // Copy first: a handler may destroy the node.
   auto bindings = node.button->bindings;
   try {
@@ -76,6 +82,8 @@ Error Engine::type(Node& node, const std::string& text) {
   if (!node.input) return Error::because("\"" + node.path() + "\" is not a text input");
   if (!node.activeInHierarchy()) return notActive(node);
   node.input->text = text;
+  // A script's text replaces what the editor of the focused input holds.
+  if (editing_ && focusedInput() == &node) editing_->startEditing(node);
   auto bindings = node.input->bindings;
   asInput([&] {
     node.input->onEndEdit.call(node.input->text);
@@ -111,14 +119,19 @@ Node* Engine::hitTest(Vec2 point) {
   return nullptr;
 }
 
-Node* Engine::focusedInput() {
-  if (focus_.empty() || !scene_) return nullptr;
-  Node* n = scene_->root().find(focus_);
-  return n && n->input && n->activeInHierarchy() ? n : nullptr;
-}
-
 Error Engine::touch(Vec2 point) {
   Node* n = hitTest(point);
+  if (n && n->input) return focus(*n);
+  if (!focus_.empty()) {
+    // A touch outside the focused input ends its edit first; the step keeps
+    // n alive meanwhile, and it must still be what the touch reaches.
+    ++stepDepth_;
+    endEditing();
+    const bool still = n && !n->destroyed() && hitTest(point) == n;
+    leaveStep();
+    if (!n) return Error::because("nothing that takes input is there");
+    if (!still) return Error::because("what was there went away when the edit ended");
+  }
   if (!n) return Error::because("nothing that takes input is there");
   if (n->button) return click(*n);
   if (n->slider) {
@@ -126,11 +139,6 @@ Error Engine::touch(Vec2 point) {
     const float w = n->size().x > 0 ? n->size().x : 1;
     const float k = std::clamp(local.x / w + 0.5f, 0.f, 1.f);
     return slide(*n, n->slider->minValue + k * (n->slider->maxValue - n->slider->minValue));
-  }
-  if (n->input) {
-    focus_ = n->path();  // by path: the node may go away before the next key
-    device().showKeyboard(true);
-    return {};
   }
   return tap(*n);
 }

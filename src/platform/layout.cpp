@@ -183,6 +183,7 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
     if (!w.is_object()) fail(c, path, "\"button\" must be an object");
     ButtonWidget& b = n.btn();
     optBool(c, path, w, "interactable", "\"interactable\"", b.interactable);
+    optBool(c, path, w, "main", "button \"main\"", b.main);
     auto more = readBindings(c, path, w, "onClick");
     b.bindings.insert(b.bindings.end(), more.begin(), more.end());
   }

@@ -64,6 +64,7 @@ class Listeners {
 
 struct ButtonWidget {
   bool interactable = true;
+  bool main = false;  // Enter in the last text input of its panel presses it
   Listeners<> onClick;
   std::vector<std::string> bindings;  // layout-bound operations, "Type.op [args]"
 };

@@ -111,11 +111,38 @@ void CommandRunner::addSceneCommands() {
         if (auto err = e.touch({x, y})) throw CommandError(err.message());
         return OJ{{"touched", hit ? hit->path() : std::string()}};
       });
-  add("key", "key back                   press the device back key",
-      [&e](const Call& c) -> std::optional<OJ> {
-        if (c.words.size() != 1 || c.words[0] != "back") throw CommandError("usage: key back");
-        e.pressBack();
-        return std::nullopt;
+  auto focused = [&e] {
+    Node* f = e.focusedInput();
+    return OJ{{"focus", f ? f->path() : std::string()}};
+  };
+  add("key",
+      "key KEY                    back; or tab, shift-tab, enter in the focused text input: "
+      "{\"focus\":NODE}",
+      [&e, focused](const Call& c) -> std::optional<OJ> {
+        const std::string k = c.words.size() == 1 ? c.words[0] : "";
+        Error err;
+        if (k == "back") {
+          // As on a phone, the back key first ends typing.
+          if (!e.focusedInput()) {
+            e.pressBack();
+            return std::nullopt;
+          }
+          e.endEditing();
+        } else if (k == "tab" || k == "shift-tab") {
+          err = e.focusNext(k == "shift-tab");
+        } else if (k == "enter") {
+          err = e.submit();
+        } else {
+          throw CommandError("usage: key back|tab|shift-tab|enter");
+        }
+        if (err) throw CommandError(err.message());
+        return focused();
+      });
+  add("focus", "focus [NODE]               give a text input the focus: {\"focus\":NODE}",
+      [this, &e, focused](const Call& c) -> std::optional<OJ> {
+        if (!c.line.empty())
+          if (auto err = e.focus(node(c.line))) throw CommandError(err.message());
+        return focused();
       });
   add("call", "call Type.operation [ARG...]  run a registered operation",
       [&e](const Call& c) -> std::optional<OJ> {

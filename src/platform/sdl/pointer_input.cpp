@@ -58,6 +58,7 @@ void PointerInput::move(Vec2 p) {
 }
 
 void PointerInput::up(Vec2 p, double now) {
+  (void)now;
   if (!held_) return;
   held_ = false;
   if (overlay_.pointerUp(p)) return;
@@ -65,27 +66,20 @@ void PointerInput::up(Vec2 p, double now) {
   const bool dragged = dragging_;
   target_ = nullptr;
   over_ = dragging_ = false;
-  if (dragged) return;
   Node* hit = engine_.hitTest(p);
-  if (t && hit == t && t->input) {
-    if (auto err = engine_.touch(p)) engine_.log().debug("Input", err.message());
-    if (engine_.focusedInput() == t) editor_.begin(*t, now);
+  // A drag, or a release away from where the press went down, touches
+  // nothing, but it is still a touch outside the field being typed into.
+  if (dragged || !t || hit != t) {
+    if (hit != engine_.focusedInput()) engine_.endEditing();
     return;
   }
-  if (!t || hit != t) {
-    if (editor_.editing() && hit != editor_.editing()) editor_.commit();
-    return;
-  }
-  // Anything else ends typing first, so a button sees the finished text;
-  // what the typing set off may have taken the button away.
-  if (editor_.editing() && hit != editor_.editing()) {
-    editor_.commit();
-    target_ = t;
-    t = liveTarget();
-    target_ = nullptr;
-    if (!t || engine_.hitTest(p) != t) return;
-  }
+  // The engine moves the focus to a touched field (ending another's edit),
+  // and ends the edit before anything else the touch reaches.
+  // What the touch sets off may take t away: after it, t is only compared.
+  const bool field = t->input.has_value();
+  const bool hadFocus = field && engine_.focusedInput() == t;
   if (auto err = engine_.touch(p)) engine_.log().debug("Input", err.message());
+  if (field && fieldTouched_ && engine_.focusedInput() == t) fieldTouched_(*t, p, hadFocus);
 }
 
 void PointerInput::cancel() {

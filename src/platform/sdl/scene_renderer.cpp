@@ -279,27 +279,51 @@ void SceneRenderer::drawSlider(const Node& n, const Frame& f, const RenderState&
             state);
 }
 
-void SceneRenderer::drawInput(const Node& n, const Frame& f, const RenderState& state) {
+struct SceneRenderer::InputLine {
+  std::string shown;  // masked when the input is
+  float size = 0;     // output pixels
+  Color color;
+  SDL_Rect clip{};
+  int caret = -1;  // while being edited
+};
+
+SceneRenderer::InputLine SceneRenderer::inputLine(const Node& n, const Frame& f,
+                                                  const RenderState& state) const {
   const InputWidget& in = *n.input;
   const bool editing = &n == state.editing;
   const std::string& raw = editing ? state.editText : in.text;
-  const float size = (n.text ? n.text->fontSize : n.size().y * 0.4f) * f.scale;
-  Color color = n.text ? n.text->color : Color{0.12f, 0.12f, 0.16f, 1};
-  SDL_Rect clip = f.bounds();
-  const int inset = std::max(2, int(clip.w * 0.04f));
-  clip.x += inset;
-  clip.w -= 2 * inset;
-  int caret = editing && state.caretOn ? state.caret : -1;
-  if (raw.empty()) {
+  InputLine l;
+  l.shown = in.masked ? masked(raw) : raw;
+  l.size = (n.text ? n.text->fontSize : n.size().y * 0.4f) * f.scale;
+  l.color = n.text ? n.text->color : Color{0.12f, 0.12f, 0.16f, 1};
+  l.clip = f.bounds();
+  const int inset = std::max(2, int(l.clip.w * 0.04f));
+  l.clip.x += inset;
+  l.clip.w -= 2 * inset;
+  l.caret = editing ? state.caret : -1;
+  return l;
+}
+
+void SceneRenderer::drawInput(const Node& n, const Frame& f, const RenderState& state) {
+  const InputLine l = inputLine(n, f, state);
+  if (l.shown.empty()) {
     // The placeholder, greyed; the caret sits at the start.
-    const Color hint{color.r, color.g, color.b, color.a * 0.45f};
-    if (!in.placeholder.empty()) text_.drawField(in.placeholder, size, hint, clip, -1, color);
-    if (caret >= 0) text_.drawField("", size, color, clip, 0, color);
+    const Color hint{l.color.r, l.color.g, l.color.b, l.color.a * 0.45f};
+    if (!n.input->placeholder.empty())
+      text_.drawField(n.input->placeholder, l.size, hint, l.clip, -1, l.color);
+    if (l.caret >= 0 && state.caretOn) text_.drawField("", l.size, l.color, l.clip, 0, l.color);
   } else {
-    text_.drawField(in.masked ? masked(raw) : raw, size, color, clip, caret, color);
+    text_.drawField(l.shown, l.size, l.color, l.clip, l.caret, l.color, state.caretOn);
   }
   ++stats_.labels;
   // The renderer's clip was the canvas; drawField restored it.
+}
+
+int SceneRenderer::inputCaretAt(const Node& n, const CanvasView& view, const RenderState& state,
+                                PixelPoint px) {
+  if (!n.input) return 0;
+  const InputLine l = inputLine(n, place(n, view, state, {}), state);
+  return text_.fieldCaretAt(l.shown, l.size, l.clip, l.caret, px.x);
 }
 
 void SceneRenderer::drawLabel(const Node& n, const Frame& f, float shade) {

@@ -61,6 +61,9 @@ class SceneRenderer {
   const RenderStats& stats() const { return stats_; }
   // Forgets what it remembers of nodes (the scene changed).
   void forgetNodes();
+  // The caret position (code points) that a touch at px puts in text input
+  // n, as state draws it (scrolled, when being edited).
+  int inputCaretAt(const Node& n, const CanvasView& view, const RenderState& state, PixelPoint px);
 
  private:
   struct Frame;   // one node's placement on the output
@@ -75,6 +78,8 @@ class SceneRenderer {
   void drawImage(const Node& n, const Frame& f, Color tint, const RenderState& state);
   void drawSlider(const Node& n, const Frame& f, const RenderState& state);
   void drawInput(const Node& n, const Frame& f, const RenderState& state);
+  struct InputLine;  // a text input's line: text, size, clip and caret
+  InputLine inputLine(const Node& n, const Frame& f, const RenderState& state) const;
   void drawLabel(const Node& n, const Frame& f, float shade);
   // Draws a picture by name for owner; part tells apart several on one node.
   void drawNamed(const Node& owner, int part, const std::string& picture, const Frame& f,

@@ -1,6 +1,8 @@
 #include "platform/sdl/text_editor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zv::sdl {
 
@@ -8,49 +10,29 @@ namespace {
 bool continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
-
-// Whether node is still part of scene's live tree.
-bool live(const Node* node, const Node& root) {
-  if (&root == node) return true;
-  for (const auto& c : root.children())
-    if (!c->destroyed() && live(node, *c)) return true;
-  return false;
-}
 }  // namespace
 
-void TextEditor::begin(Node& node, double now) {
-  if (node_ == &node) return;
-  if (node_) commit();
-  if (!node.input) return;
-  node_ = &node;
-  scene_ = &node.scene();
-  text_ = node.input->text;
+TextEditor::TextEditor(Engine& engine, std::function<double()> now)
+    : engine_(engine), now_(std::move(now)) {
+  engine_.setTextEditing(this);
+}
+
+TextEditor::~TextEditor() {
+  engine_.setTextEditing(nullptr);
+}
+
+void TextEditor::startEditing(Node& input) {
+  node_ = &input;
+  text_ = input.input ? input.input->text : std::string();
   caret_ = codePoints();
-  touched(now);
+  touched(now_ ? now_() : 0);
 }
 
-void TextEditor::commit() {
-  Node* n = node_;
-  std::string text = text_;
-  cancel();
-  if (n && n->activeInHierarchy()) {
-    if (auto err = engine_.type(*n, text)) engine_.log().warn("Input", err.message());
-  }
-}
-
-void TextEditor::cancel() {
-  if (node_) engine_.device().showKeyboard(false);
+std::optional<std::string> TextEditor::stopEditing() {
+  if (!node_) return std::nullopt;
   node_ = nullptr;
-  scene_ = nullptr;
-  text_.clear();
   caret_ = 0;
-}
-
-void TextEditor::check(Scene* scene) {
-  if (!node_) return;
-  if (scene != scene_ || !scene || !live(node_, scene->root()) || !node_->activeInHierarchy() ||
-      !node_->input)
-    cancel();
+  return std::exchange(text_, {});
 }
 
 int TextEditor::codePoints() const {
@@ -125,6 +107,12 @@ void TextEditor::home(double now) {
 }
 void TextEditor::end(double now) {
   caret_ = codePoints();
+  touched(now);
+}
+
+void TextEditor::setCaret(int codePoint, double now) {
+  if (!node_) return;
+  caret_ = std::clamp(codePoint, 0, codePoints());
   touched(now);
 }
 

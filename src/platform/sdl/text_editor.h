@@ -1,34 +1,33 @@
 #pragma once
 // TextEditor: typing into the focused text input.
 //
-// A touch on a text input focuses it (the engine's input path) and editing
-// begins with its current text and the caret at the end. Typed text (SDL
-// text input, so keyboard layouts and input methods work) goes in at the
-// caret; Backspace, Delete, Left, Right, Home and End edit and move; Ctrl+V
-// pastes the first line of the clipboard. Enter, a touch elsewhere or the
-// back key ends editing and hands the text to the engine (Engine::type, which
-// runs the input's end-of-edit bindings). An input that is hidden or goes
-// away while being edited ends the editing without handing anything over.
+// The engine decides which input has the focus (a touch, Tab, Enter) and
+// tells the editor: editing begins with the input's text and the caret at
+// the end (the window then puts it where a touch was). Typed text (SDL text input, so keyboard
+// layouts and input methods work) goes in at the caret; Backspace, Delete, Left, Right, Home and
+// End edit and move; Ctrl+V pastes the first line of the clipboard. When the focus leaves, the
+// engine takes the text and hands it to the input (Engine::type, which runs its end-of-edit
+// bindings). The editor registers with the engine for its lifetime.
+#include <functional>
 #include <string>
 
 #include "platform/engine.h"
 
 namespace zv::sdl {
 
-class TextEditor {
+class TextEditor : public TextEditing {
  public:
   static constexpr std::size_t kMaxCodePoints = 256;
 
-  explicit TextEditor(Engine& engine) : engine_(engine) {}
+  // now is the window's clock, for the caret's blinking.
+  TextEditor(Engine& engine, std::function<double()> now);
+  ~TextEditor() override;
+  TextEditor(const TextEditor&) = delete;
+  TextEditor& operator=(const TextEditor&) = delete;
 
-  // Starts editing node (a text input); ends editing of another one first.
-  void begin(Node& node, double now);
-  // Ends editing, handing the text to the engine.
-  void commit();
-  // Ends editing without handing the text over.
-  void cancel();
-  // Drops editing of a node that is gone or hidden; call once a frame.
-  void check(Scene* scene);
+  // TextEditing: called by the engine as the focus moves.
+  void startEditing(Node& input) override;
+  std::optional<std::string> stopEditing() override;
 
   void insert(const std::string& utf8, double now);
   void backspace(double now);
@@ -37,8 +36,11 @@ class TextEditor {
   void right(double now);
   void home(double now);
   void end(double now);
+  void setCaret(int codePoint, double now);  // clamped to the text
 
-  Node* editing() const { return node_; }
+  // The input being edited; compare only, it may be gone (the engine's
+  // focusedInput() is the checked one).
+  const Node* editing() const { return node_; }
   const std::string& text() const { return text_; }
   int caret() const { return caret_; }  // in code points
   bool caretVisible(double now) const;  // blinking, steady just after a key
@@ -49,8 +51,8 @@ class TextEditor {
   void touched(double now) { lastKey_ = now; }
 
   Engine& engine_;
-  Node* node_ = nullptr;
-  Scene* scene_ = nullptr;
+  std::function<double()> now_;
+  const Node* node_ = nullptr;
   std::string text_;
   int caret_ = 0;
   double lastKey_ = 0;

@@ -266,37 +266,50 @@ float TextRenderer::lineWidth(std::string_view utf8, float pixelSize) {
   return w * scale;
 }
 
-void TextRenderer::drawField(std::string_view utf8, float pixelSize, Color color,
-                             const SDL_Rect& clip, int caret, Color caretColor) {
-  if (!available() || clip.w <= 0 || clip.h <= 0) return;
-  float scale = 1;
-  GlyphAtlas* a = atlasFor(pixelSize, scale);
-  if (!a) return;
-  std::u32string text = decode(utf8);
-  for (char32_t& c : text)
+TextRenderer::FieldLine TextRenderer::fieldLine(std::string_view utf8, float pixelSize,
+                                                const SDL_Rect& clip, int caret) {
+  FieldLine l;
+  if (!available() || clip.w <= 0 || clip.h <= 0) return l;
+  l.atlas = atlasFor(pixelSize, l.scale);
+  if (!l.atlas) return l;
+  GlyphAtlas& a = *l.atlas;
+  l.text = decode(utf8);
+  for (char32_t& c : l.text)
     if (c == U'\n' || c == U'\t') c = U' ';
   // One line: the glyphs placed in order, spaces kept.
-  std::vector<float> pen(text.size() + 1, 0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    float x = pen[i];
-    if (i > 0) x += float(a->kerning(text[i - 1], text[i]));
-    pen[i] = x;
-    pen[i + 1] = x + float(a->glyph(text[i]).advance);
+  l.pen.assign(l.text.size() + 1, 0);
+  for (std::size_t i = 0; i < l.text.size(); ++i) {
+    float x = l.pen[i];
+    if (i > 0) x += float(a.kerning(l.text[i - 1], l.text[i]));
+    l.pen[i] = x;
+    l.pen[i + 1] = x + float(a.glyph(l.text[i]).advance);
   }
   const float pad = std::max(2.f, pixelSize * 0.15f);
-  const int at = std::clamp(caret, 0, int(text.size()));
+  const int at = std::clamp(caret, 0, int(l.text.size()));
   float scroll = 0;
-  if (caret >= 0) scroll = std::max(0.f, pen[std::size_t(at)] * scale - (float(clip.w) - 2 * pad));
-  const float height = float(a->height()) * scale;
-  const TextBox box{float(clip.x) + pad - scroll, float(clip.y) + float(clip.h) / 2, 0, 0, 0};
+  if (caret >= 0)
+    scroll = std::max(0.f, l.pen[std::size_t(at)] * l.scale - (float(clip.w) - 2 * pad));
+  l.left = float(clip.x) + pad - scroll;
+  return l;
+}
+
+void TextRenderer::drawField(std::string_view utf8, float pixelSize, Color color,
+                             const SDL_Rect& clip, int caret, Color caretColor, bool showCaret) {
+  const FieldLine l = fieldLine(utf8, pixelSize, clip, caret);
+  if (!l.atlas) return;
+  GlyphAtlas& a = *l.atlas;
+  const float height = float(a.height()) * l.scale;
+  const TextBox box{l.left, float(clip.y) + float(clip.h) / 2, 0, 0, 0};
   SDL_Rect before;
   const bool clipped = SDL_RenderIsClipEnabled(renderer_);
   SDL_RenderGetClipRect(renderer_, &before);
   SDL_RenderSetClipRect(renderer_, &clip);
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] != U' ') drawGlyph(*a, text[i], pen[i] * scale, -height / 2, scale, box, color);
-  if (caret >= 0) {
-    const float x = box.cx + pen[std::size_t(at)] * scale;
+  for (std::size_t i = 0; i < l.text.size(); ++i)
+    if (l.text[i] != U' ')
+      drawGlyph(a, l.text[i], l.pen[i] * l.scale, -height / 2, l.scale, box, color);
+  if (caret >= 0 && showCaret) {
+    const int at = std::clamp(caret, 0, int(l.text.size()));
+    const float x = box.cx + l.pen[std::size_t(at)] * l.scale;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, Uint8(caretColor.r * 255), Uint8(caretColor.g * 255),
                            Uint8(caretColor.b * 255), Uint8(caretColor.a * 255));
@@ -305,6 +318,18 @@ void TextRenderer::drawField(std::string_view utf8, float pixelSize, Color color
     SDL_RenderFillRectF(renderer_, &bar);
   }
   SDL_RenderSetClipRect(renderer_, clipped ? &before : nullptr);
+}
+
+int TextRenderer::fieldCaretAt(std::string_view utf8, float pixelSize, const SDL_Rect& clip,
+                               int caret, float x) {
+  const FieldLine l = fieldLine(utf8, pixelSize, clip, caret);
+  int best = 0;
+  float nearest = std::numeric_limits<float>::infinity();
+  for (std::size_t i = 0; i < l.pen.size(); ++i) {
+    const float d = std::fabs(l.left + l.pen[i] * l.scale - x);
+    if (d < nearest) nearest = d, best = int(i);
+  }
+  return best;
 }
 
 }  // namespace zv::sdl

@@ -64,9 +64,14 @@ class TextRenderer {
   float lineWidth(std::string_view utf8, float pixelSize);
   // One line for a text input: left aligned, vertically centred, clipped to
   // clip, scrolled so that the caret (a code point index, or -1 for none)
-  // stays inside; draws the caret as a bar when caret >= 0.
+  // stays inside; draws the caret as a bar when caret >= 0 and showCaret
+  // (off in its blink, the text keeps its place).
   void drawField(std::string_view utf8, float pixelSize, Color color, const SDL_Rect& clip,
-                 int caret, Color caretColor);
+                 int caret, Color caretColor, bool showCaret = true);
+  // The caret position (code points) nearest output x in a line that
+  // drawField lays out with the same arguments.
+  int fieldCaretAt(std::string_view utf8, float pixelSize, const SDL_Rect& clip, int caret,
+                   float x);
 
   // Starts a frame: atlases unused for a few seconds are let go.
   void beginFrame(std::int64_t frame);
@@ -91,6 +96,16 @@ class TextRenderer {
     std::int64_t lastUsed = 0;
   };
   GlyphAtlas* atlasFor(float pixelSize, float& scale);
+  // A text input's line as drawField places it: where each code point
+  // starts (pen, in atlas pixels) and the line's left edge on the output.
+  struct FieldLine {
+    GlyphAtlas* atlas = nullptr;
+    float scale = 1;
+    std::u32string text;
+    std::vector<float> pen;
+    float left = 0;
+  };
+  FieldLine fieldLine(std::string_view utf8, float pixelSize, const SDL_Rect& clip, int caret);
   // The size factor at which text fits the box (1 when it does as it is).
   float fitFactor(const std::u32string& text, const TextStyle& style, const TextBox& box);
   std::vector<Line> layout(GlyphAtlas& a, const std::u32string& text, float maxWidth);

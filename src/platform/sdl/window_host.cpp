@@ -81,8 +81,19 @@ WindowHost::WindowHost(WindowHostOptions options, Registry& registry) : opts_(st
   overlayRenderer_ = std::make_unique<SceneRenderer>(r, *pictures_, *sprites_, *text_);
   overlay_ = std::make_unique<DeviceOverlay>(
       *engine_, [this](const std::string& t, float size) { return text_->lineWidth(t, size); });
-  editor_ = std::make_unique<TextEditor>(*engine_);
-  pointer_ = std::make_unique<PointerInput>(*engine_, *overlay_, *editor_);
+  editor_ = std::make_unique<TextEditor>(*engine_, [this] { return now(); });
+  pointer_ = std::make_unique<PointerInput>(*engine_, *overlay_);
+  // The caret goes where the field was touched, in the line as it was drawn.
+  pointer_->onFieldTouched([this](Node& field, Vec2 point, bool hadFocus) {
+    RenderState drawn;
+    if (hadFocus) {
+      drawn.editing = &field;
+      drawn.editText = editor_->text();
+      drawn.caret = editor_->caret();
+    }
+    const CanvasView& view = window_->view();
+    editor_->setCaret(renderer_->inputCaretAt(field, view, drawn, view.toPixels(point)), now());
+  });
   lastFrame_ = now();
 }
 
@@ -152,7 +163,6 @@ void WindowHost::frame() {
   pacer_->stepElapsed(fixedStep_ > 0 ? fixedStep_ : t - lastFrame_);
   lastFrame_ = t;
   presentDevice();
-  editor_->check(engine_->scene());
   device_->opener().reap();
   if (!minimised_ && !closed_) draw(true);
   ++frameCount_;
@@ -191,7 +201,7 @@ void WindowHost::draw(bool toWindow) {
   SDL_RenderClear(r);
   RenderState state;
   state.pressed = pointer_->pressed();
-  if (Node* n = editor_->editing()) {
+  if (Node* n = engine_->focusedInput(); n && n == editor_->editing()) {
     state.editing = n;
     state.editText = editor_->text();
     state.caret = editor_->caret();
@@ -332,19 +342,23 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& k) {
   if (back) {
     // The back key closes what is on top first, as on a phone.
     if (overlay_->back()) return;
-    if (editor_->editing()) {
-      editor_->commit();
+    if (engine_->focusedInput()) {
+      engine_->endEditing();
       return;
     }
     engine_->pressBack();
     return;
   }
-  if (!editor_->editing()) return;
+  if (!engine_->focusedInput()) return;
   const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      editor_->commit();
+      if (auto err = engine_->submit()) log_.debug("Input", err.message());
+      break;
+    case SDLK_TAB:
+      if (auto err = engine_->focusNext((k.keysym.mod & KMOD_SHIFT) != 0))
+        log_.debug("Input", err.message());
       break;
     case SDLK_BACKSPACE:
       editor_->backspace(t);

@@ -25,14 +25,17 @@ class TextEditorTest : public EngineFixture {
     layout("T", R"({"nodes": [{"name": "Canvas", "components": [{"type": "Sink"}], "children": [
       {"name": "Name", "size": [300, 60], "input": {"text": "Bo", "onEndEdit": ["Sink.got"]}}]}]})");
     ASSERT_FALSE(engine().openScene("T"));
-    edit = std::make_unique<sdl::TextEditor>(engine());
+    edit = std::make_unique<sdl::TextEditor>(engine(), [this] { return clock; });
   }
+  void TearDown() override { edit.reset(); }
   Node& field() { return node("Canvas/Name"); }
+  void begin() { ASSERT_FALSE(engine().focus(field())); }
+  double clock = 0;
   std::unique_ptr<sdl::TextEditor> edit;
 };
 
 TEST_F(TextEditorTest, TypingEditsAtTheCaretByCodePoint) {
-  edit->begin(field(), 0);
+  begin();
   EXPECT_EQ(edit->text(), "Bo");
   EXPECT_EQ(edit->caret(), 2);
   edit->insert("é", 0);
@@ -52,7 +55,7 @@ TEST_F(TextEditorTest, TypingEditsAtTheCaretByCodePoint) {
 }
 
 TEST_F(TextEditorTest, TextStopsAtTheLengthCeilingOnAWholeCodePoint) {
-  edit->begin(field(), 0);
+  begin();
   edit->insert(std::string(sdl::TextEditor::kMaxCodePoints - 3, 'a'), 0);
   edit->insert("ñññ", 0);
   EXPECT_EQ(edit->caret(), int(sdl::TextEditor::kMaxCodePoints));
@@ -60,35 +63,50 @@ TEST_F(TextEditorTest, TextStopsAtTheLengthCeilingOnAWholeCodePoint) {
 }
 
 TEST_F(TextEditorTest, EndingTheEditHandsTheTextToTheInputsBindings) {
-  edit->begin(field(), 0);
+  begin();
   edit->insert("b", 0);
-  edit->commit();
+  engine().endEditing();
   EXPECT_EQ(edit->editing(), nullptr);
+  EXPECT_EQ(engine().focusedInput(), nullptr);
   EXPECT_EQ(field().input->text, "Bob");
   EXPECT_EQ(Sink::got, std::vector<std::string>{""});
   EXPECT_EQ(host->journal().take("device").back(), "keyboard off");
 }
 
+TEST_F(TextEditorTest, AScriptsTextReplacesWhatTheEditorHolds) {
+  begin();
+  edit->insert("b", 0);
+  ASSERT_FALSE(engine().type(field(), "Cy"));
+  EXPECT_EQ(edit->text(), "Cy");
+  EXPECT_EQ(edit->caret(), 2);
+  engine().endEditing();
+  EXPECT_EQ(field().input->text, "Cy");
+}
+
 TEST_F(TextEditorTest, AnInputHiddenOrGoneWhileEditedEndsTheEditSilently) {
-  edit->begin(field(), 0);
+  begin();
   edit->insert("b", 0);
   field().setActive(false);
-  edit->check(engine().scene());
+  host->advance(0.02);
   EXPECT_EQ(edit->editing(), nullptr);
+  EXPECT_EQ(engine().focusedInput(), nullptr);
   EXPECT_TRUE(Sink::got.empty());
   EXPECT_EQ(field().input->text, "Bo");
+  EXPECT_EQ(host->journal().take("device").back(), "keyboard off");
 
   field().setActive(true);
-  edit->begin(field(), 0);
+  EXPECT_EQ(engine().focusedInput(), nullptr) << "shown again, it has no focus back";
+  begin();
   ASSERT_FALSE(engine().openScene("T"));  // the old input is destroyed
-  edit->check(engine().scene());
   EXPECT_EQ(edit->editing(), nullptr);
-  edit->commit();  // nothing to commit
+  EXPECT_EQ(engine().focusedInput(), nullptr) << "the same path in the new scene has no focus";
+  engine().endEditing();  // nothing to hand over
   EXPECT_TRUE(Sink::got.empty());
 }
 
 TEST_F(TextEditorTest, TheCaretBlinksButStaysSteadyJustAfterAKey) {
-  edit->begin(field(), 10);
+  clock = 10;
+  begin();
   EXPECT_TRUE(edit->caretVisible(10.2));
   bool hidden = false, shown = false;
   for (double t = 10.5; t < 12; t += 0.05) (edit->caretVisible(t) ? shown : hidden) = true;

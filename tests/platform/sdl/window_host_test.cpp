@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/sdl/device_overlay.h"
+#include "platform/sdl/text_editor.h"
 #include "platform/sdl/window_device.h"
 #include "platform/sdl/window_host.h"
 #include "support/temp_dir.h"
@@ -46,6 +47,12 @@ class WindowHostTest : public ::testing::Test {
     registry.operation<Probe>("edited", [](Probe& p, const OpArgs&) {
       Probe::edits.push_back(p.node().scene().find("Canvas/Name")->input->text);
     });
+    registry.operation<Probe>("sent", [](Probe& p, const OpArgs&) {
+      std::string texts;
+      for (const char* f : {"Name", "Mobile", "Pass"})
+        texts += (texts.empty() ? "" : "|") + p.node().find(f)->input->text;
+      Probe::edits.push_back(texts);
+    });
     Probe::clicks = Probe::taps = Probe::backs = 0;
     Probe::edits.clear();
     assets.write("scenes/T.json", R"({"nodes": [{"name": "Canvas", "size": [720, 1280],
@@ -56,6 +63,18 @@ class WindowHostTest : public ::testing::Test {
          "components": [{"type": "Token"}]},
         {"name": "Name", "pos": [0, -300], "size": [400, 80], "image": "Common/popup",
          "input": {"text": "", "onEndEdit": ["Probe.edited"]}}]}]})");
+    // A sign-up form: three fields and the main button, on a card.
+    assets.write("scenes/Form.json", R"({"nodes": [{"name": "Canvas", "size": [720, 1280],
+      "image": "Splash/background", "children": [
+        {"name": "Card", "size": [600, 800], "image": "Common/panel",
+         "components": [{"type": "Probe"}], "children": [
+          {"name": "Name", "pos": [0, 250], "size": [500, 80], "image": "Common/popup", "input": {}},
+          {"name": "Mobile", "pos": [0, 120], "size": [500, 80], "image": "Common/popup",
+           "input": {}},
+          {"name": "Pass", "pos": [0, -10], "size": [500, 80], "image": "Common/popup",
+           "input": {"masked": true}},
+          {"name": "Send", "pos": [0, -200], "size": [300, 90], "image": "Common/button_green",
+           "button": {"main": true, "onClick": ["Probe.sent"]}}]}]}]})");
     handler = assets.write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
                                          (assets.path() / "opened").string() + "'\n");
     chmod(handler.c_str(), 0700);
@@ -88,16 +107,23 @@ class WindowHostTest : public ::testing::Test {
     mouse(SDL_MOUSEBUTTONDOWN, design);
     mouse(SDL_MOUSEBUTTONUP, design);
   }
-  void key(SDL_Keycode k) {
+  void key(SDL_Keycode k, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = host->window().id();
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
     host->frame();
   }
+  // Keys reach the window as text only while SDL's text input is on, as
+  // with a real keyboard: typing while it is off is lost.
   void typeText(const char* text) {
+    if (!SDL_IsTextInputActive()) {
+      host->frame();
+      return;
+    }
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = host->window().id();
@@ -180,6 +206,70 @@ TEST_F(WindowHostTest, TypingGoesToTheTouchedInputAndEnterFinishesIt) {
   clickAt({0, 300});
   EXPECT_EQ(Probe::edits, (std::vector<std::string>{"Asha", "Asha!"}));
   EXPECT_EQ(Probe::clicks, 1);
+}
+
+// The form's fields and button at design points.
+constexpr Vec2 kName{0, 250}, kMobile{0, 120}, kPass{0, -10}, kSend{0, -200};
+
+TEST_F(WindowHostTest, ClickingEachFieldInTurnTypesIntoItAndTheMainButtonSeesEveryText) {
+  ASSERT_FALSE(host->engine().openScene("Form"));
+  host->frame();
+  clickAt(kName);
+  typeText("Asha");
+  // Each click moves the typing at once, while the text before is still
+  // being edited.
+  clickAt(kMobile);
+  typeText("98765");
+  clickAt(kPass);
+  typeText("pw");
+  EXPECT_TRUE(Probe::edits.empty());
+  // Back to a field with text: the caret goes where the click was, here
+  // past the end, then before the first letter.
+  clickAt(kName);
+  EXPECT_EQ(host->editor().caret(), 4);
+  typeText("!");
+  clickAt({-240, 250});
+  EXPECT_EQ(host->editor().caret(), 0);
+  typeText(">");
+  EXPECT_TRUE(host->device().keyboardShown());
+  clickAt(kSend);
+  EXPECT_EQ(Probe::edits, std::vector<std::string>{">Asha!|98765|pw"});
+  EXPECT_EQ(host->engine().focusedInput(), nullptr);
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(WindowHostTest, TabShiftTabAndEnterMoveThroughTheFieldsAndEnterInTheLastSends) {
+  ASSERT_FALSE(host->engine().openScene("Form"));
+  host->frame();
+  clickAt(kName);
+  typeText("a");
+  key(SDLK_TAB);
+  typeText("b");
+  key(SDLK_TAB);
+  key(SDLK_TAB, KMOD_LSHIFT);
+  typeText("c");
+  key(SDLK_RETURN);  // the next field
+  EXPECT_EQ(host->engine().focusedInput(), host->engine().scene()->root().find("Canvas/Card/Pass"));
+  typeText("d");
+  EXPECT_TRUE(Probe::edits.empty());
+  key(SDLK_RETURN);  // the last: the main button
+  EXPECT_EQ(Probe::edits, std::vector<std::string>{"a|bc|d"});
+  EXPECT_FALSE(host->device().keyboardShown());
+}
+
+TEST_F(WindowHostTest, AClickOutsideEveryFieldEndsTheEditAndKeepsTheText) {
+  ASSERT_FALSE(host->engine().openScene("Form"));
+  host->frame();
+  clickAt(kName);
+  typeText("Asha");
+  clickAt({0, -350});  // the card below the button
+  Node* name = host->engine().scene()->root().find("Canvas/Card/Name");
+  EXPECT_EQ(name->input->text, "Asha");
+  EXPECT_EQ(host->engine().focusedInput(), nullptr);
+  typeText("x");
+  key(SDLK_BACKSPACE);
+  EXPECT_EQ(name->input->text, "Asha") << "keys with no field focused go nowhere";
+  EXPECT_TRUE(Probe::edits.empty());
 }
 
 TEST_F(WindowHostTest, EscapeIsTheBackKeyOnceWhatIsOnTopHasClosed) {
