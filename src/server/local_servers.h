@@ -34,6 +34,9 @@ namespace zv::server {
 
 class Store;
 class HttpBackendServer;
+namespace wallet {
+class WalletService;
+}
 namespace room {
 class RoomServer;
 }
@@ -54,6 +57,7 @@ class LocalServers {
     int tableBots = 0;                   // bots for public Ludo tables where a person waits
     double tableBotsAfterSeconds = 5;    // how long the person waits for each
     double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
+    double leaseSeconds = 15;            // the wallet node's lease (server/wallet/wallet_service.h)
   };
   static constexpr int kMaxTableBots = 12;
 
@@ -74,6 +78,7 @@ class LocalServers {
 
  private:
   std::unique_ptr<Store> store_;
+  std::unique_ptr<wallet::WalletService> wallet_;  // stopped after the rooms
   std::unique_ptr<HttpBackendServer> http_;
   std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;
   std::unique_ptr<bots::TableFiller> tableBots_;  // stopped first

@@ -7,12 +7,16 @@
 
 namespace zv::server::room {
 
-LogicChooser chooseLogic(const std::string& name) {
+LogicChooser chooseLogic(const std::string& name, wallet::WalletService* wallet) {
   if (name == "relay") return relayEverywhere();
   if (name == "auto")
-    return [](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
+    return [wallet](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
       // A Ludo room whose properties describe no table is not made.
-      if (owner == "ludo") return ludo::makeLudoLogic(p);
+      if (owner == "ludo") {
+        ludo::LudoOptions o;
+        o.wallet = wallet;
+        return ludo::makeLudoLogic(p, std::move(o));
+      }
       std::cerr << "zenvora-server: no game logic for rooms of \"" << owner
                 << "\" in this build; the room relays chat\n";
       return std::make_unique<RelayLogic>();

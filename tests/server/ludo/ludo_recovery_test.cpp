@@ -5,6 +5,7 @@
 #include "ludo_fixture.h"
 #include "server/credentials.h"
 #include "server/local_servers.h"
+#include "server/wallet/audit.h"
 
 namespace zv::server::ludo::testing {
 namespace {
@@ -72,10 +73,7 @@ TEST_F(LudoRecoveryTest, APlayerWhoNeverComesBackLosesAndTheOtherWins) {
   EXPECT_EQ((*won)["PLAYER_ID"], b->id());
   EXPECT_EQ(balance(*a), 900);
   EXPECT_EQ(balance(*b), 1100);
-  auto record = store_->ludoMatch(1);
-  ASSERT_TRUE(record);
-  for (const auto& p : record->players)
-    EXPECT_EQ(p.result, std::to_string(p.userId) == a->id() ? "left" : "won");
+  EXPECT_EQ(store_->ludoFeesHeld(), 0);
 }
 
 // The last players going at the same moment empty and close the room; the
@@ -87,18 +85,16 @@ TEST_F(LudoRecoveryTest, PlayersWhoAllGoAtOnceStillSettleTheMatch) {
     ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
     a->cut();
     b->cut();
-    for (int i = 0; i < 300 && store_->ludoFeesHeld() != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(store_->ludoFeesHeld(), 0) << "round " << round << "\n" << dumpLog();
+    ASSERT_TRUE(nothingHeld()) << "round " << round << "\n" << dumpLog();
     EXPECT_EQ(balance(*a) + balance(*b), 2000);
     EXPECT_NE(balance(*a), balance(*b));
   }
 }
 
 // The embedded servers, as the play command runs them: stopped during a
-// match, their database keeps the fees with the match; the next start gives
-// them back.
-TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackAtTheNextStart) {
+// match, they give its fees back as they stop (the wallet node releases its
+// holds), and the next start finds nothing to give back again.
+TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackOnce) {
   zv::test::TempDir dir;
   auto account = [](Store& s, int n) {
     Account a;
@@ -121,23 +117,19 @@ TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackAtTheNextStart) {
     ASSERT_TRUE(startMatch({&a, &b}, tableProps(100, 2)));
     ASSERT_TRUE(a.next("DICE_ROLL"));
     EXPECT_EQ(servers->store().ludoFeesHeld(), 200);
+    EXPECT_EQ(balance(servers->store(), pa), 900);
     servers.reset();  // stopped with both players at the table
   }
   {
     Store between(Store::fileIn(dir.path()));
-    EXPECT_EQ(balance(between, pa), 900);
-    EXPECT_EQ(balance(between, pb), 900);
-    EXPECT_EQ(between.ludoFeesHeld(), 200) << "held by the match, not lost";
+    EXPECT_EQ(balance(between, pa), 1000);
+    EXPECT_EQ(balance(between, pb), 1000);
+    EXPECT_EQ(between.ludoFeesHeld(), 0);
   }
   LocalServers again(dir.path());
-  EXPECT_EQ(balance(again.store(), pa), 1000);
+  EXPECT_EQ(balance(again.store(), pa), 1000) << "given back once";
   EXPECT_EQ(balance(again.store(), pb), 1000);
-  EXPECT_EQ(again.store().ludoFeesHeld(), 0);
-  auto record = again.store().ludoMatch(1);
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->state, "refunded");
-  EXPECT_EQ(again.store().refundOpenLudoMatches(), 0) << "refunded once";
-  EXPECT_EQ(balance(again.store(), pa), 1000);
+  EXPECT_TRUE(wallet::audit(Store::fileIn(dir.path())).ok());
 }
 
 }  // namespace
