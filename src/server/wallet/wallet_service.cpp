@@ -45,6 +45,8 @@ WalletService::WalletService(std::filesystem::path file, ServiceOptions options)
   if (options_.node.empty()) options_.node = newNodeId();
   if (options_.renewEvery.count() <= 0) options_.renewEvery = options_.lease / 3;
   wallet_.registerNode(options_.node, options_.lease.count());
+  log("up, with a lease of " + std::to_string(options_.lease.count()) + " ms renewed every " +
+      std::to_string(options_.renewEvery.count()) + " ms");
   if (auto released = wallet_.releaseExpired(); !released.empty())
     log("released the " + std::to_string(released.size()) + " holds of nodes whose lease expired");
   for (const auto& other : wallet_.liveNodes(options_.node))
