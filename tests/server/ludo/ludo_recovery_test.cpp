@@ -6,6 +6,7 @@
 #include "server/credentials.h"
 #include "server/local_servers.h"
 #include "server/wallet/audit.h"
+#include "server/wallet/ledger.h"
 
 namespace zv::server::ludo::testing {
 namespace {
@@ -89,6 +90,45 @@ TEST_F(LudoRecoveryTest, PlayersWhoAllGoAtOnceStillSettleTheMatch) {
     EXPECT_EQ(balance(*a) + balance(*b), 2000);
     EXPECT_NE(balance(*a), balance(*b));
   }
+}
+
+// A server paused past its lease: another node released its match's hold.
+// Once it sees its lease taken it ends the match (its players leave the
+// table; the release it asks for finds the fees given back already) and
+// starts no other.
+TEST_F(LudoRecoveryTest, AServerWhoseLeaseWasTakenOverEndsItsMatchAndStartsNoOther) {
+  server_.reset();
+  wallet_.reset();
+  wallet::ServiceOptions w;
+  w.lease = std::chrono::milliseconds(600);
+  wallet_ = std::make_unique<wallet::WalletService>(Store::fileIn(dir_.path() / "db"), w);
+  startLudo();
+  auto a = client(), b = client();
+  ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
+  EXPECT_EQ(balance(*a), 900);
+  // Another node an hour on: every lease of now has run out.
+  wallet::WalletOptions later;
+  later.now = [] { return wallet::unixMillis() + 3600 * 1000; };
+  wallet::Wallet other(Store::fileIn(dir_.path() / "db"), later);
+  EXPECT_EQ(other.releaseExpired().size(), 1u);
+  EXPECT_EQ(balance(*a), 1000);
+  EXPECT_EQ(balance(*b), 1000);
+  a->autoplay = b->autoplay = true;
+  ASSERT_TRUE(a->next("LEAVE_TABLE")) << dumpLog();
+  ASSERT_TRUE(b->next("LEAVE_TABLE"));
+  EXPECT_EQ(a->count("WINNER_PLAYER"), 0);
+  for (auto* c : {a.get(), b.get()})
+    c->say({{"TAG", "GAME_REQUEST"}, {"DISPLAY_NAME", "p"}, {"PIC", "1"}, {"PLAYER_ID", c->id()}});
+  bool refused = false;
+  for (int i = 0; i < 200 && !refused; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    refused = dumpLog().find("lost its lease: no new match") != std::string::npos;
+  }
+  EXPECT_TRUE(refused) << dumpLog();
+  EXPECT_EQ(balance(*a), 1000) << "given back once";
+  EXPECT_EQ(balance(*b), 1000);
+  EXPECT_EQ(store_->ludoFeesHeld(), 0);
+  EXPECT_TRUE(wallet::audit(Store::fileIn(dir_.path() / "db")).ok());
 }
 
 // The embedded servers, as the play command runs them: stopped during a
