@@ -121,6 +121,21 @@ class TwoServers : public ::testing::Test {
   std::filesystem::path data;
 };
 
+// Started at the same instant on a fresh folder, both come up: the schema and
+// its migration wait for each other.
+TEST_F(TwoServers, StartedAtOnceOnAFreshFolderBothComeUp) {
+  for (int round = 0; round < 4; ++round) {
+    data = tmp.path() / ("fresh" + std::to_string(round));
+    Server a, b;
+    start(a, "a");
+    start(b, "b");
+    ready(a, "a");
+    ready(b, "b");
+    EXPECT_TRUE(a.process->running()) << slurp(a.log);
+    EXPECT_TRUE(b.process->running()) << slurp(b.log);
+  }
+}
+
 TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpires) {
   {
     // The house keeps 10 percent; set before either server starts.
@@ -134,6 +149,8 @@ TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpir
   ready(a, "a");
   ready(b, "b");
   ASSERT_NE(a.node, b.node);
+  EXPECT_NE((slurp(a.log) + slurp(b.log)).find("another node is live"), std::string::npos)
+      << "the later one's log names the other";
 
   auto botsA = bots(a, "bots-a", 4, 8, 1);
   auto botsB = bots(b, "bots-b", 4, 8, 2);
