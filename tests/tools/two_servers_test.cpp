@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -21,6 +23,13 @@ namespace {
 
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
+
+// The play window and tables per server: short in CI; a person runs the
+// minute with ZENVORA_TWO_SERVERS_SECONDS=60 (and _TABLES=N).
+int knob(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
 
 // One integer from the store, read with its own connection.
 std::int64_t queryInt(const std::filesystem::path& file, const std::string& sql) {
@@ -152,10 +161,12 @@ TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpir
   EXPECT_NE((slurp(a.log) + slurp(b.log)).find("another node is live"), std::string::npos)
       << "the later one's log names the other";
 
-  auto botsA = bots(a, "bots-a", 4, 8, 1);
-  auto botsB = bots(b, "bots-b", 4, 8, 2);
+  const int seconds = knob("ZENVORA_TWO_SERVERS_SECONDS", 8);
+  const int tables = knob("ZENVORA_TWO_SERVERS_TABLES", 4);
+  auto botsA = bots(a, "bots-a", tables, seconds, 1);
+  auto botsB = bots(b, "bots-b", tables, seconds, 2);
   // The audit passes while both play.
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < seconds / 2; ++i) {
     std::this_thread::sleep_for(2s);
     Json r = audit();
     ASSERT_TRUE(r.is_object());
@@ -169,6 +180,7 @@ TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpir
     ASSERT_TRUE(report.is_object()) << slurp(tmp.path() / (std::string(name) + ".err"));
     EXPECT_GT(report["matches_finished"].get<int>(), 0) << name;
     EXPECT_EQ(report["protocol_errors"], 0) << report.dump();
+    std::cout << name << ": " << report["matches_finished"] << " matches\n";
   }
   EXPECT_EQ(queryInt(file(),
                      "SELECT COUNT(*) FROM wallet_ledger WHERE reason IN "
@@ -196,6 +208,7 @@ TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpir
   Json r = audit();
   EXPECT_EQ(r["exit"], 0) << r.dump();
   EXPECT_GT(r["house"].get<int>(), 0);
+  std::cout << "audit after play: " << r.dump() << "\n";
 
   // B is killed mid-match.
   auto more = bots(b, "bots-b2", 4, 30, 3);
@@ -221,6 +234,7 @@ TEST_F(TwoServers, ShareOneDataFolderAndAKilledOnesStakesGoBackOnceItsLeaseExpir
   r = audit();
   EXPECT_EQ(r["exit"], 0) << r.dump();
   EXPECT_EQ(r["held"], 0);
+  std::cout << "B killed with " << open << " open holds; audit after: " << r.dump() << "\n";
 }
 
 }  // namespace
