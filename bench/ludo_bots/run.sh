@@ -19,7 +19,7 @@
 #
 # Server CPU per match: the server's user and system time over the play
 # window (sampled when the bots start and stop looking for tables), divided
-# by the matches finished in that window.
+# by the matches finished in that window. Then the wallet's audit line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
@@ -93,4 +93,6 @@ print(f"coins              before {c['start']}, after {c['end']}, held by the se
       f"{c['held_by_server']}, commissions {c['commissions']}: "
       f"{'all accounted for' if c['accounted'] else 'NOT accounted for'}")
 PY
+# The wallet's audit of the store after the run (builds that have one).
+"$build/src/server/zenvora-server" admin --data "$work/data" audit 2>/dev/null || true
 exit "${status:-0}"

@@ -11,6 +11,7 @@
 
 #include "server/form.h"
 #include "server/store.h"
+#include "server/wallet/audit.h"
 
 namespace zv::server {
 namespace {
@@ -151,6 +152,24 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
   result["ok"] = true;
   result["command"] = cmd;
 
+  if (cmd == "audit") {
+    o.finish();
+    const auto r = wallet::audit(Store::fileIn(data));
+    result["ok"] = r.ok();
+    result["players"] = r.players;
+    result["held"] = r.held;
+    result["house"] = r.house;
+    result["issued"] = r.issued;
+    result["total"] = r.total;
+    result["accounts"] = r.accounts;
+    result["open_holds"] = r.openHolds;
+    result["ledger_rows"] = r.ledgerRows;
+    result["integrity"] = r.integrity;
+    result["problems"] = r.problems;
+    out << result.dump() << std::endl;
+    return r.ok() ? 0 : 1;
+  }
+
   if (cmd == "stop") {
     std::string reason = o.need("reason");
     o.finish();
@@ -196,8 +215,11 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     p.payedAmount = static_cast<std::int32_t>(parseInt(o.need("amount"), "--amount", 0, kI32Max));
     p.paymentDate = o.get("date").value_or(nowUtc());
     p.status = o.get("status").value_or("1");
+    if (auto c = o.get("coins"))
+      p.coins = static_cast<std::int32_t>(parseInt(*c, "--coins", 0, kI32Max));
     o.finish();
-    store.addPurchase(p);
+    if (!store.addPurchase(p))
+      throw UsageError("the balance would pass " + std::to_string(kI32Max));
     result["id"] = std::to_string(p.userId);
   } else if (cmd == "redeem") {
     Redemption r;
@@ -205,8 +227,10 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     r.amount = static_cast<std::int32_t>(parseInt(o.need("amount"), "--amount", 0, kI32Max));
     r.date = o.get("date").value_or(nowUtc());
     r.status = o.get("status").value_or("1");
+    if (auto c = o.get("coins"))
+      r.coins = static_cast<std::int32_t>(parseInt(*c, "--coins", 0, kI32Max));
     o.finish();
-    store.addRedemption(r);
+    if (!store.addRedemption(r)) throw UsageError("the account has fewer coins than --coins");
     result["id"] = std::to_string(r.userId);
   } else {
     throw UsageError("unknown admin command " + cmd);

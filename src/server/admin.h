@@ -19,8 +19,14 @@
 //   payout --id N --name T --number T --ifsc T --payout-mobile T
 //                             (--mobile M names the account instead of --id N
 //                             in grant, payout, purchase and redeem)
-//   purchase --id N --request-id T --amount N [--date T] [--status T]
-//   redeem --id N --amount N [--date T] [--status T]
+//   purchase --id N --request-id T --amount N [--date T] [--status T] [--coins N]
+//   redeem --id N --amount N [--date T] [--status T] [--coins N]
+//                             a history record; --coins also credits (purchase)
+//                             or takes (redeem) that many coins, in the ledger
+//   audit                     checks every balance against the wallet's ledger,
+//                             that no hold is negative and that all accounts add
+//                             up (server/wallet/audit.h); prints the totals and
+//                             any problem, and exits 1 on a mismatch
 //
 // Each command prints one JSON line on success; errors go to err with exit 2.
 #include <ostream>

@@ -8,6 +8,7 @@
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
 #include "server/store.h"
+#include "server/wallet/wallet_service.h"
 #include "tools/bots/table_filler.h"
 
 namespace zv::server {
@@ -55,9 +56,11 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
                ? nullptr
                : std::make_unique<ScopedServerLogFile>(options.logFile, options.logCapBytes)),
       store_(std::make_unique<Store>(Store::fileIn(dataDir))) {
-  // No match runs before the room servers start: one left open was stopped
-  // with the servers, and its fees go back.
-  store_->refundOpenLudoMatches();
+  // A new wallet node; the stakes of nodes whose lease expired go back.
+  wallet::ServiceOptions w;
+  w.lease = std::chrono::milliseconds(static_cast<std::int64_t>(options.leaseSeconds * 1000));
+  w.log = [](const std::string& line) { serverLog(ServerLogLevel::Info, line); };
+  wallet_ = std::make_unique<wallet::WalletService>(Store::fileIn(dataDir), w);
   HttpServerOptions http;
   http.backend.hashCost = options.hashCost;
   http.backend.limits = options.limits;
@@ -67,7 +70,7 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   httpPort_ = http_->start("127.0.0.1", 0);
   room::RoomServerOptions rooms;
   rooms.limits.ioThreads = options.httpThreads;
-  auto logic = room::chooseLogic(options.roomLogic);
+  auto logic = room::chooseLogic(options.roomLogic, wallet_.get());
   if (!logic) throw std::runtime_error("no room logic named " + options.roomLogic);
   rooms.name = "ludo rooms";
   ludoRooms_ = std::make_unique<room::RoomServer>(store_.get(), logic, rooms);
@@ -88,9 +91,12 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
 }
 
 LocalServers::~LocalServers() {
-  tableBots_.reset();
+  // The rooms stop before their bots: a match cut short by the stop gives
+  // its fees back, where bots leaving first would hand the person the pot.
   if (ludoRooms_) ludoRooms_->stop();
   if (teenPattiRooms_) teenPattiRooms_->stop();
+  tableBots_.reset();
+  if (wallet_) wallet_->stop();
   if (http_) http_->stop();
 }
 

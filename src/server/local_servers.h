@@ -41,6 +41,9 @@ namespace zv::server {
 
 class Store;
 class HttpBackendServer;
+namespace wallet {
+class WalletService;
+}
 namespace room {
 class RoomServer;
 }
@@ -63,6 +66,7 @@ class LocalServers {
     double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
     std::filesystem::path logFile;       // empty: the log goes to standard error
     std::uintmax_t logCapBytes = ServerLogFile::kDefaultCapBytes;
+    double leaseSeconds = 15;            // the wallet node's lease (server/wallet/wallet_service.h)
   };
   static constexpr int kMaxTableBots = 12;
   // The log of the servers a client starts for a person, in its data folder.
@@ -90,6 +94,7 @@ class LocalServers {
  private:
   std::unique_ptr<ScopedServerLogFile> log_;  // goes last: the servers' last lines are its
   std::unique_ptr<Store> store_;
+  std::unique_ptr<wallet::WalletService> wallet_;  // stopped after the rooms
   std::unique_ptr<HttpBackendServer> http_;
   std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;
   std::unique_ptr<bots::TableFiller> tableBots_;  // stopped first

@@ -33,6 +33,7 @@
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
 #include "server/store.h"
+#include "server/wallet/wallet_service.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ const char* kUsage =
     "  --address-login-tries N   failed logins per client address before delays (20)\n"
     "  --signups-per-hour N      sign-ups per client address per hour (10)\n"
     "  --room-logic NAME         game logic of the rooms: relay or auto (auto)\n"
+    "  --lease-seconds N         this node's wallet lease: the stakes of a node not\n"
+    "                            renewed for N seconds go back (15; renewed every N/3)\n"
+    "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
     "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
 
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
   std::string roomLogic = "auto";
+  long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -120,6 +125,10 @@ int main(int argc, char** argv) {
       good = parseNumber(v, 0, 1000000000, signups);
     else if (a == "--room-logic")
       good = zv::server::room::chooseLogic(roomLogic = v) != nullptr;
+    else if (a == "--lease-seconds")
+      good = parseNumber(v, 1, 3600, leaseSeconds);
+    else if (a == "--wallet-delay-ms")
+      good = parseNumber(v, 0, 60000, walletDelayMs);
     else if (a == "--ludo-app-key")
       ludoRooms.appKey = v;
     else if (a == "--teenpatti-app-key")
@@ -154,10 +163,12 @@ int main(int argc, char** argv) {
 
   try {
     zv::server::Store store(zv::server::Store::fileIn(data));
-    // No match runs before the room servers start: one left open was stopped
-    // with the last run (or the machine), and its fees go back.
-    if (int n = store.refundOpenLudoMatches())
-      std::cerr << "zenvora-server: refunded the fees of " << n << " interrupted Ludo matches\n";
+    // A new wallet node; the stakes of nodes whose lease expired go back,
+    // never those of a node that is live on the same data.
+    zv::server::wallet::ServiceOptions walletOptions;
+    walletOptions.lease = std::chrono::seconds(leaseSeconds);
+    walletOptions.delay = std::chrono::milliseconds(walletDelayMs);
+    zv::server::wallet::WalletService wallet(zv::server::Store::fileIn(data), walletOptions);
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
     options.hashThreads = static_cast<std::size_t>(hashThreads);
@@ -175,7 +186,7 @@ int main(int argc, char** argv) {
       o.name = std::string(name) + " rooms";
       o.roomsFile = zv::server::room::roomsFileIn(data, name);
       return std::make_unique<zv::server::room::RoomServer>(
-          &store, zv::server::room::chooseLogic(roomLogic), o);
+          &store, zv::server::room::chooseLogic(roomLogic, &wallet), o);
     };
     auto ludo = rooms(ludoRooms, "ludo");
     ludoPort = ludo->start(bind, static_cast<int>(ludoPort));
@@ -195,6 +206,8 @@ int main(int argc, char** argv) {
     std::cerr << "zenvora-server: stopping on signal " << sig << "\n";
     ludo->stop();
     teenPatti->stop();
+    // The closed rooms' releases run, then this node's last holds go back.
+    wallet.stop();
     http.stop();
   } catch (const std::exception& e) {
     std::cerr << "zenvora-server: " << e.what() << "\n";

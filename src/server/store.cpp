@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <iostream>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "server/account_rules.h"
 #include "server/credentials.h"
+#include "server/wallet/ledger.h"
 
 namespace zv::server {
 
@@ -71,23 +74,6 @@ CREATE TABLE IF NOT EXISTS tp_round_players(
   user_id INTEGER NOT NULL, username TEXT NOT NULL, coin INTEGER NOT NULL,
   card TEXT NOT NULL, winner INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (table_id, game_number, seat));
-CREATE TABLE IF NOT EXISTS ludo_matches(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  table_id TEXT NOT NULL,
-  fee INTEGER NOT NULL CHECK (fee BETWEEN 0 AND 2147483647),
-  state TEXT NOT NULL DEFAULT 'open' CHECK (state IN ('open', 'finished', 'refunded')),
-  winner_id INTEGER NOT NULL DEFAULT 0,
-  prize INTEGER NOT NULL DEFAULT 0,
-  commission INTEGER NOT NULL DEFAULT 0,
-  started_at TEXT NOT NULL DEFAULT (datetime('now')),
-  ended_at TEXT);
-CREATE INDEX IF NOT EXISTS ludo_matches_state ON ludo_matches(state);
-CREATE TABLE IF NOT EXISTS ludo_match_players(
-  match_id INTEGER NOT NULL REFERENCES ludo_matches(id),
-  seat INTEGER NOT NULL,
-  user_id INTEGER NOT NULL REFERENCES accounts(id),
-  result TEXT NOT NULL DEFAULT '',
-  PRIMARY KEY (match_id, seat));
 )SQL";
 
 }  // namespace
@@ -258,17 +244,34 @@ void ownerOnly(const std::string& name) {
 Store::Store(const std::filesystem::path& file) : file_(file) {
   // SQLite gives the -wal and -shm files it creates (or finds empty) the mode
   // of the database file, so that one decides for all three: owner-only.
-  for (const char* suffix : {"", "-wal", "-shm"}) ownerOnly(file.string() + suffix);
-  lease()->exec(kSchema);
-  migrate();
+  for (const char* suffix : {"", "-wal", "-shm", "-lock"}) ownerOnly(file.string() + suffix);
+  // One migration at a time: a second process started beside this one waits
+  // here (and on SQLite's busy timeout) instead of failing on a locked file.
+  const int lockFd = ::open((file.string() + "-lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
+    if (lockFd >= 0) ::close(lockFd);
+    throw std::runtime_error("cannot take the migration lock of " + file.string());
+  }
+  try {
+    migrate();
+  } catch (...) {
+    ::close(lockFd);
+    throw;
+  }
+  ::close(lockFd);
 }
 
 // Databases made before mobile numbers were canonical: add the key column and
 // fill it; where two old accounts share a canonical number, the older one
 // gets the key and the other keeps logging in by its exact number.
+//
+// Then the wallet's tables; a store from before the wallet gets an opening
+// ledger (server/wallet/ledger.h) and its open Ludo matches become holds of
+// an expired node, so the next start releases them, once.
 void Store::migrate() {
   auto l = lease();
   Transaction tx(*l);
+  l->exec(kSchema);
   bool hasKey = false;
   {
     Stmt s(*l, "SELECT name FROM pragma_table_info('accounts')");
@@ -290,7 +293,93 @@ void Store::migrate() {
     if (s.run() != SQLITE_OK) throw std::runtime_error("cannot key mobile numbers");
   }
   l->exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_mobile_key ON accounts(mobile_key)");
+  std::int64_t version = 0;
+  {
+    Stmt s(*l, "PRAGMA user_version");
+    if (s.step()) version = s.integer(0);
+  }
+  if (version < 1) {
+    wallet::createSchema(l->raw());
+    upgradeToWallet(*l);
+    l->exec("PRAGMA user_version = 1");
+  }
   tx.commit();
+}
+
+void Store::upgradeToWallet(Db& db) {
+  constexpr const char* kKey = "upgrade:wallet";
+  std::int64_t issued = 0;
+  {
+    Stmt s(db, "SELECT id, balance FROM accounts WHERE balance > 0 ORDER BY id");
+    while (s.step()) {
+      wallet::appendMovement(db.raw(), kKey, wallet::kSource, wallet::playerAccount(s.integer(0)),
+                             s.integer(1), wallet::kReasonOpening);
+      issued += s.integer(1);
+    }
+  }
+  bool legacy = false;
+  {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ludo_matches'");
+    legacy = s.step();
+  }
+  if (legacy) {
+    std::int64_t commissions = 0;
+    {
+      Stmt s(db, "SELECT COALESCE(SUM(commission), 0) FROM ludo_matches WHERE state = 'finished'");
+      if (s.step()) commissions = s.integer(0);
+    }
+    if (commissions > 0) {
+      wallet::appendMovement(db.raw(), kKey, wallet::kSource, wallet::kHouse, commissions,
+                             wallet::kReasonOpening);
+      wallet::addToSystem(db.raw(), wallet::kHouse, commissions);
+      issued += commissions;
+    }
+    std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> open;  // id, table, fee
+    {
+      Stmt s(db, "SELECT id, table_id, fee FROM ludo_matches WHERE state = 'open' ORDER BY id");
+      while (s.step()) open.emplace_back(s.integer(0), s.text(1), s.integer(2));
+    }
+    if (!open.empty()) {
+      // The node that ran them is gone: an expired one stands for it.
+      Stmt s(db,
+             "INSERT OR IGNORE INTO wallet_nodes(id, state, lease_until, started_at) "
+             "VALUES('before-the-wallet', 'expired', 0, 0)");
+      if (s.run() != SQLITE_OK) throw std::runtime_error("cannot add the upgrade's node");
+    }
+    for (const auto& [match, table, fee] : open) {
+      std::vector<std::int64_t> players;
+      {
+        Stmt s(db, "SELECT user_id FROM ludo_match_players WHERE match_id = ?1 ORDER BY seat");
+        s.bind(1, match);
+        while (s.step()) players.push_back(s.integer(0));
+      }
+      const std::string key = "ludo-match:" + std::to_string(match);
+      const std::int64_t total = fee * static_cast<std::int64_t>(players.size());
+      {
+        Stmt s(db,
+               "INSERT INTO wallet_holds(key, owner, node, balance, opened_at) "
+               "VALUES(?1, ?2, 'before-the-wallet', ?3, 0)");
+        s.bind(1, key).bind(2, "ludo match " + std::to_string(match) + " (" + table + ")");
+        s.bind(3, total);
+        if (s.run() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo match");
+      }
+      const std::int64_t hold = sqlite3_last_insert_rowid(db.raw());
+      for (std::int64_t p : players) {
+        Stmt s(db,
+               "INSERT INTO wallet_hold_parts(hold_id, player, amount) VALUES(?1, ?2, ?3) "
+               "ON CONFLICT(hold_id, player) DO UPDATE SET amount = amount + excluded.amount");
+        s.bind(1, hold).bind(2, p).bind(3, fee);
+        if (s.run() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo stake");
+      }
+      wallet::appendMovement(db.raw(), kKey, wallet::kSource, wallet::holdAccount(hold), total,
+                             wallet::kReasonOpening, key);
+      issued += total;
+      Stmt s(db, "UPDATE ludo_matches SET state = 'refunded' WHERE id = ?1");
+      s.bind(1, match);
+      if (s.run() != SQLITE_OK) throw std::runtime_error("cannot close a Ludo match");
+    }
+  }
+  wallet::addToSystem(db.raw(), wallet::kSource, -issued);
 }
 
 Store::~Store() = default;
@@ -413,7 +502,8 @@ std::int64_t coinSetting(const std::string& text) {
 }  // namespace
 
 Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
-  std::int64_t startingBalance = coinSetting(setting(kStartingBalance));
+  const std::int64_t baseBalance = coinSetting(setting(kStartingBalance));
+  std::int64_t startingBalance = baseBalance;
   const std::int64_t referralCoin = coinSetting(setting(kReferralCoin));
 
   auto l = lease();
@@ -447,6 +537,10 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
       throw std::runtime_error(std::string("cannot create account: ") + sqlite3_errmsg(l->raw()));
   }
   std::int64_t id = sqlite3_last_insert_rowid(l->raw());
+  const std::string ledgerKey = "account:" + std::to_string(id);
+  const std::int64_t referral = startingBalance - baseBalance;
+  wallet::issue(l->raw(), ledgerKey, id, startingBalance - referral, wallet::kReasonSignup);
+  wallet::issue(l->raw(), ledgerKey, id, referral, wallet::kReasonReferral);
   tx.commit();
   out = Account{};
   out.id = id;
@@ -513,6 +607,8 @@ bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalan
     s.bind(1, id).bind(2, next);
     if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store balance");
   }
+  wallet::issue(l->raw(), "grant:" + std::to_string(id) + ":" + randomCode(12), id, delta,
+                wallet::kReasonGrant);
   tx.commit();
   newBalance = static_cast<std::int32_t>(next);
   return true;
@@ -538,8 +634,27 @@ std::optional<Payout> Store::payout(std::int64_t userId) {
   return Payout{userId, s.text(0), s.text(1), s.text(2), s.text(3)};
 }
 
-void Store::addPurchase(const Purchase& p) {
+namespace {
+// Moves a player's coins to or from the source inside the caller's
+// transaction; false when the account is missing or the balance would leave
+// 0..INT32_MAX.
+bool moveIssued(Db& db, std::int64_t id, std::int64_t delta, std::string_view key,
+                std::string_view reason) {
+  if (delta == 0) return true;
+  Stmt s(db,
+         "UPDATE accounts SET balance = balance + ?2 WHERE id = ?1 AND balance + ?2 BETWEEN 0 AND "
+         "2147483647");
+  s.bind(1, id).bind(2, delta);
+  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store balance");
+  if (sqlite3_changes(db.raw()) != 1) return false;
+  wallet::issue(db.raw(), key, id, delta, reason);
+  return true;
+}
+}  // namespace
+
+bool Store::addPurchase(const Purchase& p) {
   auto l = lease();
+  Transaction tx(*l);
   Stmt s(*l,
          "INSERT INTO purchases(user_id, request_id, payed_amount, payment_date, status) "
          "VALUES(?1, ?2, ?3, ?4, ?5)");
@@ -547,6 +662,10 @@ void Store::addPurchase(const Purchase& p) {
   s.bind(4, p.paymentDate).bind(5, p.status);
   if (s.run() != SQLITE_OK)
     throw std::runtime_error(std::string("cannot store purchase: ") + sqlite3_errmsg(l->raw()));
+  const std::string key = "purchase:" + std::to_string(sqlite3_last_insert_rowid(l->raw()));
+  if (p.coins < 0 || !moveIssued(*l, p.userId, p.coins, key, wallet::kReasonPurchase)) return false;
+  tx.commit();
+  return true;
 }
 
 std::vector<Purchase> Store::purchases(std::int64_t userId) {
@@ -562,12 +681,19 @@ std::vector<Purchase> Store::purchases(std::int64_t userId) {
   return out;
 }
 
-void Store::addRedemption(const Redemption& r) {
+bool Store::addRedemption(const Redemption& r) {
   auto l = lease();
+  Transaction tx(*l);
   Stmt s(*l, "INSERT INTO redemptions(user_id, amount, date, status) VALUES(?1, ?2, ?3, ?4)");
   s.bind(1, r.userId).bind(2, std::int64_t{r.amount}).bind(3, r.date).bind(4, r.status);
   if (s.run() != SQLITE_OK)
     throw std::runtime_error(std::string("cannot store redemption: ") + sqlite3_errmsg(l->raw()));
+  const std::string key = "redemption:" + std::to_string(sqlite3_last_insert_rowid(l->raw()));
+  if (r.coins < 0 ||
+      !moveIssued(*l, r.userId, -std::int64_t{r.coins}, key, wallet::kReasonRedemption))
+    return false;
+  tx.commit();
+  return true;
 }
 
 std::vector<Redemption> Store::redemptions(std::int64_t userId) {
@@ -644,166 +770,15 @@ std::int64_t Store::accountCount() {
   return s.step() ? s.integer(0) : 0;
 }
 
-// ---- Ludo stakes ----------------------------------------------------------------------
-
-namespace {
-// Adds delta to a balance inside the caller's transaction; throws when the
-// account is missing or the balance would leave 0..INT32_MAX (the table's
-// check), which rolls the whole transaction back.
-void credit(Db& db, std::int64_t user, std::int64_t delta) {
-  Stmt s(db, "UPDATE accounts SET balance = balance + ?2 WHERE id = ?1");
-  s.bind(1, user).bind(2, delta);
-  if (s.run() != SQLITE_OK || sqlite3_changes(db.raw()) != 1)
-    throw std::runtime_error("cannot move coins of account " + std::to_string(user) + ": " +
-                             sqlite3_errmsg(db.raw()));
-}
-
-std::vector<std::int64_t> matchPlayers(Db& db, std::int64_t match) {
-  std::vector<std::int64_t> out;
-  Stmt s(db, "SELECT user_id FROM ludo_match_players WHERE match_id = ?1 ORDER BY seat");
-  s.bind(1, match);
-  while (s.step()) out.push_back(s.integer(0));
-  return out;
-}
-}  // namespace
-
-std::optional<std::int64_t> Store::openLudoMatch(std::string_view table, std::int32_t fee,
-                                                 const std::vector<std::int64_t>& players,
-                                                 std::vector<std::int64_t>& unable) {
-  unable.clear();
-  if (fee < 0) throw std::invalid_argument("a negative entry fee");
+std::int64_t Store::ludoFeesHeld() {
   auto l = lease();
-  Transaction tx(*l);
-  for (std::int64_t p : players) {
-    Stmt s(*l, "SELECT balance FROM accounts WHERE id = ?1");
-    s.bind(1, p);
-    if (!s.step() || s.integer(0) < fee) unable.push_back(p);
-  }
-  if (!unable.empty()) return std::nullopt;  // rolled back: nothing taken
-  for (std::int64_t p : players) credit(*l, p, -std::int64_t{fee});
-  {
-    Stmt s(*l, "INSERT INTO ludo_matches(table_id, fee) VALUES(?1, ?2)");
-    s.bind(1, table).bind(2, std::int64_t{fee});
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot open a Ludo match");
-  }
-  const std::int64_t id = sqlite3_last_insert_rowid(l->raw());
-  std::int64_t seat = 0;
-  for (std::int64_t p : players) {
-    Stmt s(*l, "INSERT INTO ludo_match_players(match_id, seat, user_id) VALUES(?1, ?2, ?3)");
-    s.bind(1, id).bind(2, seat++).bind(3, p);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot seat a Ludo player");
-  }
-  tx.commit();
-  return id;
-}
-
-std::optional<std::int64_t> Store::finishLudoMatch(
-    std::int64_t match, std::int64_t winner, int commissionPercent,
-    const std::vector<std::pair<std::int64_t, std::string>>& results) {
-  auto l = lease();
-  Transaction tx(*l);
-  std::int64_t fee = 0;
-  {
-    Stmt s(*l, "SELECT fee FROM ludo_matches WHERE id = ?1 AND state = 'open'");
-    s.bind(1, match);
-    if (!s.step()) return std::nullopt;
-    fee = s.integer(0);
-  }
-  const auto players = matchPlayers(*l, match);
-  if (std::find(players.begin(), players.end(), winner) == players.end())
-    throw std::invalid_argument("the winner did not play this match");
-  const std::int64_t pot = fee * static_cast<std::int64_t>(players.size());
-  const std::int64_t commission = pot * std::clamp(commissionPercent, 0, 100) / 100;
-  const std::int64_t prize = pot - commission;
-  credit(*l, winner, prize);
-  {
-    Stmt s(*l,
-           "UPDATE ludo_matches SET state = 'finished', winner_id = ?2, prize = ?3, "
-           "commission = ?4, ended_at = datetime('now') WHERE id = ?1");
-    s.bind(1, match).bind(2, winner).bind(3, prize).bind(4, commission);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot finish a Ludo match");
-  }
-  {
-    Stmt s(*l,
-           "UPDATE ludo_match_players SET result = CASE WHEN user_id = ?2 THEN 'won' "
-           "ELSE 'lost' END WHERE match_id = ?1");
-    s.bind(1, match).bind(2, winner);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot record Ludo results");
-  }
-  for (const auto& [user, result] : results) {
-    if (user == winner) continue;
-    Stmt s(*l, "UPDATE ludo_match_players SET result = ?3 WHERE match_id = ?1 AND user_id = ?2");
-    s.bind(1, match).bind(2, user).bind(3, result);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot record a Ludo result");
-  }
-  tx.commit();
-  return prize;
-}
-
-int Store::refundOpenLudoMatches() {
-  std::vector<std::pair<std::int64_t, std::int64_t>> open;  // match, fee
-  {
-    auto l = lease();
-    Stmt s(*l, "SELECT id, fee FROM ludo_matches WHERE state = 'open' ORDER BY id");
-    while (s.step()) open.emplace_back(s.integer(0), s.integer(1));
-  }
-  int refunded = 0;
-  for (const auto& [match, fee] : open) {
-    // One transaction per match: one that cannot be refunded (an account
-    // gone, a balance at its ceiling) stays open with its fees, and says so.
-    try {
-      auto l = lease();
-      Transaction tx(*l);
-      for (std::int64_t p : matchPlayers(*l, match)) credit(*l, p, fee);
-      Stmt s(*l,
-             "UPDATE ludo_matches SET state = 'refunded', ended_at = datetime('now') "
-             "WHERE id = ?1 AND state = 'open'");
-      s.bind(1, match);
-      if (s.run() != SQLITE_OK || sqlite3_changes(l->raw()) != 1)
-        throw std::runtime_error("the match changed meanwhile");
-      tx.commit();
-      ++refunded;
-    } catch (const std::exception& e) {
-      std::cerr << "zenvora-server: Ludo match " << match << " not refunded: " << e.what() << "\n";
-    }
-  }
-  return refunded;
-}
-
-std::optional<LudoMatchRecord> Store::ludoMatch(std::int64_t id) {
-  auto l = lease();
-  LudoMatchRecord r;
-  {
-    Stmt s(*l,
-           "SELECT table_id, fee, state, winner_id, prize, commission FROM ludo_matches "
-           "WHERE id = ?1");
-    s.bind(1, id);
-    if (!s.step()) return std::nullopt;
-    r.id = id;
-    r.table = s.text(0);
-    r.fee = static_cast<std::int32_t>(s.integer(1));
-    r.state = s.text(2);
-    r.winnerId = s.integer(3);
-    r.prize = s.integer(4);
-    r.commission = s.integer(5);
-  }
-  Stmt s(*l, "SELECT user_id, result FROM ludo_match_players WHERE match_id = ?1 ORDER BY seat");
-  s.bind(1, id);
-  while (s.step()) r.players.push_back({s.integer(0), s.text(1)});
-  return r;
+  Stmt s(*l, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
+  return s.step() ? s.integer(0) : 0;
 }
 
 std::int64_t Store::ludoCommissions() {
   auto l = lease();
-  Stmt s(*l, "SELECT COALESCE(SUM(commission), 0) FROM ludo_matches WHERE state = 'finished'");
-  return s.step() ? s.integer(0) : 0;
-}
-
-std::int64_t Store::ludoFeesHeld() {
-  auto l = lease();
-  Stmt s(*l,
-         "SELECT COALESCE(SUM(m.fee), 0) FROM ludo_matches m JOIN ludo_match_players p "
-         "ON p.match_id = m.id WHERE m.state = 'open'");
+  Stmt s(*l, "SELECT balance FROM wallet_system WHERE name = 'house'");
   return s.step() ? s.integer(0) : 0;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // SQLite store of the reference backends: settings, accounts with their
-// session, payout details, purchases, redemptions, Teen Patti rounds and the
-// stakes of Ludo matches.
+// session, payout details, purchases, redemptions and Teen Patti rounds. The
+// wallet (server/wallet/) keeps its tables in the same file: every coin that
+// enters or leaves an account here is a ledger row from or to its "source"
+// account, written in the same transaction.
 //
 // One Store is shared by every request thread. Each call borrows a connection
 // from a small pool (one per concurrent caller), so reads run in parallel under
@@ -66,6 +68,7 @@ struct Purchase {
   std::int32_t payedAmount = 0;
   std::string paymentDate;
   std::string status;
+  std::int32_t coins = 0;  // credited to the account with the record
 };
 
 struct Redemption {
@@ -73,6 +76,7 @@ struct Redemption {
   std::int32_t amount = 0;
   std::string date;
   std::string status;
+  std::int32_t coins = 0;  // taken from the account with the record
 };
 
 struct RoundPlayer {
@@ -88,21 +92,6 @@ struct Round {
   std::int64_t gameNumber = 0;
   std::string playedAt;
   std::vector<RoundPlayer> players;  // in seat order
-};
-
-// A Ludo match's money: the fees it holds while it runs, and how it ended.
-struct LudoMatchRecord {
-  std::int64_t id = 0;
-  std::string table;  // the room it was played in
-  std::int32_t fee = 0;
-  std::string state;  // "open", "finished" or "refunded"
-  std::int64_t winnerId = 0;
-  std::int64_t prize = 0, commission = 0;
-  struct Player {
-    std::int64_t userId = 0;
-    std::string result;  // "won", "lost", "left", "removed"; "" while open or refunded
-  };
-  std::vector<Player> players;  // in seat order
 };
 
 class Db;
@@ -146,15 +135,20 @@ class Store {
   // Replaces the stored hash with an equivalent one of the current kind,
   // unless it changed meanwhile; false then.
   bool rehashPassword(std::int64_t id, std::string_view oldHash, std::string_view newHash);
-  // Adds delta coins; false when the account is missing or the balance would
-  // leave 0..INT32_MAX. newBalance receives the result.
+  // Adds delta coins (an operator's grant, in the ledger as one); false when
+  // the account is missing or the balance would leave 0..INT32_MAX.
+  // newBalance receives the result.
   bool addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance);
 
   void setPayout(const Payout& p);
   std::optional<Payout> payout(std::int64_t userId);
-  void addPurchase(const Purchase& p);
+  // Records a purchase; its coins (0 for a record only) go to the account.
+  // False when the account is missing or its balance would pass INT32_MAX.
+  bool addPurchase(const Purchase& p);
   std::vector<Purchase> purchases(std::int64_t userId);
-  void addRedemption(const Redemption& r);
+  // Records a redemption; its coins (0 for a record only) leave the account.
+  // False when the account is missing or has fewer coins.
+  bool addRedemption(const Redemption& r);
   std::vector<Redemption> redemptions(std::int64_t userId);
 
   // Stores a finished round (replacing one with the same table and number).
@@ -165,34 +159,14 @@ class Store {
 
   std::int64_t accountCount();
 
-  // Ludo stakes. Fees taken at a match's start are held by the match until it
-  // ends: the winner is paid the pot less the commission, or, for a match the
-  // server stopped during, every fee goes back. So the balances, the held fees
-  // and the commissions always add up to the same.
-  //
-  // Takes fee from every player in one transaction and opens the match; its
-  // id. When a player cannot pay (balance below the fee, or no account)
-  // nothing is taken, nullopt is returned and `unable` lists who.
-  std::optional<std::int64_t> openLudoMatch(std::string_view table, std::int32_t fee,
-                                            const std::vector<std::int64_t>& players,
-                                            std::vector<std::int64_t>& unable);
-  // Ends an open match: the winner gets the pot (fee times players) less
-  // commissionPercent of it (clamped to 0-100, rounded down), and each player's
-  // result is recorded (players not named are "lost"). The prize paid; nullopt
-  // when the match is not open.
-  std::optional<std::int64_t> finishLudoMatch(
-      std::int64_t match, std::int64_t winner, int commissionPercent,
-      const std::vector<std::pair<std::int64_t, std::string>>& results);
-  // Gives back every fee of every match still open (run at the server's start,
-  // when none can be running); how many matches were refunded.
-  int refundOpenLudoMatches();
-  std::optional<LudoMatchRecord> ludoMatch(std::int64_t id);
-  // The commissions kept so far, and the fees open matches hold.
-  std::int64_t ludoCommissions();
+  // The coins in open wallet holds (stakes of games under way), and the
+  // house's commissions so far.
   std::int64_t ludoFeesHeld();
+  std::int64_t ludoCommissions();
 
  private:
   void migrate();
+  void upgradeToWallet(Db& db);
 
   class Lease;
   Lease lease();

@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -87,12 +88,34 @@ LudoLogic::LudoLogic(LudoTable table, LudoOptions options)
   }
 }
 
-// The room's timers are gone before its logic; a match still open keeps its
-// fees in the store, which gives them back when the server next starts.
+// The room's timers are gone before its logic; a match still open (or
+// being dealt) gives its fees back. The release runs after the hold on the
+// same wallet queue.
 LudoLogic::~LudoLogic() {
-  if (match_ != 0)
-    log("match " + std::to_string(match_) +
-        " stopped with the room; its fees go back at the server's next start");
+  for (const std::string* key : {&hold_, &dealing_}) {
+    if (key->empty()) continue;
+    log("match " + std::to_string(match_) + " stopped with the room; its fees go back");
+    releaseHold(*key);
+  }
+}
+
+bool LudoLogic::staked() const {
+  return options_.wallet && room_ && room_->store() && room_->poster();
+}
+
+void LudoLogic::releaseHold(const std::string& key) {
+  if (!walletQueue_) return;
+  auto log = options_.log;
+  walletQueue_->run([key, log](wallet::Wallet& w) {
+    auto r = w.release("release:" + key, key);
+    if (!r.ok() && r.outcome != wallet::Outcome::NotOpen) {
+      const std::string line = "cannot release hold " + key + ": " + outcomeName(r.outcome);
+      if (log)
+        log(line);
+      else
+        std::cerr << "zenvora-server: " << line << "\n";
+    }
+  });
 }
 
 void LudoLogic::log(const std::string& line) {
@@ -260,7 +283,7 @@ void LudoLogic::fillFromQueue() {
 // Seats changed before the deal: a full table gets its colours and waits for
 // every player to confirm theirs; one that lost a player waits for more.
 void LudoLogic::tableChanged() {
-  if (phase_ == Phase::Playing) return;
+  if (phase_ == Phase::Playing || phase_ == Phase::Ending) return;
   if (phase_ == Phase::Confirming && static_cast<int>(players_.size()) < seatsWanted()) {
     phase_ = Phase::Waiting;
     if (confirmTimer_) room_->cancelTimer(confirmTimer_);
@@ -278,7 +301,7 @@ void LudoLogic::tableChanged() {
     });
   }
   toTable(out::roomInfo(roomData(players_)));
-  if (phase_ == Phase::Confirming &&
+  if (phase_ == Phase::Confirming && dealing_.empty() &&
       std::all_of(players_.begin(), players_.end(), [](const Player& p) { return p.confirmed; }))
     startDeal();
 }
@@ -309,7 +332,7 @@ void LudoLogic::assignColors() {
 
 void LudoLogic::colorSelection(const std::string& user, const Incoming& m) {
   Player* p = find(user);
-  if (!p || phase_ == Phase::Playing)
+  if (!p || phase_ == Phase::Playing || phase_ == Phase::Ending)
     return refuse(user, "COLOR_SELECTION away from a colour choice");
   auto c = m.integer("COLOR");
   std::string why;
@@ -362,41 +385,84 @@ void LudoLogic::readSettings() {
   }
 }
 
-// The fees of every seat in one transaction; a player who cannot pay any
-// more is told the price and leaves the table, which waits for another.
+// The fees of every seat into one hold; a player who cannot pay any more is
+// told the price and leaves the table, which waits for another.
 void LudoLogic::startDeal() {
+  if (!dealing_.empty()) return;  // a hold is under way
   if (confirmTimer_) room_->cancelTimer(confirmTimer_);
   confirmTimer_ = 0;
   readSettings();
-  if (Store* store = room_->store()) {
-    std::vector<std::int64_t> accounts, unable;
-    for (const auto& p : players_) accounts.push_back(p.account);
-    std::optional<std::int64_t> id;
-    try {
-      id = store->openLudoMatch(tableName(), table_.fee, accounts, unable);
-    } catch (const std::exception& e) {
-      // Nothing was taken; try again after a while.
-      log(std::string("cannot take the fees: ") + e.what());
-      confirmTimer_ = room_->startTimer(turnTime_, [this] {
-        confirmTimer_ = 0;
-        if (phase_ == Phase::Confirming) startDeal();
-      });
-      return;
-    }
-    if (!id) {
-      for (std::int64_t a : unable) {
-        auto it = std::find_if(players_.begin(), players_.end(),
-                               [&](const Player& p) { return p.account == a; });
-        if (it == players_.end()) continue;
-        log(it->id + " cannot pay the fee any more");
-        room_->sendTo(it->id, out::roomPrice(it->id, table_.fee));
-        players_.erase(it);
-      }
-      tableChanged();
-      return;
-    }
-    match_ = *id;
+  if (!staked()) return beginMatch();
+  if (options_.wallet->leaseLost()) {
+    log("this server's wallet node lost its lease: no new match");
+    return;
   }
+  if (!walletQueue_) walletQueue_ = options_.wallet->queue();
+  static std::atomic<std::uint64_t> holds{0};
+  const std::string key = "ludo:" + options_.wallet->node() + ":" + std::to_string(++holds);
+  wallet::Amounts fees;
+  for (const auto& p : players_) fees.emplace_back(p.account, table_.fee);
+  dealing_ = key;
+  const std::string owner = tableName() + " match";
+  const std::string node = options_.wallet->node();
+  walletQueue_->run([key, owner, node, fees, post = room_->poster(), this](wallet::Wallet& w) {
+    wallet::Result r;
+    bool failed = false;
+    try {
+      r = w.hold(key, owner, node, fees);
+    } catch (const std::exception& e) {
+      failed = true;
+      r.outcome = wallet::Outcome::NotOpen;
+    }
+    // Runs only while the room (and so this logic) lives.
+    post([this, key, r, failed] { dealt(key, r, failed); });
+  });
+}
+
+void LudoLogic::dealt(const std::string& key, const wallet::Result& r, bool failed) {
+  if (dealing_ != key) return;
+  dealing_.clear();
+  if (failed) {
+    // Nothing may have been taken; make sure, and try again after a while.
+    log("cannot take the fees; trying again");
+    releaseHold(key);
+    confirmTimer_ = room_->startTimer(turnTime_, [this] {
+      confirmTimer_ = 0;
+      if (phase_ == Phase::Confirming) startDeal();
+    });
+    return;
+  }
+  if (r.outcome == wallet::Outcome::LeaseLost) {
+    log("this server's wallet node lost its lease: no new match");
+    return;
+  }
+  if (r.outcome == wallet::Outcome::Unable) {
+    for (std::int64_t a : r.unable) {
+      auto it = std::find_if(players_.begin(), players_.end(),
+                             [&](const Player& p) { return p.account == a; });
+      if (it == players_.end()) continue;
+      log(it->id + " cannot pay the fee any more");
+      room_->sendTo(it->id, out::roomPrice(it->id, table_.fee));
+      players_.erase(it);
+    }
+    tableChanged();
+    return;
+  }
+  // The table may have changed while the fees were taken: then they go back.
+  const bool full =
+      phase_ == Phase::Confirming && static_cast<int>(players_.size()) >= seatsWanted();
+  if (!r.ok() || !full) {
+    if (r.ok()) log("the table changed while the fees were taken; they go back");
+    releaseHold(key);
+    tableChanged();
+    return;
+  }
+  hold_ = key;
+  beginMatch();
+}
+
+void LudoLogic::beginMatch() {
+  ++match_;
   phase_ = Phase::Playing;
   // Turns go round in the board's travel order of the colours.
   std::sort(players_.begin(), players_.end(),
@@ -409,7 +475,7 @@ void LudoLogic::startDeal() {
   }
   toTable(out::startDeal());
   log("match " + std::to_string(match_) + " started: " + std::to_string(players_.size()) +
-      " players, fee " + std::to_string(table_.fee));
+      " players, fee " + std::to_string(table_.fee) + (hold_.empty() ? "" : ", hold " + hold_));
   startTurn(players_[options_.random(static_cast<std::uint32_t>(players_.size()))]);
 }
 
@@ -465,32 +531,73 @@ void LudoLogic::playerOut(Player& p, const std::string& result) {
 void LudoLogic::finish(Player& winner) {
   stopAwaiting();
   winner.result = "won";
-  std::int64_t prize = 0;
-  Store* store = room_->store();
-  if (store && match_ != 0) {
-    std::vector<std::pair<std::int64_t, std::string>> results;
-    for (const auto& p : players_)
-      results.emplace_back(p.account, p.result.empty() ? "lost" : p.result);
+  phase_ = Phase::Ending;
+  if (hold_.empty()) return announce(winner.id, 0);
+  const std::int64_t pot = std::int64_t{table_.fee} * static_cast<std::int64_t>(players_.size());
+  const std::int64_t commission = pot * std::clamp(commission_, 0, 100) / 100;
+  settle(winner.id, pot - commission, commission, 0);
+}
+
+// Pays the pot out of the hold; a failure is tried again with the same key,
+// so it pays at most once. A hold no longer open (released because this
+// node lost its lease) pays nothing here: its fees went back.
+void LudoLogic::settle(const std::string& winnerId, std::int64_t prize, std::int64_t commission,
+                       int tries) {
+  Player* w = find(winnerId);
+  const std::int64_t account = w ? w->account : 0;
+  const std::string key = hold_;
+  walletQueue_->run([=, this, post = room_->poster()](wallet::Wallet& wallet) {
+    wallet::Result r;
+    bool failed = false;
     try {
-      auto paid = store->finishLudoMatch(match_, winner.account, commission_, results);
-      if (paid)
-        prize = *paid;
-      else
-        log("match " + std::to_string(match_) + " was no longer open");
+      r = wallet.settle("settle:" + key, key, {{account, prize}}, commission);
     } catch (const std::exception& e) {
-      log("match " + std::to_string(match_) +
-          " could not be paid out; its fees go back at the server's next start: " + e.what());
+      failed = true;
     }
-  }
-  log("match " + std::to_string(match_) + " won by " + winner.id + ", prize " +
+    post([=, this] {
+      if (hold_ != key) return;
+      if (failed && tries < 5) {
+        log("match " + std::to_string(match_) + " could not be paid out yet; trying again");
+        timer_ = room_->startTimer(options_.settleRetry, [=, this] {
+          timer_ = 0;
+          settle(winnerId, prize, commission, tries + 1);
+        });
+        return;
+      }
+      if (failed || !r.ok()) {
+        log("match " + std::to_string(match_) + " was not paid out (" +
+            (failed ? std::string("the store failed") : outcomeName(r.outcome)) +
+            "); its fees go back");
+        releaseHold(key);
+      }
+      hold_.clear();
+      announce(winnerId, !failed && r.ok() ? prize : 0);
+    });
+  });
+}
+
+void LudoLogic::announce(const std::string& winnerId, std::int64_t prize) {
+  log("match " + std::to_string(match_) + " won by " + winnerId + ", prize " +
       std::to_string(prize));
-  const std::string winnerId = winner.id;
-  toTable(out::winnerPlayer(winner.name, winnerId, prize));
+  std::string winnerName = winnerId;
+  if (Player* w = find(winnerId)) winnerName = w->name;
+  toTable(out::winnerPlayer(winnerName, winnerId, prize));
   for (auto& p : players_) {
     if (p.id == winnerId || p.told || !isMember(p.id)) continue;
     room_->sendTo(p.id, out::lossGame(p.name, p.id));
     p.told = true;
   }
+  resetTable();
+}
+
+// The match cannot go on (the wallet node lost its lease): its fees go back
+// and its players leave the table.
+void LudoLogic::interrupt(const std::string& why) {
+  log("match " + std::to_string(match_) + " ends without a winner: " + why);
+  if (!hold_.empty()) releaseHold(hold_);
+  hold_.clear();
+  for (const auto& p : players_)
+    if (p.playing && isMember(p.id)) room_->sendTo(p.id, out::leaveTable(p.id));
   resetTable();
 }
 
@@ -503,7 +610,6 @@ void LudoLogic::resetTable() {
   players_.clear();
   board_.reset();
   dice_.reset();
-  match_ = 0;
   turn_.clear();
   offered_.clear();
   phase_ = Phase::Waiting;

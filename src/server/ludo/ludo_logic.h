@@ -17,7 +17,7 @@
 // colours (on two seats the one opposite the other player's, so both have
 // the same way to go); once every player has sent
 // "COLOR_SELECTION" for their colour (or after one turn time) the fees are
-// taken in one store transaction and "START_DEAL" starts the match. A member
+// taken into one wallet hold and "START_DEAL" starts the match. A member
 // who says hello while a match runs is seated at the next table.
 //
 // A turn: "TURN", then per roll "DICE_ROLL", the player's "DICE_ROLL_DONE"
@@ -35,8 +35,13 @@
 // server gives up its session, which is a leave.
 //
 // The end: a seat with every token home, or the last player left, wins:
-// the winner is paid in the store, "WINNER_PLAYER" goes to the table and
-// "LOSS_GAME" to each loser not yet told. "LEAVE_GAME" is a loss answered by
+// the hold is settled (the pot less the commission to the winner, the
+// commission to the house), then "WINNER_PLAYER" goes to the table and
+// "LOSS_GAME" to each loser not yet told. A match that cannot end so (the
+// room closes, or the server's wallet node lost its lease) is released:
+// every fee goes back. Wallet calls run on the wallet's workers and
+// complete on the room's strand, so a slow disk never holds up the room
+// server's threads. "LEAVE_GAME" is a loss answered by
 // "LEAVE_TABLE". Game messages go to the table's members with the sender
 // ""; chat ("MESSAGE", "SMILEY") goes under its authenticated sender.
 #include <chrono>
@@ -49,6 +54,7 @@
 
 #include "ludo/rules/ludo_rules.h"
 #include "server/room/room_logic.h"
+#include "server/wallet/wallet_service.h"
 
 namespace zv::server::ludo {
 
@@ -75,6 +81,11 @@ struct LudoOptions {
   std::function<std::uint32_t(std::uint32_t n)> random;
   // One line per refusal and per match event; by default standard error.
   std::function<void(const std::string&)> log;
+  // Where the fees are held and paid out; without one (or without a store)
+  // matches are played for nothing.
+  wallet::WalletService* wallet = nullptr;
+  // A settle that fails is tried again with the same key after this, a few times.
+  std::chrono::milliseconds settleRetry{1000};
 };
 
 // The logic of a room of the owner "ludo"; null when its properties describe
@@ -101,7 +112,8 @@ class LudoLogic : public room::RoomLogic {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Waiting, Confirming, Playing };
+  // Ending: the match is decided and its payout is under way.
+  enum class Phase { Waiting, Confirming, Playing, Ending };
   enum class Await { Nothing, Roll, Choice };
 
   struct Hello {
@@ -133,6 +145,13 @@ class LudoLogic : public room::RoomLogic {
   void assignColors();
   void confirmTimeout();
   void startDeal();
+  void dealt(const std::string& key, const wallet::Result& r, bool failed);
+  void beginMatch();
+  void settle(const std::string& winnerId, std::int64_t prize, std::int64_t commission, int tries);
+  void announce(const std::string& winnerId, std::int64_t prize);
+  void interrupt(const std::string& why);
+  void releaseHold(const std::string& key);
+  bool staked() const;
   void fillFromQueue();
   void playerOut(Player& p, const std::string& result);
   void finish(Player& winner);
@@ -179,7 +198,10 @@ class LudoLogic : public room::RoomLogic {
   // The running match.
   std::optional<zv::ludo::rules::Board> board_;
   zv::ludo::rules::TurnDice dice_;
-  std::int64_t match_ = 0;  // the store's match, 0 without a store
+  std::int64_t match_ = 0;  // matches started by this logic, for the log
+  std::string hold_;        // the running match's hold ("" without one)
+  std::string dealing_;     // the hold under way at the deal ("" when none)
+  std::shared_ptr<wallet::WalletService::Queue> walletQueue_;
   std::chrono::milliseconds turnTime_{15000};
   int commission_ = 0;
   std::string turn_;  // whose turn it is

@@ -27,6 +27,8 @@ LudoLogic::Player* LudoLogic::nextAfter(const Player& p) {
 }
 
 void LudoLogic::startTurn(Player& p) {
+  if (!hold_.empty() && options_.wallet->leaseLost())
+    return interrupt("this server's wallet node lost its lease");
   turn_ = p.id;
   dice_.reset();
   offered_.clear();

@@ -92,6 +92,22 @@ Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<vo
   return id;
 }
 
+RoomContext::Poster Room::poster() {
+  return [weak = weak_from_this()](std::function<void()> fn) {
+    auto self = weak.lock();
+    if (!self) return;
+    asio::post(self->strand_, [self, fn = std::move(fn)] {
+      if (self->closed_) return;
+      try {
+        fn();
+      } catch (const std::exception& e) {
+        serverLog(ServerLogLevel::Error,
+                  "room " + std::to_string(self->id_) + ": completion failed: " + e.what());
+      }
+    });
+  };
+}
+
 void Room::cancelTimer(TimerId id) {
   timers_.erase(id);
 }

@@ -44,6 +44,7 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   TimerId startTimer(std::chrono::milliseconds delay, std::function<void()> fn) override;
   void cancelTimer(TimerId id) override;
   Store* store() override { return store_; }
+  Poster poster() override;
 
   // Membership, under the directory's lock.
   std::vector<std::shared_ptr<Session>> members_;

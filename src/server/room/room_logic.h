@@ -50,6 +50,13 @@ class RoomContext {
 
   // The account store (balances), or null when the server runs without one.
   virtual Store* store() = 0;
+
+  // A function that any thread may call to run fn on the room's strand, as
+  // the logic's callbacks run; fn never runs once the room has closed. It is
+  // how work done elsewhere (a wallet call) completes; null when the room
+  // cannot take such completions.
+  using Poster = std::function<void(std::function<void()> fn)>;
+  virtual Poster poster() { return nullptr; }
 };
 
 class RoomLogic {

@@ -13,6 +13,7 @@
 
 #include "server/ludo/ludo_logic.h"
 #include "server/room/room_fixture.h"
+#include "server/wallet/wallet_service.h"
 
 namespace zv::server::ludo::testing {
 
@@ -237,7 +238,13 @@ class LudoServerTest : public room::testing::RoomServerTest {
   void SetUp() override {
     store_ = std::make_unique<Store>(Store::fileIn(dir_.path() / "db"));
     store_->setSetting(kLudoTurnSeconds, "0.3");
+    wallet_ = std::make_unique<wallet::WalletService>(Store::fileIn(dir_.path() / "db"));
     startLudo();
+  }
+  // The rooms first: their last releases run on the wallet's workers.
+  void TearDown() override {
+    server_.reset();
+    wallet_.reset();
   }
 
   void startLudo() {
@@ -256,6 +263,7 @@ class LudoServerTest : public room::testing::RoomServerTest {
       std::lock_guard lock(logMu_);
       log_.push_back(line);
     };
+    o.wallet = wallet_.get();
     auto chooser = [o](const std::string& owner,
                        const room::Properties& p) -> std::unique_ptr<room::RoomLogic> {
       if (owner == "ludo") return makeLudoLogic(p, o);
@@ -304,6 +312,15 @@ class LudoServerTest : public room::testing::RoomServerTest {
     return sum + store_->ludoFeesHeld() + store_->ludoCommissions();
   }
 
+  // Every open hold's fees settled or released, waiting a little for the
+  // wallet's workers.
+  bool nothingHeld() {
+    for (int i = 0; i < 300 && store_->ludoFeesHeld() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return store_->ludoFeesHeld() == 0;
+  }
+
+  std::unique_ptr<wallet::WalletService> wallet_;
   std::mutex diceMu_;
   std::deque<std::uint32_t> draws_;
   std::mt19937 rng_{12345};

@@ -5,6 +5,8 @@
 #include "ludo_fixture.h"
 #include "server/credentials.h"
 #include "server/local_servers.h"
+#include "server/wallet/audit.h"
+#include "server/wallet/ledger.h"
 
 namespace zv::server::ludo::testing {
 namespace {
@@ -72,10 +74,7 @@ TEST_F(LudoRecoveryTest, APlayerWhoNeverComesBackLosesAndTheOtherWins) {
   EXPECT_EQ((*won)["PLAYER_ID"], b->id());
   EXPECT_EQ(balance(*a), 900);
   EXPECT_EQ(balance(*b), 1100);
-  auto record = store_->ludoMatch(1);
-  ASSERT_TRUE(record);
-  for (const auto& p : record->players)
-    EXPECT_EQ(p.result, std::to_string(p.userId) == a->id() ? "left" : "won");
+  EXPECT_EQ(store_->ludoFeesHeld(), 0);
 }
 
 // The last players going at the same moment empty and close the room; the
@@ -87,18 +86,55 @@ TEST_F(LudoRecoveryTest, PlayersWhoAllGoAtOnceStillSettleTheMatch) {
     ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
     a->cut();
     b->cut();
-    for (int i = 0; i < 300 && store_->ludoFeesHeld() != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(store_->ludoFeesHeld(), 0) << "round " << round << "\n" << dumpLog();
+    ASSERT_TRUE(nothingHeld()) << "round " << round << "\n" << dumpLog();
     EXPECT_EQ(balance(*a) + balance(*b), 2000);
     EXPECT_NE(balance(*a), balance(*b));
   }
 }
 
+// A server paused past its lease: another node released its match's hold.
+// Once it sees its lease taken it ends the match (its players leave the
+// table; the release it asks for finds the fees given back already) and
+// starts no other.
+TEST_F(LudoRecoveryTest, AServerWhoseLeaseWasTakenOverEndsItsMatchAndStartsNoOther) {
+  server_.reset();
+  wallet_.reset();
+  wallet::ServiceOptions w;
+  w.lease = std::chrono::milliseconds(600);
+  wallet_ = std::make_unique<wallet::WalletService>(Store::fileIn(dir_.path() / "db"), w);
+  startLudo();
+  auto a = client(), b = client();
+  ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
+  EXPECT_EQ(balance(*a), 900);
+  // Another node an hour on: every lease of now has run out.
+  wallet::WalletOptions later;
+  later.now = [] { return wallet::unixMillis() + 3600 * 1000; };
+  wallet::Wallet other(Store::fileIn(dir_.path() / "db"), later);
+  EXPECT_EQ(other.releaseExpired().size(), 1u);
+  EXPECT_EQ(balance(*a), 1000);
+  EXPECT_EQ(balance(*b), 1000);
+  a->autoplay = b->autoplay = true;
+  ASSERT_TRUE(a->next("LEAVE_TABLE")) << dumpLog();
+  ASSERT_TRUE(b->next("LEAVE_TABLE"));
+  EXPECT_EQ(a->count("WINNER_PLAYER"), 0);
+  for (auto* c : {a.get(), b.get()})
+    c->say({{"TAG", "GAME_REQUEST"}, {"DISPLAY_NAME", "p"}, {"PIC", "1"}, {"PLAYER_ID", c->id()}});
+  bool refused = false;
+  for (int i = 0; i < 200 && !refused; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    refused = dumpLog().find("lost its lease: no new match") != std::string::npos;
+  }
+  EXPECT_TRUE(refused) << dumpLog();
+  EXPECT_EQ(balance(*a), 1000) << "given back once";
+  EXPECT_EQ(balance(*b), 1000);
+  EXPECT_EQ(store_->ludoFeesHeld(), 0);
+  EXPECT_TRUE(wallet::audit(Store::fileIn(dir_.path() / "db")).ok());
+}
+
 // The embedded servers, as the play command runs them: stopped during a
-// match, their database keeps the fees with the match; the next start gives
-// them back.
-TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackAtTheNextStart) {
+// match, they give its fees back as they stop (the wallet node releases its
+// holds), and the next start finds nothing to give back again.
+TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackOnce) {
   zv::test::TempDir dir;
   auto account = [](Store& s, int n) {
     Account a;
@@ -121,23 +157,19 @@ TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackAtTheNextStart) {
     ASSERT_TRUE(startMatch({&a, &b}, tableProps(100, 2)));
     ASSERT_TRUE(a.next("DICE_ROLL"));
     EXPECT_EQ(servers->store().ludoFeesHeld(), 200);
+    EXPECT_EQ(balance(servers->store(), pa), 900);
     servers.reset();  // stopped with both players at the table
   }
   {
     Store between(Store::fileIn(dir.path()));
-    EXPECT_EQ(balance(between, pa), 900);
-    EXPECT_EQ(balance(between, pb), 900);
-    EXPECT_EQ(between.ludoFeesHeld(), 200) << "held by the match, not lost";
+    EXPECT_EQ(balance(between, pa), 1000);
+    EXPECT_EQ(balance(between, pb), 1000);
+    EXPECT_EQ(between.ludoFeesHeld(), 0);
   }
   LocalServers again(dir.path());
-  EXPECT_EQ(balance(again.store(), pa), 1000);
+  EXPECT_EQ(balance(again.store(), pa), 1000) << "given back once";
   EXPECT_EQ(balance(again.store(), pb), 1000);
-  EXPECT_EQ(again.store().ludoFeesHeld(), 0);
-  auto record = again.store().ludoMatch(1);
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->state, "refunded");
-  EXPECT_EQ(again.store().refundOpenLudoMatches(), 0) << "refunded once";
-  EXPECT_EQ(balance(again.store(), pa), 1000);
+  EXPECT_TRUE(wallet::audit(Store::fileIn(dir.path())).ok());
 }
 
 }  // namespace

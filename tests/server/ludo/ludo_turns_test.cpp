@@ -258,12 +258,7 @@ TEST_F(LudoTurnsTest, LeavingTheGameIsALossConfirmedByLeaveTable) {
   EXPECT_EQ((*won)["VALUE"], "200");
   EXPECT_EQ(balance(*a), 900);
   EXPECT_EQ(balance(*b), 1100);
-  auto record = store_->ludoMatch(1);
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->state, "finished");
-  ASSERT_EQ(record->players.size(), 2u);
-  for (const auto& p : record->players)
-    EXPECT_EQ(p.result, std::to_string(p.userId) == a->id() ? "left" : "won");
+  EXPECT_EQ(store_->ludoFeesHeld(), 0);
 }
 
 }  // namespace
