@@ -39,8 +39,8 @@ options:
   --joker RANK           the joker's rank, for variation 4 (A K Q ... 2)
   --trump SUIT           the trump suit, for variation 5 (S H D C)
 
-A wild card counts as whichever card makes the best hand (in Muflis, the
-lowest). Exit status 0 on success, 2 on bad input.
+A wild card counts as whichever card makes the best hand it can.
+Exit status 0 on success, 2 on bad input.
 )";
 
 struct BadInput {

@@ -22,6 +22,9 @@ HandRank better(HandRank a, HandRank b, bool lowWins) {
 HandRank complete(const int* ranks, int known, bool realSuited, bool lowWins) {
   if (known == 0)
     return lowWins ? rankOfRanks(kFive, kThree, kTwo, false) : HandRank{Category::Trail, kAce};
+  // Two wild cards beside one real card: nothing beats the trail of its rank.
+  if (known == 1 && !lowWins)
+    return HandRank{Category::Trail, static_cast<std::uint16_t>(ranks[0])};
   HandRank best;
   bool first = true;
   auto consider = [&](int a, int b, int c) {
