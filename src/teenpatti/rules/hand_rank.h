@@ -44,8 +44,8 @@ struct HandRank {
 // share a suit. Two equal ranks cannot be suited: they are treated as not.
 HandRank rankOfRanks(int a, int b, int c, bool suited);
 
-// The hand as the round's rules rank it: wild cards take the best (for a
-// lowest-wins round, the lowest) completion.
+// The hand (three distinct card codes) as the round's rules rank it: wild
+// cards take the best (for a lowest-wins round, the lowest) completion.
 HandRank evaluate(const Hand& hand, const RoundRules& rules);
 
 // Higher wins under the round's rules: the classic strength, or its

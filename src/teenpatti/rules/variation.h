@@ -36,6 +36,8 @@ struct RoundDraw {
 };
 bool drawsJoker(Variation v);
 bool drawsTrump(Variation v);
+// The joker from a full deck (apart from the deal: any of the 52 codes) or
+// the trump suit, as the variation needs.
 RoundDraw drawRound(Variation v, const Uniform& uniform);
 
 // The rules of one round.
