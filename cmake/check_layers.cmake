@@ -1,7 +1,7 @@
 # Layering check, run on every build: the engine layer includes nothing from
 # the screens, the servers or the tools, and screens include no driver,
 # network, window or storage header, so every screen runs unchanged in the
-# headless host and in the window.
+# headless host and in the window; game rules include none of them.
 #   cmake -DSRC=<repo>/src -P check_layers.cmake
 set(faults "")
 
@@ -27,6 +27,16 @@ foreach(screens app account ludo teenpatti)
     scan(${screens}
          "platform/(headless|net|sdl)/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
          "screens see only the engine layer's interfaces")
+  endif()
+endforeach()
+
+# Game rules are free of the engine, the screens and the network: the room
+# server and the table share them.
+foreach(rules ludo/rules teenpatti/rules)
+  if(EXISTS ${SRC}/${rules})
+    scan(${rules}
+         "[\"<](platform|app|account|server|tools|ludo/(match|lobby)|teenpatti/(table|lobby))/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
+         "game rules depend on no engine, screen, server or network code")
   endif()
 endforeach()
 

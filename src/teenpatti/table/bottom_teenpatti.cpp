@@ -3,6 +3,7 @@
 #include "app/player_details.h"
 #include "app/session.h"
 #include "platform/engine.h"
+#include "teenpatti/rules/betting.h"
 #include "teenpatti/table/current_player_teenpatti.h"
 #include "teenpatti/table/game_delegate_teenpatti.h"
 #include "teenpatti/table/table_message.h"
@@ -98,37 +99,22 @@ std::int32_t BottomTeenpatti::localCoins() {
 }
 
 std::int32_t BottomTeenpatti::blindLimit() const {
-  const std::int32_t limit = GameControllerTeenPatti::MaxBetAmt;
-  return MyStatus == 1 ? limit / 2 : limit;
+  return rules::blindLimit(MyStatus, GameControllerTeenPatti::MaxBetAmt);
 }
 
 // ---- amounts --------------------------------------------------------------------------------
 
 void BottomTeenpatti::updateBetSystem() {
   const std::int32_t limit = GameControllerTeenPatti::MaxBetAmt;
-  // 1. A seen player pays twice what a blind one does.
-  if (PreviousPlayerStatus == MyStatus)
-    currentAmount = stakeAmount;
-  else if (PreviousPlayerStatus < MyStatus)
-    currentAmount = twice(stakeAmount);
-  else
-    currentAmount = stakeAmount / 2;
-  // 2. Never below the round's boot.
+  // 1-4. The rule the room server checks bets by: one copy for both.
   const std::int32_t boot = prefs().getInt(app::keys::COLLECT_BOOT_AMOUNT);
-  if (boot >= currentAmount) currentAmount = boot;
-  // 3. The chaal limit.
-  if (currentAmount < limit) {
-    minimumBet = currentAmount;
-    maximumBet = twice(currentAmount);
-  } else {
-    currentAmount = minimumBet = maximumBet = limit;
-  }
-  // 4. Half the limit while blind.
-  const std::int32_t L = blindLimit();
-  if (minimumBet >= L) {
-    maximumBet = L;
-    currentAmount = L;
-  }
+  const auto offers = rules::betOffers(stakeAmount, PreviousPlayerStatus, MyStatus, boot, limit);
+  if (!offers)
+    throw WireError("the amounts for a stake of " + std::to_string(stakeAmount) +
+                    " overflow 32 bits");
+  minimumBet = offers->smaller;
+  maximumBet = offers->larger;
+  currentAmount = offers->chaal;
   // 5.
   if (minimumBettext) minimumBettext->setText(std::to_string(minimumBet));
   if (maximumBettext) maximumBettext->setText(std::to_string(maximumBet));

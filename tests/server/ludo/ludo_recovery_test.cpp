@@ -27,6 +27,7 @@ class LudoRecoveryTest : public LudoServerTest {
  protected:
   void TearDown() override {
     server_.reset();
+    wallet_->stop();  // a release of a match the stop cut short is done
     EXPECT_EQ(coins(), 1000 * store_->accountCount()) << "coins created or lost";
     LudoServerTest::TearDown();
   }

@@ -34,9 +34,12 @@ Json color(int c) {
 
 class LudoTableTest : public LudoServerTest {
  protected:
-  // Every account starts with 1000 coins, and coins only change hands.
+  // Every account starts with 1000 coins, and coins only change hands. The
+  // wallet stops first: a match the stop cut short is released on its
+  // workers, and counting while that runs reads half a move.
   void TearDown() override {
     server_.reset();
+    wallet_->stop();
     EXPECT_EQ(coins(), 1000 * store_->accountCount() - granted) << "coins created or lost";
     LudoServerTest::TearDown();
   }

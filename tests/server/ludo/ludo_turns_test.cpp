@@ -36,6 +36,7 @@ class LudoTurnsTest : public LudoServerTest {
     a.reset();
     b.reset();
     server_.reset();  // no match moves coins while they are counted
+    wallet_->stop();  // nor a release of one the stop cut short
     EXPECT_EQ(coins(), before) << "coins created or lost";
     LudoServerTest::TearDown();
   }
