@@ -47,6 +47,7 @@ Error Engine::click(Node& node) {
   if (!node.button->interactable)
     return Error::because("\"" + node.path() + "\" is not interactable");
   ++stepDepth_;
+  noteChange();
   // Copy first: a handler may destroy the node.
   auto bindings = node.button->bindings;
   try {
@@ -128,6 +129,7 @@ Error Engine::touch(Vec2 point) {
     return slide(*n, n->slider->minValue + k * (n->slider->maxValue - n->slider->minValue));
   }
   if (n->input) {
+    noteChange();
     focus_ = n->path();  // by path: the node may go away before the next key
     device().showKeyboard(true);
     return {};
