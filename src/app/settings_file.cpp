@@ -107,6 +107,17 @@ Apply page(std::string Settings::*field) {
   };
 }
 
+Apply renderer() {
+  return [](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    if (v != "auto" && v != "gpu" && v != "software")
+      return "must be \"auto\", \"gpu\" or \"software\", not \"" + v + "\"";
+    s.renderer = v;
+    return std::nullopt;
+  };
+}
+
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -150,6 +161,11 @@ const std::vector<Key>& keys() {
       {"social_url", "Community page opened from the Ludo lobby.",
        [](const ClientSettings& s) { return quoted(s.settings.socialUrl); },
        page(&Settings::socialUrl)},
+      {"renderer",
+       "How the window draws: \"auto\" uses the GPU when there is one (SDL's software\n"
+       "# renderer when OpenGL itself runs on the processor, as under Xvfb), \"gpu\"\n"
+       "# always the GPU renderer, \"software\" always the software one.",
+       [](const ClientSettings& s) { return quoted(s.renderer); }, renderer()},
   };
   return k;
 }

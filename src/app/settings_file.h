@@ -22,6 +22,8 @@ inline constexpr const char* kSettingsFileName = "settings.toml";
 struct ClientSettings {
   Settings settings;                // the defaults, overlaid with the file
   bool backendsConfigured = false;  // the file names an account or Ludo backend
+  // How the window draws: "auto" (the GPU when there is one), "gpu" or "software".
+  std::string renderer = "auto";
 };
 
 // Reads file over the defaults into out. A missing file leaves the defaults.

@@ -30,7 +30,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   const std::string t = app::settingsTemplate();
   for (const char* key : {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port",
                           "ludo_app_key", "teenpatti_room_host", "teenpatti_room_port",
-                          "teenpatti_app_key", "store_url", "social_url"})
+                          "teenpatti_app_key", "store_url", "social_url", "renderer"})
     EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
   // Uncommenting every line gives the same values.
   std::string uncommented;
@@ -58,8 +58,10 @@ ludo_room_host = "rooms.example.com"
 ludo_room_port = 443
 teenpatti_app_key = "ABCDEFGHIJ0123456789"
 store_url = "https://store.example/zenvora"
+renderer = "software"
 )",
                                   "settings.toml", s));
+  EXPECT_EQ(s.renderer, "software");
   EXPECT_TRUE(s.backendsConfigured);
   EXPECT_EQ(s.settings.accountUrl, "https://games.example.com/app/index.php");
   EXPECT_EQ(s.settings.ludoUrl, "https://games.example.com/app/ludo/index.php");
@@ -92,6 +94,7 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
       {"ludo_room_port = 1\nludo_room_port = 2\n", "line 2:"},
       {"ludo_room_port 12349\n", "line 1:"},
       {"[rooms]\nport = 1\n", "line 1: unknown setting \"rooms\""},
+      {"renderer = \"vulkan\"\n", "line 1: renderer must be \"auto\", \"gpu\" or \"software\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
