@@ -171,13 +171,14 @@ void Component::listen(Event<Args...>& hub) {
   static_assert(std::is_base_of_v<Component, T>,
                 "listen<&T::handler>(hub): T must be the listening component's own class");
   using H = Event<Args...>;
-  hubs_.push_back({&hub,
-                   [](void* h, Component* self) {
-                     static_cast<H*>(h)->template add<Method>(static_cast<T*>(self));
-                   },
-                   [](void* h, Component* self) {
-                     static_cast<H*>(h)->template remove<Method>(static_cast<T*>(self));
-                   }});
+  hubs_.push_back(
+      {&hub,
+       [](void* h, Component* self) {
+         static_cast<H*>(h)->template add<Method>(static_cast<T*>(self));
+       },
+       [](void* h, Component* self) {
+         static_cast<H*>(h)->template remove<Method>(static_cast<T*>(self));
+       }});
   if (hubsAttached_) hubs_.back().attach(&hub, this);
 }
 

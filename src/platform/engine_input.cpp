@@ -28,7 +28,8 @@ bool catchesTouch(const Node& n) {
 bool contains(const Node& n, Vec2 point) {
   const Vec3 local = n.toLocal({point.x, point.y, 0});
   const Vec2 sz = n.size();
-  return local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 && local.y <= sz.y / 2;
+  return local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 &&
+         local.y <= sz.y / 2;
 }
 
 // Front-most node under point: the last one drawn, children over their

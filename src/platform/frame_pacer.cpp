@@ -17,7 +17,8 @@ double wallSeconds() {
 }
 }  // namespace
 
-FramePacer::FramePacer(Engine& engine, PacerOptions options) : engine_(engine), options_(options) {
+FramePacer::FramePacer(Engine& engine, PacerOptions options)
+    : engine_(engine), options_(options) {
   options_.frameRate = std::max(1, options_.frameRate);
   options_.fixedRate = std::max(1, options_.fixedRate);
   unitsPerSecond_ = std::lcm<std::int64_t>(options_.frameRate, options_.fixedRate);
