@@ -65,7 +65,7 @@ zv::sdl::WindowHostOptions options(int w, int h, const std::filesystem::path& da
   zv::sdl::WindowHostOptions o;
   o.assetsDir = ZENVORA_ASSETS_DIR;
   o.dataDir = data;
-  o.window.software = true;
+  o.window.renderer = zv::sdl::RendererChoice::Software;
   o.window.width = w;
   o.window.height = h;
   return o;

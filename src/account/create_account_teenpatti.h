@@ -30,6 +30,7 @@ class CreateAccountTeenpatti : public Component {
   void fields(Fields& f) override;
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
 
   void signUp();        // checks the connection, validates, then sends "SIGNUP"
   void selectAvatar();  // shows the avatar panel

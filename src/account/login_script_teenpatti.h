@@ -19,6 +19,7 @@ class LoginScriptTeenpatti : public Component {
   void fields(Fields& f) override;
   void start() override;
   void fixedUpdate() override;
+  bool idle() const override { return true; }  // answers the back key only
 
   void login();             // validates, then sends "LOGIN"
   void createAccount();     // opens "Create"

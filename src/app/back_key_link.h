@@ -13,6 +13,7 @@ class BackKeyLink : public Component {
   std::string scene;
   void fields(Fields& f) override { f.field("scene", scene); }
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
 };
 
 }  // namespace zv::app

@@ -37,6 +37,7 @@ class LogoutPanel : public Component {
   ZV_COMPONENT(LogoutPanel)
  public:
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
   void yes();
   void no();
 };

@@ -118,6 +118,17 @@ Apply tableBots() {
   };
 }
 
+Apply renderer() {
+  return [](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    if (v != "auto" && v != "gpu" && v != "software")
+      return "must be \"auto\", \"gpu\" or \"software\", not \"" + v + "\"";
+    s.renderer = v;
+    return std::nullopt;
+  };
+}
+
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -166,6 +177,11 @@ const std::vector<Key>& keys() {
        "# few seconds, when the client runs its own servers: 0 (none) to 12.\n"
        "# ZENVORA_TABLE_BOTS in the environment overrides it.",
        [](const ClientSettings& s) { return std::to_string(s.tableBots); }, tableBots()},
+      {"renderer",
+       "How the window draws: \"auto\" uses the GPU when there is one (SDL's software\n"
+       "# renderer when OpenGL itself runs on the processor, as under Xvfb), \"gpu\"\n"
+       "# always the GPU renderer, \"software\" always the software one.",
+       [](const ClientSettings& s) { return quoted(s.renderer); }, renderer()},
   };
   return k;
 }

@@ -30,6 +30,8 @@ struct ClientSettings {
   // Bots of the embedded servers that take the free seats of a public Ludo
   // table where a person has waited a few seconds (0 to kMaxTableBots).
   int tableBots = kDefaultTableBots;
+  // How the window draws: "auto" (the GPU when there is one), "gpu" or "software".
+  std::string renderer = "auto";
 };
 
 // Reads file over the defaults into out. A missing file leaves the defaults.

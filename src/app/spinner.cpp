@@ -9,6 +9,10 @@ void turnIcon(Node* icon, float degrees) {
   if (icon && icon->activeInHierarchy()) icon->setRotation(icon->rotation() - degrees);
 }
 
+bool shownIcon(const Node* icon) {
+  return icon && icon->activeInHierarchy();
+}
+
 void Spinner::turn() {
   turnIcon(loadingIcon ? loadingIcon : &node(), degrees);
 }

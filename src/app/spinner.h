@@ -7,6 +7,11 @@
 
 namespace zv::app {
 
+// Turns icon clockwise by degrees when it is shown.
+void turnIcon(Node* icon, float degrees);
+// Whether icon is there and shown: a spinner is idle while it is not.
+bool shownIcon(const Node* icon);
+
 class Spinner : public Component {
   ZV_COMPONENT(Spinner)
  public:
@@ -20,6 +25,7 @@ class Spinner : public Component {
   }
   void update() override;
   void fixedUpdate() override;
+  bool idle() const override { return !shownIcon(loadingIcon ? loadingIcon : &node()); }
   void turn();
 };
 
@@ -29,6 +35,7 @@ class WaitingScreenTeenpatti : public Component {
   Node* loadingIcon = nullptr;
   void fields(Fields& f) override { f.field("loadingIcon", loadingIcon); }
   void fixedUpdate() override;
+  bool idle() const override { return !shownIcon(loadingIcon); }
 };
 
 class ConnctionPanel : public Component {
@@ -37,9 +44,7 @@ class ConnctionPanel : public Component {
   Node* loadingIcon = nullptr;
   void fields(Fields& f) override { f.field("loadingIcon", loadingIcon); }
   void fixedUpdate() override;
+  bool idle() const override { return !shownIcon(loadingIcon); }
 };
-
-// Turns icon clockwise by degrees when it is shown.
-void turnIcon(Node* icon, float degrees);
 
 }  // namespace zv::app

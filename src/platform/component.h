@@ -63,6 +63,13 @@ class Component {
   // then skipped: the default marks it. (So an override must not call these.)
   virtual void update() { updates_ = false; }
   virtual void fixedUpdate() { fixedUpdates_ = false; }
+  // Whether update and fixedUpdate have nothing to do until something
+  // happens: input, hand-off work, a routine's step or a change in the scene.
+  // While every component with an update is idle and nothing moves, a window
+  // runs no frames at all. The default is no; a component whose update only
+  // answers the back key says yes, and one that animates a node says yes
+  // while that node is hidden.
+  virtual bool idle() const { return false; }
   virtual void onDestroy() {}
   // A touch on this component's node (a non-button object such as a token).
   // A component that acts on touches says so, which makes its node a touch

@@ -40,6 +40,7 @@ void Engine::applyPendingScene() {
     scene_.reset();
     dropFocus();
     scene_ = std::move(pending_);
+    noteChange();
     opened_.push_back(scene_->name());
     log().info("Scene", "opened " + scene_->name());
     ++stepDepth_;
@@ -67,6 +68,7 @@ void Engine::fixedTick(double time) {
   clock_.deltaTime = clock_.fixedDeltaTime;
   input_.beginFixedTick();
   ++clock_.fixedTicks;
+  ++quietTicks_;
   if (!scene_) return;
   clock_.inFixedTick = true;
   ++stepDepth_;
@@ -79,12 +81,13 @@ void Engine::frame(double time, double dt) {
   clock_.time = time;
   clock_.deltaTime = dt;
   ++clock_.frame;  // frames begun so far: a routine waiting for the next frame sees it change
+  ++quietFrames_;
   // Work handed over by network and worker threads runs as part of the frame,
   // each item on its own: a scene one opens replaces the current one only
   // after it returns.
   if (s_.mainQueue) {
     ++stepDepth_;
-    s_.mainQueue->drain(s_.log);
+    if (s_.mainQueue->drain(s_.log) > 0) noteChange();
     leaveStep();
   }
   if (scene_) {
@@ -93,6 +96,13 @@ void Engine::frame(double time, double dt) {
     leaveStep();
   }
   checkFocus();
+}
+
+double Engine::nextFrameDue() const {
+  const double now = clock_.time;
+  if (quietFrames_ < 1 || quietTicks_ < 1 || pending_ || input_.pending()) return now;
+  if (s_.mainQueue && s_.mainQueue->size() > 0) return now;
+  return scene_ ? scene_->nextFrameDue(now) : kNever;
 }
 
 static OpArgs splitArgs(const std::string& s) {
@@ -108,6 +118,7 @@ Error Engine::callOperation(const std::string& name, const OpArgs& args, Node* c
   if (!op) return Error::because("unknown operation \"" + name + "\"");
   try {
     ++stepDepth_;
+    noteChange();
     struct Leave {
       Engine& e;
       ~Leave() { e.leaveStep(); }
@@ -131,6 +142,7 @@ Error Engine::callOperation(const std::string& name, const OpArgs& args, Node* c
 
 void Engine::asInput(const std::function<void()>& fn) {
   ++stepDepth_;
+  noteChange();
   try {
     fn();
   } catch (const std::exception& e) {

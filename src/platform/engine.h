@@ -7,10 +7,12 @@
 // [SECTION] Input      click, tap, type, slide, back key, touch at a point (hit testing)
 // [SECTION] Focus      the text input typing goes to; Tab, Shift-Tab and Enter
 // [SECTION] Steps      what FramePacer calls; screens see the clock read-only
+// [SECTION] Waking     when a window needs the next frame, and what it must draw
 // [SECTION] Operations buttons' bindings and the driver's `call`
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +162,27 @@ class Engine {
   void fixedTick(double time);                // one fixed tick at time
   void frame(double time, double dt);         // one frame at time, dt after the previous
 
+  // ---- [SECTION] Waking
+  // A window runs frames only while the engine wants them and draws only when
+  // something changed; the headless host runs every frame regardless.
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  // When the next frame is due, on the engine clock, judged between frames:
+  // time() or earlier when the next frame is (something changed or happened,
+  // and frames go on until a frame and a fixed tick have seen it; input or
+  // hand-off work waits; a scene waits to open; the scene moves, see
+  // Scene::nextFrameDue); else the earliest routine deadline; kNever when
+  // only input or hand-off work can change anything.
+  double nextFrameDue() const;
+  // Changes to what is drawn so far: to any scene's nodes and widgets, and
+  // every input, hand-off item, start, routine step, tween step, update of a
+  // component that is not idle, and scene opened. A window draws when it moved.
+  std::uint64_t changes() const { return changes_; }
+  // Notes a change (nodes and the steps call it; so may a driver for its own).
+  void noteChange() {
+    ++changes_;
+    quietFrames_ = quietTicks_ = 0;
+  }
+
   // ---- [SECTION] Operations
   // Runs "Type.op" with args. The target is the first component of Type on
   // context or its ancestors, else the first in the scene, depth first.
@@ -191,6 +214,8 @@ class Engine {
   std::string focus_;  // path of the focused text input
   TextEditing* editing_ = nullptr;
   int stepDepth_ = 0;
+  std::uint64_t changes_ = 0;
+  int quietFrames_ = 0, quietTicks_ = 0;  // begun and run since the last change
 };
 
 }  // namespace zv

@@ -53,6 +53,7 @@ Error Engine::focus(Node& input) {
   if (input.destroyed() || !input.activeInHierarchy())
     return Error::because("\"" + input.path() + "\" is not active");
   if (focusedInput() == &input) return {};
+  noteChange();  // the caret moves
   const bool shown = !focus_.empty();
   // The step keeps input alive while the edit before it hands its text over.
   ++stepDepth_;
@@ -80,12 +81,14 @@ void Engine::handOver() {
 
 void Engine::endEditing() {
   if (focus_.empty()) return;
+  noteChange();
   handOver();
   device().showKeyboard(false);
 }
 
 void Engine::dropFocus() {
   if (focus_.empty()) return;
+  noteChange();
   focus_.clear();
   if (editing_) editing_->stopEditing();
   device().showKeyboard(false);

@@ -46,6 +46,7 @@ Error Engine::click(Node& node) {
   if (!node.button->interactable)
     return Error::because("\"" + node.path() + "\" is not interactable");
   ++stepDepth_;
+  noteChange();
   // The edit ends first, so the button sees the finished text; what the edit
   // set off may have taken the button away.
   endEditing();

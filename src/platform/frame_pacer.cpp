@@ -51,12 +51,22 @@ void FramePacer::stepFrame() {
   runFrame(lastFrameAt_ + frameUnits_);
 }
 
-void FramePacer::stepElapsed(double seconds) {
-  seconds = std::clamp(seconds, 0.0, options_.maxFrameSeconds);
+std::int64_t FramePacer::elapsedUnits(double seconds) {
   const double want = seconds * double(unitsPerSecond_) + residual_;
   const auto units = std::int64_t(std::floor(want));
   residual_ = want - double(units);
-  runFrame(std::max(now_, lastFrameAt_) + units);
+  return units;
+}
+
+void FramePacer::stepElapsed(double seconds) {
+  seconds = std::clamp(seconds, 0.0, options_.maxFrameSeconds);
+  runFrame(std::max(now_, lastFrameAt_) + elapsedUnits(seconds));
+}
+
+void FramePacer::stepAfterIdle(double seconds) {
+  const std::int64_t frameAt = std::max(now_, lastFrameAt_) + elapsedUnits(std::max(0.0, seconds));
+  tick_ = std::max(tick_, frameAt / tickUnits_ - 1);
+  runFrame(frameAt);
 }
 
 void FramePacer::advance(double seconds) {

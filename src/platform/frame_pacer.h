@@ -13,6 +13,10 @@
 //  - stepElapsed(s): one frame covering s seconds of real time (the window's
 //    vsync loop); a stall longer than maxFrameSeconds is cut to it so the game
 //    slows down instead of running a burst of catch-up ticks.
+//  - stepAfterIdle(s): one frame covering s seconds of real time in which the
+//    engine wanted no frame (Engine::nextFrameDue): the whole time is covered,
+//    so routine deadlines keep to real time, and of the fixed ticks due only
+//    the last runs, since by the engine's word nothing had work for them.
 //  - advance(s): frames for s seconds of virtual time; a fraction of a frame
 //    is carried to the next call.
 #include <cstdint>
@@ -34,6 +38,7 @@ class FramePacer {
 
   void stepFrame();
   void stepElapsed(double seconds);
+  void stepAfterIdle(double seconds);
   void advance(double seconds);
   void frames(int n) {
     for (int i = 0; i < n; ++i) stepFrame();
@@ -46,6 +51,7 @@ class FramePacer {
 
  private:
   void runFrame(std::int64_t frameAt);
+  std::int64_t elapsedUnits(double seconds);
 
   Engine& engine_;
   PacerOptions options_;

@@ -13,6 +13,8 @@ class Input {
   void pressBack() { pendingFrame_ = pendingTick_ = true; }
   // True during the frame or fixed tick that follows a press.
   bool backPressed() const { return clock_.inFixedTick ? tickDown_ : frameDown_; }
+  // A press that the next frame or fixed tick has still to see.
+  bool pending() const { return pendingFrame_ || pendingTick_; }
   // Host: called before each frame and each fixed tick.
   void beginFrame() {
     frameDown_ = pendingFrame_;

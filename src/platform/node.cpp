@@ -33,6 +33,15 @@ Engine& Node::engine() const {
   return scene_->engine();
 }
 
+void Node::changed() {
+  scene_->engine().noteChange();
+}
+
+void Node::setText(std::string t) {
+  if (text && text->text == t) return;
+  label().text = std::move(t);
+}
+
 const std::string& Node::textValue() const {
   static const std::string empty;
   return text ? text->text : empty;
@@ -43,6 +52,7 @@ Node& Node::addChild(std::string name) {
   n->parent_ = this;
   n->activeInHierarchy_ = activeInHierarchy_ && n->active_;
   children_.push_back(std::move(n));
+  changed();
   return *children_.back();
 }
 
@@ -59,6 +69,7 @@ void Node::setParent(Node& newParent, bool keepWorldPosition) {
   newParent.children_.push_back(std::move(self));
   if (keepWorldPosition) setWorldPosition(world);
   refreshActive(newParent.activeInHierarchy_);
+  changed();
 }
 
 int Node::siblingIndex() const {
@@ -78,6 +89,7 @@ void Node::setSiblingIndex(int index) {
   auto self = std::move(s[from]);
   s.erase(s.begin() + from);
   s.insert(s.begin() + to, std::move(self));
+  changed();
 }
 
 std::string Node::path() const {
@@ -154,7 +166,7 @@ Vec3 Node::worldPosition() const {
 }
 
 void Node::setWorldPosition(Vec3 p) {
-  position_ = parent_ ? parent_->toLocal(p) : p;
+  setPosition(parent_ ? parent_->toLocal(p) : p);
 }
 
 Vec3 Node::worldScale() const {
@@ -167,6 +179,7 @@ Vec3 Node::worldScale() const {
 void Node::setActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  changed();
   refreshActive(parent_ ? parent_->activeInHierarchy_ : (scene_->live() && true));
 }
 
@@ -214,6 +227,7 @@ void Node::markDestroyed() {
     refreshActive(false);
   }
   destroyed_ = true;
+  changed();
   scene_->tweens().kill(*this);
   for (auto& c : components_)
     if (!c->destroyed_) scene_->componentDestroyed(*c);

@@ -6,7 +6,9 @@
 //
 // A node belongs to exactly one Scene. Children are owned by their parent.
 // Destroying is deferred to the end of the frame; a destroyed node is skipped by
-// every lookup at once.
+// every lookup at once. Every change to what a node draws (transform, activity,
+// hierarchy, a widget taken for changing) is noted with the engine, so that a
+// window redraws it (Engine::changes).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,13 +127,29 @@ class Node {
 
   // Transform, in design pixels and degrees about z.
   Vec3 position() const { return position_; }
-  void setPosition(Vec3 p) { position_ = p; }
+  void setPosition(Vec3 p) {
+    if (p == position_) return;
+    position_ = p;
+    changed();
+  }
   Vec3 scale() const { return scale_; }
-  void setScale(Vec3 s) { scale_ = s; }
+  void setScale(Vec3 s) {
+    if (s == scale_) return;
+    scale_ = s;
+    changed();
+  }
   float rotation() const { return rotation_; }
-  void setRotation(float degrees) { rotation_ = degrees; }
+  void setRotation(float degrees) {
+    if (degrees == rotation_) return;
+    rotation_ = degrees;
+    changed();
+  }
   Vec2 size() const { return size_; }
-  void setSize(Vec2 s) { size_ = s; }
+  void setSize(Vec2 s) {
+    if (s == size_) return;
+    size_ = s;
+    changed();
+  }
   Vec3 worldPosition() const;
   void setWorldPosition(Vec3 p);
   Vec3 worldScale() const;
@@ -150,10 +168,20 @@ class Node {
   std::optional<ButtonWidget> button;
   std::optional<SliderWidget> slider;
   std::optional<InputWidget> input;
-  ImageWidget& img() { return image ? *image : image.emplace(); }
-  TextWidget& label() { return text ? *text : text.emplace(); }
-  ButtonWidget& btn() { return button ? *button : button.emplace(); }
-  void setText(std::string t) { label().text = std::move(t); }
+  // The widget, made if missing, for changing: each call counts as a change.
+  ImageWidget& img() {
+    changed();
+    return image ? *image : image.emplace();
+  }
+  TextWidget& label() {
+    changed();
+    return text ? *text : text.emplace();
+  }
+  ButtonWidget& btn() {
+    changed();
+    return button ? *button : button.emplace();
+  }
+  void setText(std::string t);  // a change only when the text differs
   const std::string& textValue() const;
 
   // Components.
@@ -178,6 +206,7 @@ class Node {
 
  private:
   friend class Scene;
+  void changed();  // notes a change to what this node draws
   void refreshActive(bool parentActive);
   void markDestroyed();
 

@@ -1,6 +1,7 @@
 #include "platform/routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/component.h"
 #include "platform/log.h"
@@ -70,6 +71,7 @@ RoutineId Scheduler::start(Routine r, Component* owner, std::string name) {
 }
 
 void Scheduler::resume(RoutineEntry& e) {
+  ++steps_;
   ++resumeDepth_;
   e.wake = {};
   e.leaf.resume();
@@ -149,6 +151,16 @@ void Scheduler::tick() {
     if (ready && !e.dead) resume(e);
   }
   sweep();
+}
+
+double Scheduler::nextDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (auto& e : entries_) {
+    if (e->dead || (e->owner && e->owner->destroyed())) continue;
+    if (e->wake.kind != WakeCondition::Kind::Time) return -std::numeric_limits<double>::infinity();
+    due = std::min(due, e->wake.deadline);
+  }
+  return due;
 }
 
 void Scheduler::sweep() {

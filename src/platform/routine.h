@@ -125,6 +125,12 @@ class Scheduler {
 
   // Resumes every routine whose condition holds; called once a frame.
   void tick();
+  // When a routine next wants to run: -infinity when one waits for a
+  // condition or the next frame (tested every frame), else the earliest
+  // deadline, +infinity when none waits.
+  double nextDue() const;
+  // Routine steps run so far (starts and resumes).
+  std::uint64_t steps() const { return steps_; }
 
   double now() const { return clock_.time; }
   std::int64_t frame() const { return clock_.frame; }
@@ -142,6 +148,7 @@ class Scheduler {
   Log& log_;
   std::vector<std::unique_ptr<RoutineEntry>> entries_;
   std::uint64_t nextId_ = 0;
+  std::uint64_t steps_ = 0;
   const Clock& clock_;
   int resumeDepth_ = 0;
 };

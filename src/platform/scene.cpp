@@ -126,7 +126,8 @@ void Scene::nodeDestroyed(Node& n) {
   doomedNodes_.push_back(&n);
 }
 
-void Scene::runStarts() {
+bool Scene::runStarts() {
+  bool ran = false;
   while (!pendingStart_.empty()) {
     auto batch = std::move(pendingStart_);
     pendingStart_.clear();
@@ -134,33 +135,58 @@ void Scene::runStarts() {
       // One hidden again before its start is queued anew by its next onEnable.
       if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      ran = true;
       call(*c, &Component::start, "start");
     }
   }
+  return ran;
+}
+
+// An update of a component that is not idle counts as a change: it is there
+// to move something.
+void Scene::step(Component& c, void (Component::*fn)(), bool Component::*has, const char* what) {
+  const bool quiet = c.idle();
+  call(c, fn, what);
+  if (!quiet && c.*has) engine_.noteChange();
 }
 
 // Components created during a pass wait for the next one; all_ only grows
 // during a pass (destroyed ones are dropped at the end of the frame), so the
 // first n entries stay valid while the pass runs.
 void Scene::fixedStep() {
-  runStarts();
+  if (runStarts()) engine_.noteChange();
   const std::size_t n = all_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = all_[i];
     if (c->fixedUpdates_ && c->started_ && c->isActiveAndEnabled())
-      call(*c, &Component::fixedUpdate, "fixedUpdate");
+      step(*c, &Component::fixedUpdate, &Component::fixedUpdates_, "fixedUpdate");
   }
 }
 
 void Scene::frameStep(double dt) {
-  runStarts();
+  if (runStarts()) engine_.noteChange();
   const std::size_t n = all_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = all_[i];
-    if (c->updates_ && c->started_ && c->isActiveAndEnabled()) call(*c, &Component::update, "update");
+    if (c->updates_ && c->started_ && c->isActiveAndEnabled())
+      step(*c, &Component::update, &Component::updates_, "update");
   }
+  const std::uint64_t steps = scheduler_.steps();
   scheduler_.tick();
+  if (scheduler_.steps() != steps) engine_.noteChange();
+  if (tweens_.count() > 0) engine_.noteChange();
   tweens_.update(dt);
+}
+
+double Scene::nextFrameDue(double now) const {
+  if (!pendingStart_.empty() || tweens_.count() > 0) return now;
+  const double due = scheduler_.nextDue();
+  if (due <= now) return now;
+  for (const Component* c : all_)
+    if ((c->updates_ || c->fixedUpdates_) && c->started_ && !c->destroyed_ &&
+        c->isActiveAndEnabled() && !c->idle())
+      return now;
+  return due;
 }
 
 void Scene::endOfFrame() {

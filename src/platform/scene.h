@@ -48,6 +48,11 @@ class Scene {
   void fixedStep();
   void frameStep(double dt);
   void endOfFrame();  // frees destroyed nodes and components
+  // When this scene next needs a frame (see Engine::nextFrameDue): now while
+  // a start is due, a tween runs, a routine waits for a condition or the next
+  // frame, or a component that is not idle has an update; else the earliest
+  // routine deadline, or +infinity.
+  double nextFrameDue(double now) const;
 
   // Creates a copy of src (with its components and their fields) under parent.
   Node& clone(const Node& src, Node& parent);
@@ -60,7 +65,8 @@ class Scene {
   void nodeDestroyed(Node& n);
 
  private:
-  void runStarts();
+  bool runStarts();
+  void step(Component& c, void (Component::*fn)(), bool Component::*has, const char* what);
   void call(Component& c, void (Component::*fn)(), const char* what);
 
   Engine& engine_;

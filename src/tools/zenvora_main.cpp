@@ -23,7 +23,8 @@ namespace {
 
 const char* kUsage =
     "usage: zenvora [--data DIR] [--backend URL] [--script FILE [--keep-open]] [--size WxH]\n"
-    "               [--software] [--seed N] [--strict] [--assets DIR] [--log]\n"
+    "               [--renderer auto|gpu|software] [--software] [--seed N] [--strict]\n"
+    "               [--assets DIR] [--log]"
     "               [--scripted-room]\n"
     "\n"
     "Opens Zenvora in a portrait window. The addresses, ports and keys come from\n"
@@ -51,7 +52,10 @@ const char* kUsage =
     "                 tables' room calls and deliver their messages (for showing a\n"
     "                 table in a chosen state)\n"
     "  --size WxH     window size in screen points (default: fits the display)\n"
-    "  --software     draw with the software renderer\n"
+    "  --renderer R   how to draw: auto (the GPU renderer when a GPU is behind it, else\n"
+    "                 SDL's software renderer), gpu or software; overrides the\n"
+    "                 settings file's renderer (default: auto)\n"
+    "  --software     the same as --renderer software\n"
     "  --seed N       seed of the random generator (default: from the clock)\n"
     "  --strict       stop the script at the first failed command\n"
     "  --assets DIR   layout folder (default: the source tree's assets)\n"
@@ -89,6 +93,7 @@ struct Args {
   bool log = false;
   bool seeded = false;
   bool scriptedRoom = false;
+  std::string renderer;  // from the command line; empty keeps the settings file's
 };
 
 // Exits with status 2 and a message on a bad option.
@@ -127,7 +132,12 @@ Args parse(int argc, char** argv) {
       a.host.window.width = w;
       a.host.window.height = h;
     } else if (o == "--software") {
-      a.host.window.software = true;
+      a.renderer = "software";
+    } else if (o == "--renderer") {
+      a.renderer = value();
+      zv::sdl::RendererChoice unused;
+      if (!zv::sdl::parseRendererChoice(a.renderer, unused))
+        fail("--renderer takes auto, gpu or software");
     } else if (o == "--seed") {
       const std::string v = value();
       char* end = nullptr;
@@ -191,6 +201,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zenvora: %s\n", err.message().c_str());
     return 2;
   }
+
+  zv::sdl::parseRendererChoice(args.renderer.empty() ? settings.renderer : args.renderer,
+                               args.host.window.renderer);
 
   // The backends: --backend, else the ones the settings name, else the
   // reference servers (backends and room servers) in this process.

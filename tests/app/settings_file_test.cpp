@@ -31,7 +31,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   const std::string t = app::settingsTemplate();
   for (const char* key : {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port",
                           "ludo_app_key", "teenpatti_room_host", "teenpatti_room_port",
-                          "teenpatti_app_key", "store_url", "social_url", "table_bots"})
+                          "teenpatti_app_key", "store_url", "social_url", "table_bots", "renderer"})
     EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
   // Uncommenting every line gives the same values.
   std::string uncommented;
@@ -60,8 +60,10 @@ ludo_room_host = "rooms.example.com"
 ludo_room_port = 443
 teenpatti_app_key = "ABCDEFGHIJ0123456789"
 store_url = "https://store.example/zenvora"
+renderer = "software"
 )",
                                   "settings.toml", s));
+  EXPECT_EQ(s.renderer, "software");
   EXPECT_TRUE(s.backendsConfigured);
   EXPECT_EQ(s.settings.accountUrl, "https://games.example.com/app/index.php");
   EXPECT_EQ(s.settings.ludoUrl, "https://games.example.com/app/ludo/index.php");
@@ -97,6 +99,7 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
       {"table_bots = 13\n", "line 1: table_bots must be a whole number from 0 to 12"},
       {"table_bots = -1\n", "line 1: table_bots must be a whole number from 0 to 12"},
       {"table_bots = \"3\"\n", "line 1: table_bots must be a whole number from 0 to 12"},
+      {"renderer = \"vulkan\"\n", "line 1: renderer must be \"auto\", \"gpu\" or \"software\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -20,6 +20,10 @@ void BottomScript::start() {
     if (n) n->setActive(false);
 }
 
+bool BottomScript::idle() const {
+  return !(loading && loading->activeInHierarchy());
+}
+
 void BottomScript::update() {
   if (loading && loading->activeInHierarchy()) loading->setRotation(loading->rotation() - 3);
 }

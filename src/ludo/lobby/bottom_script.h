@@ -15,6 +15,7 @@ class BottomScript : public Component {
   void fields(Fields& f) override;
   void start() override;
   void update() override;
+  bool idle() const override;  // while the loading icon is hidden
 
   void LogoutAction();  // signs out and loads "firstScene"
   void PeopleAction();  // shares an invitation

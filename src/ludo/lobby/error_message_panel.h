@@ -16,6 +16,7 @@ class ErrorMessagePanel : public Component {
   void fields(Fields& f) override;
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
 
   // Sets the message and shows the panel.
   void ShowMessage(const std::string& msg);

@@ -28,6 +28,7 @@ class gameTypeScript : public Component {
   void fields(Fields& f) override;
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
   void ClosePanelAction();
 };
 

@@ -10,6 +10,10 @@ void LoadingPanel::fields(Fields& f) {
   f.field("msgText", msgText);
 }
 
+bool LoadingPanel::idle() const {
+  return !(loading && loading->activeInHierarchy());
+}
+
 void LoadingPanel::fixedUpdate() {
   if (loading && loading->activeInHierarchy())
     loading->img().picture = "Dices/d-" + std::to_string(engine().random().range(1, 6));

@@ -14,6 +14,7 @@ class LoadingPanel : public Component {
 
   void fields(Fields& f) override;
   void fixedUpdate() override;
+  bool idle() const override;  // while the rolling die is hidden
 };
 
 }  // namespace zv::ludo

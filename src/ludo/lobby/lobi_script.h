@@ -26,6 +26,7 @@ class LobiScript : public Component {
   void awake() override;
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
   void onDestroy() override;
 
   void one_on_one();     // two players: the stake panel

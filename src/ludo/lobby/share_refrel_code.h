@@ -13,6 +13,7 @@ class ShareRefrelCode : public Component {
   void fields(Fields& f) override { f.field("refrelCode", refrelCode); }
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
   void BackbuttonAction();
   void ShareAction();
 };

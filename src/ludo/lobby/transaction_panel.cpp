@@ -33,6 +33,10 @@ void TransactionPanel::awake() {
   if (NoRecord) NoRecord->setActive(false);
 }
 
+bool TransactionPanel::idle() const {
+  return !(loading && loading->activeInHierarchy());
+}
+
 void TransactionPanel::update() {
   if (loading && loading->activeInHierarchy()) loading->setRotation(loading->rotation() - 3);
 }

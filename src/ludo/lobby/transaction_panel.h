@@ -25,6 +25,7 @@ class TransactionPanel : public Component {
   void fields(Fields& f) override;
   void awake() override;
   void update() override;
+  bool idle() const override;  // while the loading icon is hidden
 
   void ShowPanel();  // shows the panel on the purchase tab
   void CoinPurchaseAction();

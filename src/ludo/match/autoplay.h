@@ -19,6 +19,7 @@ class LudoAutoplay : public Component {
   // Process-wide switch, set by the driver's `autoplay on|off`.
   static inline bool on = false;
   void update() override;
+  bool idle() const override { return !on; }
   // Makes one move if one is due; whether it did.
   bool step();
 

@@ -60,6 +60,10 @@ void LudoController::start() {
     if (b) b->setActive(online);
 }
 
+bool LudoController::idle() const {
+  return !shown(Loader);
+}
+
 void LudoController::fixedUpdate() {
   if (shown(Loader)) Loader->setRotation(Loader->rotation() - 5.f);
 }

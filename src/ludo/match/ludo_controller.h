@@ -36,6 +36,7 @@ class LudoController : public Component {
   void awake() override;
   void start() override;
   void fixedUpdate() override;
+  bool idle() const override;  // while the loader is hidden
 
   void onSelectColorDone(Color c, const std::string& tag, int number);
   void onReceivedServerMessage(const std::string& sender, const std::string& text);

@@ -18,6 +18,7 @@ class TimerScript : public Component {
   void fields(Fields& f) override;
   void start() override;
   void update() override;
+  bool idle() const override { return true; }  // shows a counter that an invoke changes
   // Shows the panel counting down from seconds.
   void startTimer(int seconds);
 

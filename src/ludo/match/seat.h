@@ -25,6 +25,7 @@ class DiceScript : public Component {
 
   void fields(Fields& f) override;
   void fixedUpdate() override;
+  bool idle() const override { return !isRotation; }
   // Bound to the die's button: plays the local roll and reports it.
   void clickOnDice();
   // Plays another seat's roll of v (no DiceRollDone).

@@ -30,6 +30,8 @@ class DeviceOverlay {
   void vibrate();
   // Advances the animations to now (seconds, the window's clock).
   void update(double now);
+  // Whether a toast or a shake is on show or waiting: update has work.
+  bool moving() const { return toastStarted_ >= 0 || !toasts_.empty() || shakeStarted_ >= 0; }
 
   Scene& scene() { return *scene_; }
   bool sharing() const;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/sdl/art/picture.h"
@@ -53,6 +54,27 @@ void fittedSize(int& w, int& h) {
   h = std::max(320, int(1280.f * k));
 }
 
+// The OpenGL implementation behind a GPU renderer just made (its context is
+// current), or "" when it is not OpenGL.
+std::string glRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+    return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's and others' rasterisers that run on the CPU.
+bool rasterisesInSoftware(std::string gl) {
+  for (char& c : gl) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swr "})
+    if (gl.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
 void setIcon(SDL_Window* window) {
   const art::Picture p = art::draw("LudoImage/Trophy");
   if (p.image.empty()) return;
@@ -66,13 +88,26 @@ void setIcon(SDL_Window* window) {
 
 }  // namespace
 
+bool parseRendererChoice(const std::string& name, RendererChoice& out) {
+  if (name == "auto")
+    out = RendererChoice::Automatic;
+  else if (name == "gpu")
+    out = RendererChoice::Gpu;
+  else if (name == "software")
+    out = RendererChoice::Software;
+  else
+    return false;
+  return true;
+}
+
 Window::Window(const WindowOptions& o, Log& log) {
   int w = o.width, h = o.height;
   if (w <= 0 || h <= 0) fittedSize(w, h);
+  const bool software = o.renderer == RendererChoice::Software;
   // The software renderer presents through the window surface; without this
   // SDL would present that surface through a GL context, which on a machine
   // without a GPU costs more than the drawing itself.
-  if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -80,13 +115,19 @@ Window::Window(const WindowOptions& o, Log& log) {
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 180, 320);
   DisplayWatch::install(window_);
-  if (!o.software) {
+  if (!software) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_)
       log.warn("Window", std::string("no GPU renderer (") + SDL_GetError() +
                              "): drawing with the software renderer");
+    const std::string gl = renderer_ ? glRendererName(renderer_) : "";
+    if (o.renderer == RendererChoice::Automatic && rasterisesInSoftware(gl)) {
+      log.info("Window", "no GPU behind OpenGL (" + gl + "): drawing with the software renderer");
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
   }
   if (!renderer_) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

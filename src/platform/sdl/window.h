@@ -4,8 +4,11 @@
 // The window is resizable and high-DPI aware: the renderer draws at the
 // output's full pixel size and the canvas is fitted into it. By default it
 // opens at the largest 9:16 size that fits the display's usable area (at
-// most the design size), with the GPU renderer and vsync; the software
-// renderer is used when asked for or when no GPU renderer can be made.
+// most the design size), with the GPU renderer and vsync; SDL's software
+// renderer is used when asked for, when no GPU renderer can be made, or when
+// the GPU renderer's OpenGL is itself a software rasteriser (llvmpipe and the
+// like under Xvfb or without a GPU driver), which costs several cores to do
+// what SDL's software renderer does on one.
 #include <SDL2/SDL.h>
 
 #include <stdexcept>
@@ -20,9 +23,18 @@ struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+enum class RendererChoice {
+  Automatic,  // the GPU renderer when there is a GPU behind it, else the software one
+  Gpu,        // the GPU renderer whenever one can be made, even one drawn in software
+  Software,   // SDL's software renderer
+};
+
+// "auto", "gpu" or "software"; false for anything else.
+bool parseRendererChoice(const std::string& name, RendererChoice& out);
+
 struct WindowOptions {
   int width = 0, height = 0;  // window size in screen points; 0 fits the display
-  bool software = false;      // the software renderer
+  RendererChoice renderer = RendererChoice::Automatic;
   bool vsync = true;
   bool hidden = false;
   std::string title = "Zenvora";

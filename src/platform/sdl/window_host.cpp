@@ -3,7 +3,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "platform/sdl/art/picture.h"
 #include "platform/sdl/device_overlay.h"
@@ -30,6 +32,18 @@ double threadCpuSeconds() {
 }
 
 constexpr SDL_Color kBars{12, 9, 22, 255};  // beside the canvas, as a phone's bezel
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
+// A frame for a routine deadline comes this much after it, so that the
+// frame's time (whole 1/300 s steps) has reached it.
+constexpr double kDeadlineSlack = 0.004;
+constexpr double kCaretLook = 1.0 / 30;  // how often a resting window looks at the caret's blink
+constexpr double kLongestRest = 0.5;     // and at its display and the programs it started
+
+// Pointer motion with no button held does nothing in the game.
+bool quiet(const SDL_Event& e) {
+  return e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK);
+}
 
 }  // namespace
 
@@ -129,12 +143,18 @@ bool WindowHost::displayLost() const {
 }
 
 void WindowHost::run() {
-  while (!quitRequested()) frame();
+  while (!quitRequested()) {
+    frame();
+    rest(kForever);
+  }
 }
 
 void WindowHost::runFor(double seconds) {
   const double until = now() + seconds;
-  while (!quitRequested() && now() < until) frame();
+  while (!quitRequested() && now() < until) {
+    frame();
+    rest(until);
+  }
 }
 
 void WindowHost::runFast(double seconds) {
@@ -153,32 +173,79 @@ void WindowHost::frame() {
   const double cpuStart = threadCpuSeconds();
   if (firstFrame_ > 0) audio_->openDevice();  // the first frame is on the screen: sound next
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) handleEvent(e);
   if (DisplayWatch::lost() && !closed_) {
     log_.error("Window", "the display went away: closing the window (everything is saved)");
     closed_ = true;
   }
 
+  // Unpaced frames (benchmarks, fast play) step and draw every time.
+  const bool every = !paced_ || fixedStep_ > 0;
   const double t = now();
-  pacer_->stepElapsed(fixedStep_ > 0 ? fixedStep_ : t - lastFrame_);
-  lastFrame_ = t;
+  const bool idle = !every && engine_->nextFrameDue() > engine_->time();
+  const bool step = every || woken_ || !idle || t >= engineWakeAt();
+  if (step) {
+    const double elapsed = fixedStep_ > 0 ? fixedStep_ : t - lastFrame_;
+    // After a rest the whole of it is game time: routine deadlines keep to
+    // the clock. A stall while busy is cut short instead (see FramePacer).
+    if (idle)
+      pacer_->stepAfterIdle(elapsed);
+    else
+      pacer_->stepElapsed(elapsed);
+    lastFrame_ = t;
+    woken_ = false;
+    ++stepped_;
+  }
   presentDevice();
   device_->opener().reap();
-  if (!minimised_ && !closed_) draw(true);
-  ++frameCount_;
+  const bool drawn = !minimised_ && !closed_ && (every || wantsDraw());
+  if (drawn) {
+    draw(true);
+    ++frameCount_;
+  }
 
   const double cpu = threadCpuSeconds() - cpuStart;
   const double wall = now() - wallStart;
-  if (recording_) frames_.push_back({cpu * 1000, wall * 1000});
-  if (firstFrame_ == 0 && !minimised_) firstFrame_ = now();
+  if (recording_ && (step || drawn)) frames_.push_back({cpu * 1000, wall * 1000});
+  if (firstFrame_ == 0 && drawn) firstFrame_ = now();
 
   // Frames come at the frame rate: vsync already waited when it works; the
   // software renderer and a hidden window wait here, for events meanwhile.
-  if (!paced_) return;
+  if (!paced_ || !(step || drawn)) return;
   const double period = minimised_ ? 0.1 : 1.0 / std::max(1, opts_.frameRate);
   for (double left = wallStart + period - now(); left > 0.001 && !quitRequested();
        left = wallStart + period - now()) {
-    if (SDL_WaitEventTimeout(&e, std::max(1, int(left * 1000)))) handle(e);
+    if (SDL_WaitEventTimeout(&e, std::max(1, int(left * 1000)))) handleEvent(e);
+  }
+}
+
+double WindowHost::engineWakeAt() const {
+  const double due = engine_->nextFrameDue();
+  if (due == Engine::kNever) return kForever;
+  const double ahead = due - engine_->time();
+  return ahead > 0 ? lastFrame_ + ahead + kDeadlineSlack : lastFrame_;
+}
+
+bool WindowHost::wantsDraw() const {
+  if (redraw_ || unbaked_ || overlay_->moving() || engine_->changes() != changesDrawn_ ||
+      !(overlay_->shake() == shakeDrawn_))
+    return true;
+  return editor_->editing() && editor_->caretVisible(now()) != caretDrawn_;
+}
+
+// While nothing moves: sleeps in the event wait until an event, the engine's
+// next deadline, the caret's next look, or until (real time).
+void WindowHost::rest(double until) {
+  if (!paced_ || fixedStep_ > 0) return;
+  const bool drawable = !minimised_ && !closed_;
+  while (!quitRequested() && !woken_ && !(drawable && wantsDraw())) {
+    const double t = now();
+    double wake = std::min({until, engineWakeAt(), t + kLongestRest});
+    if (editor_->editing()) wake = std::min(wake, t + kCaretLook);
+    if (wake <= t) return;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, std::max(1, int(std::ceil((wake - t) * 1000))))) return;
+    handleEvent(e);
   }
 }
 
@@ -215,7 +282,16 @@ void WindowHost::draw(bool toWindow) {
   top.pressed = overlay_->pressed();
   top.bakeAll = !toWindow;
   overlayRenderer_->draw(overlay_->scene(), view, top);
-  if (toWindow) SDL_RenderPresent(r);
+  if (!toWindow) return;
+  SDL_RenderPresent(r);
+  // What is on the screen now, for telling whether the next pass must draw.
+  const int fallback = renderer_->stats().fallback + overlayRenderer_->stats().fallback;
+  unbaked_ = fallback > 0 && fallback != fallbackDrawn_;
+  fallbackDrawn_ = fallback;
+  changesDrawn_ = engine_->changes();
+  caretDrawn_ = state.caretOn;
+  shakeDrawn_ = shake;
+  redraw_ = false;
 }
 
 Error WindowHost::screenshot(const std::filesystem::path& file) {
@@ -254,6 +330,11 @@ std::size_t WindowHost::textureBytes() const {
 
 std::size_t WindowHost::pictureBytes() const {
   return pictures_->bytes();
+}
+
+void WindowHost::handleEvent(const SDL_Event& e) {
+  if (!quiet(e)) woken_ = redraw_ = true;
+  handle(e);
 }
 
 void WindowHost::handle(const SDL_Event& e) {

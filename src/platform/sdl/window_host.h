@@ -3,7 +3,16 @@
 // engine's services, the engine and a frame pacer; then it feeds the engine
 // real time (one frame per display refresh, fixed ticks at 50 Hz from an
 // accumulator) and SDL's mouse, touch and keyboard events, and draws the
-// current scene after every frame.
+// current scene when it changed.
+//
+// A screen where nothing moves costs nothing: frames run only while the
+// engine wants them (Engine::nextFrameDue: something moves, has just
+// happened or waits for a frame), and in between the window sleeps in SDL's
+// event wait until an event, hand-off work (which posts an event) or the
+// next routine deadline. A frame is drawn only when the engine counted a
+// change (Engine::changes), an event arrived, the caret blinked, the device
+// overlay moves, or the last drawing left sprites to bake. Unpaced frames
+// (benchmarks, fast play) run and draw every time.
 //
 // [SECTION] Running    run until quit, run for a while (scripts), one frame
 // [SECTION] Looking    screenshots, what the last frame drew, timings
@@ -77,8 +86,12 @@ class WindowHost : public ScriptHost {
   void runFor(double seconds);
   // Frames for this many seconds of game time, 1/60 s each, back to back.
   void runFast(double seconds);
-  // One frame: events, the engine's step, drawing and presenting.
+  // One pass: events, the engine's step if it is due, drawing and presenting
+  // if anything changed, then (paced) the rest of the frame period.
   void frame();
+  // Frames stepped and frames drawn so far (the idle loop's benchmark and tests).
+  std::int64_t framesStepped() const { return stepped_; }
+  std::int64_t framesDrawn() const { return frameCount_; }
   bool quitRequested() const;
   // Whether the window closed because its display went away.
   bool displayLost() const;
@@ -110,7 +123,11 @@ class WindowHost : public ScriptHost {
   FakeRoomService* scriptRoom() override { return opts_.room ? nullptr : fakeRoom_.get(); }
 
  private:
+  void handleEvent(const SDL_Event& e);
   void handle(const SDL_Event& e);
+  void rest(double until);
+  double engineWakeAt() const;
+  bool wantsDraw() const;
   void handleKey(const SDL_KeyboardEvent& k);
   void presentDevice();
   void draw(bool toWindow);
@@ -151,6 +168,14 @@ class WindowHost : public ScriptHost {
   bool minimised_ = false;
   std::uint32_t wakeEvent_ = 0;
   std::vector<FrameRecord> frames_;
+  std::int64_t stepped_ = 0;
+  bool woken_ = true;      // an event came in since the last step
+  bool redraw_ = true;     // an event came in since the last drawing
+  bool unbaked_ = false;   // the last drawing left sprites to bake
+  int fallbackDrawn_ = 0;  // sprites the last drawing drew unbaked
+  bool caretDrawn_ = false;
+  Vec2 shakeDrawn_;
+  std::uint64_t changesDrawn_ = 0;
 };
 
 }  // namespace zv::sdl

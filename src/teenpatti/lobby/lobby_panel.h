@@ -36,6 +36,7 @@ class LobbyPanel : public Component {
   void start() override;
   void onEnable() override;
   void update() override;
+  bool idle() const override { return true; }  // answers the back key only
 
   // Teen Patti, each setting the session record for the scene it opens.
   void classic();

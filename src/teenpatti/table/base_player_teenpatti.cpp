@@ -132,6 +132,10 @@ void BasePlayerTeenpatti::clockPoll() {
   if (SoundPlay) GameDelegateTeenPatti::ShowStartClockSound();
 }
 
+bool BasePlayerTeenpatti::idle() const {
+  return !isTimerOn && !(Rays && Rays->activeInHierarchy());
+}
+
 void BasePlayerTeenpatti::fixedUpdate() {
   if (isTimerOn) {
     const float count = GameControllerTeenPatti::countTimer;

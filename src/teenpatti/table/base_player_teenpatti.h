@@ -80,6 +80,7 @@ class BasePlayerTeenpatti : public Component {
   void start() override;
   void onDisable() override;
   void fixedUpdate() override;
+  bool idle() const override;  // no turn timer running, no rays turning
 
   // Fills the seat from a player record of "ROOM_INFO" (each step on its own).
   void updateUserData(const Json& playerData1);

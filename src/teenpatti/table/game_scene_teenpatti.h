@@ -51,6 +51,9 @@ class GameSceneTeenpatti : public Component {
   void start() override;
   void onEnable() override;
   void fixedUpdate() override;
+  // The room line and message follow state that hand-off work changes; the
+  // rest answers the back key.
+  bool idle() const override { return true; }
 
   // The opponent seat number of a chair: how far it is from the local chair,
   // counted upward modulo six (1 to 5; 0 is the local chair itself).

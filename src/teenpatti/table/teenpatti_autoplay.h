@@ -29,6 +29,7 @@ class TeenPattiAutoplay : public Component {
   void fields(Fields& f) override;
   void awake() override;
   void update() override;
+  bool idle() const override { return !on; }
   // Makes one move if one is due; whether it did.
   bool step();
   void onCollectBootAmount(int amount);

@@ -82,7 +82,7 @@ class WindowHostTest : public ::testing::Test {
     o.assetsDir = assets.path();
     o.window.width = 360;
     o.window.height = 640;
-    o.window.software = true;
+    o.window.renderer = sdl::RendererChoice::Software;
     o.urlOpener = handler.string();
     host = std::make_unique<sdl::WindowHost>(o, registry);
     host->setPaced(false);
@@ -350,7 +350,7 @@ TEST(WindowOpenTest, AWindowThatCannotBeOpenedIsAnErrorThatSaysWhy) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Registry registry;
   sdl::WindowHostOptions o;
-  o.window.software = true;
+  o.window.renderer = sdl::RendererChoice::Software;
   try {
     sdl::WindowHost host(o, registry);
     ADD_FAILURE() << "a window opened without a display";
