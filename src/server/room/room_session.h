@@ -29,6 +29,23 @@ struct OutboxLimits {
   std::size_t bytes = 64 * 1024;
 };
 
+// The rooms a session named that do not exist: more than perMinute of them
+// within a minute and the session is refused rooms by id for pause, so
+// nobody finds a private table by trying codes. Thread-safe.
+class GuessGuard {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // How long the session is still refused for; zero when it is not.
+  Clock::duration refusedFor(Clock::time_point now) const;
+  // Counts a miss; true when it starts a refusal.
+  bool miss(Clock::time_point now, int perMinute, Clock::duration pause);
+
+ private:
+  mutable std::mutex mu_;
+  std::deque<Clock::time_point> misses_;  // guarded by mu_: within the last minute
+  Clock::time_point until_{};             // guarded by mu_
+};
+
 class Session {
  public:
   enum class State { Live, Paused, Ended };
@@ -71,6 +88,9 @@ class Session {
   // Bumped by the hub (under its lock) at each pause and resume, so an expiry
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
+
+  int protocol = 1;   // the version the client opened the session with
+  GuessGuard guesses;  // rooms by id it named that do not exist
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;

@@ -24,6 +24,7 @@ constexpr std::size_t kRequestsAtOnce = 8;  // sign-ups and balance reads in fli
 constexpr int kAttempts = 20;               // per request the server was too busy for
 constexpr double kAccountsSeconds = 300;    // for every bot's sign-up and log-in
 constexpr double kLeaveSeconds = 15;        // for the bots still at a table to leave it
+constexpr double kSilentSeconds = 3;        // every bot's connection lost this long: no server
 
 Clock::duration seconds(double s) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
@@ -263,7 +264,36 @@ FleetReport BotFleet::run() {
   auto allStopped = [&] {
     return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->stopped(); });
   };
-  loop_.run(Clock::now() + seconds(options_.drainSeconds), allStopped);
+  // No server answers when every bot still at a table has lost its
+  // connection: nothing more will be played, so the drain ends at once.
+  auto noServer = [&] {
+    bool any = false;
+    for (const auto& b : bots) {
+      if (b->stopped()) continue;
+      if (!b->connectionLost()) return false;
+      any = true;
+    }
+    return any;
+  };
+  // A connection that drops and comes back within a moment is no dead server.
+  Clock::time_point silentSince{};
+  auto drained = [&] {
+    if (allStopped()) return true;
+    if (!noServer()) {
+      silentSince = {};
+      return false;
+    }
+    if (silentSince == Clock::time_point{}) silentSince = Clock::now();
+    return Clock::now() - silentSince >= seconds(kSilentSeconds);
+  };
+  // The loop looks again at least this often, whether or not anything arrives.
+  BotLoop::TimerId tick = 0;
+  std::function<void()> again = [&] { tick = loop_.after(seconds(0.25), again); };
+  again();
+  loop_.run(Clock::now() + seconds(options_.drainSeconds), drained);
+  loop_.cancel(tick);
+  if (!allStopped() && noServer())
+    std::fprintf(stderr, "zenvora-bots: no room server answers: the drain ends\n");
   report.seconds = std::chrono::duration<double>(Clock::now() - began).count();
   // What is still at stake now is settled by leaving: the last player left
   // at a table wins it, so no fee stays held once every bot has gone.
