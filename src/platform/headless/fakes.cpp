@@ -132,8 +132,8 @@ void FakeRoomService::createRoom(const std::string& name, const std::string& own
                                  const RoomProperties& p) {
   call("createRoom " + name + " " + owner + " " + std::to_string(max) + " " + propsJson(p));
 }
-void FakeRoomService::joinOrCreateRoom(const std::string& name, const std::string& owner,
-                                       int max, const RoomProperties& p) {
+void FakeRoomService::joinOrCreateRoom(const std::string& name, const std::string& owner, int max,
+                                       const RoomProperties& p) {
   call("joinOrCreateRoom " + name + " " + owner + " " + std::to_string(max) + " " + propsJson(p));
 }
 void FakeRoomService::joinRoom(const std::string& id) {

@@ -518,8 +518,8 @@ void RoomClient::createRoom(const std::string& name, const std::string& owner, i
   });
 }
 
-void RoomClient::joinOrCreateRoom(const std::string& name, const std::string& owner,
-                                  int maxUsers, const RoomProperties& p) {
+void RoomClient::joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
+                                  const RoomProperties& p) {
   net_->post([n = net_.get(), name, owner, maxUsers, p] {
     Json j;
     j["op"] = "joinOrCreate";

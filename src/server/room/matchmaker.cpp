@@ -87,8 +87,7 @@ class LocalMatchmaker final : public Matchmaker {
   static bool matches(const Entry& e, const SeatRequest& req) {
     const Properties& have = e.room.properties;
     if (req.match == SeatRequest::Match::Equal)
-      return e.room.owner == req.owner && e.room.maxUsers == req.maxUsers &&
-             have == req.properties;
+      return e.room.owner == req.owner && e.room.maxUsers == req.maxUsers && have == req.properties;
     return std::all_of(req.properties.begin(), req.properties.end(), [&](const auto& kv) {
       auto it = have.find(kv.first);
       return it != have.end() && it->second == kv.second;

@@ -104,13 +104,13 @@ class LocalPresence final : public Presence {
   };
 
   std::mutex mu_;
-  std::unordered_map<std::string, Online> users_;             // guarded by mu_
-  std::unordered_map<std::string, std::uint32_t> roomOf_;     // guarded by mu_
-  std::unordered_map<std::uint32_t, Entry> rooms_;            // guarded by mu_
-  std::map<std::uint64_t, std::uint32_t> byAge_;              // guarded by mu_
-  std::unordered_map<std::uint32_t, std::uint64_t> tombs_;    // guarded by mu_
-  std::deque<std::uint32_t> tombOrder_;                       // guarded by mu_
-  std::uint64_t nextOrder_ = 1;                               // guarded by mu_
+  std::unordered_map<std::string, Online> users_;           // guarded by mu_
+  std::unordered_map<std::string, std::uint32_t> roomOf_;   // guarded by mu_
+  std::unordered_map<std::uint32_t, Entry> rooms_;          // guarded by mu_
+  std::map<std::uint64_t, std::uint32_t> byAge_;            // guarded by mu_
+  std::unordered_map<std::uint32_t, std::uint64_t> tombs_;  // guarded by mu_
+  std::deque<std::uint32_t> tombOrder_;                     // guarded by mu_
+  std::uint64_t nextOrder_ = 1;                             // guarded by mu_
 };
 
 }  // namespace

@@ -99,8 +99,7 @@ void RoomDirectory::tell(const Room& r, const std::string& op, const std::string
 
 RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std::string& owner,
                                              int maxUsers, const Properties& properties,
-                                             const asio::any_io_executor& executor,
-                                             bool announce) {
+                                             const asio::any_io_executor& executor, bool announce) {
   auto logic = chooser_ ? chooser_(owner, properties) : nullptr;
   if (!logic) return {Result::BadRequest, "no game logic for this room", 0};
   std::shared_ptr<Room> room;
@@ -163,8 +162,8 @@ void RoomDirectory::removeLocked(const std::shared_ptr<Room>& r, After& after) {
 }
 
 RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>& s,
-                                                 const std::shared_ptr<Room>& r,
-                                                 std::uint64_t seat, After& after) {
+                                                 const std::shared_ptr<Room>& r, std::uint64_t seat,
+                                                 After& after) {
   if (s->room == r) return {Result::Success, "", r->roomId()};
   // A session that ended meanwhile never takes a seat: its leave is done.
   if (s->state() == Session::State::Ended) return {Result::BadRequest, "the session has ended", 0};

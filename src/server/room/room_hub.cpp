@@ -215,8 +215,7 @@ void RoomHub::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_p
   matchmaker_->findOrReserve(
       request, std::move(make),
       [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
-        if (offer.result != Result::Success)
-          return answer(s, op, {offer.result, offer.reason, 0});
+        if (offer.result != Result::Success) return answer(s, op, {offer.result, offer.reason, 0});
         auto out = directory_.join(s, offer.seat.roomId, offer.seat);
         matchmaker_->release(offer.seat);  // consumed by a join; freed otherwise
         if (out.result != Result::Success) {

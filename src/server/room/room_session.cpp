@@ -11,7 +11,7 @@ GuessGuard::Clock::duration GuessGuard::refusedFor(Clock::time_point now) const 
 
 bool GuessGuard::miss(Clock::time_point now, int perMinute, Clock::duration pause) {
   std::lock_guard lock(mu_);
-  while (!misses_.empty() && misses_.front() <= now - std::chrono::minutes(1)) misses_.pop_front();
+  std::erase_if(misses_, [&](Clock::time_point t) { return t <= now - std::chrono::minutes(1); });
   misses_.push_back(now);
   if (static_cast<int>(misses_.size()) <= perMinute) return false;
   misses_.clear();

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::server::room {
 
@@ -42,8 +43,10 @@ class GuessGuard {
 
  private:
   mutable std::mutex mu_;
-  std::deque<Clock::time_point> misses_;  // guarded by mu_: within the last minute
-  Clock::time_point until_{};             // guarded by mu_
+  // guarded by mu_: the misses within the last minute, oldest first (a few;
+  // a vector allocates nothing for the many sessions that never miss)
+  std::vector<Clock::time_point> misses_;
+  Clock::time_point until_{};  // guarded by mu_
 };
 
 class Session {
@@ -89,7 +92,7 @@ class Session {
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
 
-  int protocol = 1;   // the version the client opened the session with
+  int protocol = 1;    // the version the client opened the session with
   GuessGuard guesses;  // rooms by id it named that do not exist
 
   // The session's room (guarded by the room directory's lock).

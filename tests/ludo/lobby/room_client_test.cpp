@@ -53,8 +53,8 @@ TEST_F(RoomClientTest, APublicTableIsAskedOfTheServerThenSubscribedWithOneHello)
   answer("connect", 0);
   EXPECT_EQ(indicator(), "green");
   EXPECT_TRUE(LudoRoomClient::socketConnected);
-  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinOrCreateRoom New Room ludo 2 ") +
-                                              kProps});
+  EXPECT_EQ(calls(),
+            std::vector<std::string>{std::string("joinOrCreateRoom New Room ludo 2 ") + kProps});
   answer("joinorcreate", 0, "580123 created");
   EXPECT_EQ(calls(), std::vector<std::string>{"subscribeRoom 580123"});
   EXPECT_TRUE(sent().empty()) << "nothing is said before the room is subscribed";

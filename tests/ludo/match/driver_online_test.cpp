@@ -76,12 +76,11 @@ TEST_F(DriverOnlineTest, ATwoPlayerTablePlaysFromTheConnectionToTheResult) {
         "advance 0.1", "room result subscribe 0 58", "advance 0.1"});
   const std::string props =
       R"({"DOMAIN":"http://127.0.0.1:8080/app/ludo/index.php","ENTRY_FEE":"100","GAME_TYPE":"1","GOTI_LIMIT":"4","ROOM_TYPE":"1","USER_LIMIT":"2"})";
-  EXPECT_EQ(
-      calls(query("room calls")),
-      (std::vector<std::string>{
-          "initialize 00000000000000000000 127.0.0.1 12349", "setRecoveryAllowance 120",
-          "connect 17 <auth>", "joinOrCreateRoom New Room ludo 2 " + props, "subscribeRoom 58",
-          "sendChat"}));
+  EXPECT_EQ(calls(query("room calls")),
+            (std::vector<std::string>{"initialize 00000000000000000000 127.0.0.1 12349",
+                                      "setRecoveryAllowance 120", "connect 17 <auth>",
+                                      "joinOrCreateRoom New Room ludo 2 " + props,
+                                      "subscribeRoom 58", "sendChat"}));
   play(
       {recv(
            R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","DISPLAY_NAME":"asha","PLAYER_ID":"17"},{"COLOR":"1","DISPLAY_NAME":"ravi","PLAYER_ID":"23"}]})"),

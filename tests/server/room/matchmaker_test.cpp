@@ -60,14 +60,14 @@ class MatchmakerTest : public ::testing::Test {
 };
 
 TEST_F(MatchmakerTest, TheOldestOpenRoomOfEqualOwnerSizeAndPropertiesIsOfferedUntilFull) {
-  open(700001, y);       // other properties
-  open(700002, x, 4);    // other size
+  open(700001, y);     // other properties
+  open(700002, x, 4);  // other size
   open(700003, x, 2, "teenpatti");
   Properties more = x;
   more["ROOM_TYPE"] = "1";
-  open(700004, more);    // more properties
-  open(700005, x);       // the match
-  open(700006, x);       // a younger match
+  open(700004, more);  // more properties
+  open(700005, x);     // the match
+  open(700006, x);     // a younger match
   auto a = ask(x), b = ask(x), c = ask(x), d = ask(x);
   EXPECT_EQ(a.seat.roomId, 700005u);
   EXPECT_EQ(b.seat.roomId, 700005u) << "the reservation holds the first seat";
@@ -149,7 +149,10 @@ class JoinOrCreateTest : public RoomServerTest {};
 TEST_F(JoinOrCreateTest, JoinsAnOpenRoomOrMakesOneAndVersionOneSessionsKeepTheirOperations) {
   auto a = open(), b = open(), c = open();
   // A room made the version 1 way is open to joinOrCreate.
-  a->op({{"op", "createRoom"}, {"name", "New Room"}, {"owner", "ludo"}, {"maxUsers", 2},
+  a->op({{"op", "createRoom"},
+         {"name", "New Room"},
+         {"owner", "ludo"},
+         {"maxUsers", 2},
          {"properties", {{"K", "1"}}}});
   auto made = a->readOp("createRoom");
   ASSERT_TRUE(made && (*made)["result"] == 0);

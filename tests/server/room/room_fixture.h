@@ -96,8 +96,7 @@ class WsClient {
   std::string closeReason() const { return std::string(ws_.reason().reason.c_str()); }
   // Opens a session; the server's reply.
   std::optional<Json> connect(const std::string& user, const std::string& token, int recovery = 0,
-                              const std::string& appKey = "00000000000000000000",
-                              int version = 2) {
+                              const std::string& appKey = "00000000000000000000", int version = 2) {
     Json j;
     j["op"] = "connect";
     j["version"] = version;

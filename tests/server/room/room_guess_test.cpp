@@ -31,8 +31,8 @@ class RoomGuessTest : public ::testing::Test {
     o.unknownRoomPause = pause;
     o.roomsFile = roomsIn(dir_.path(), "test");
     o.log = [](const std::string&) {};
-    server_ = std::make_unique<RoomServer>(nullptr, relayEverywhere(), o,
-                                           [](const std::string&, const std::string&) { return 0; });
+    server_ = std::make_unique<RoomServer>(
+        nullptr, relayEverywhere(), o, [](const std::string&, const std::string&) { return 0; });
     port_ = server_->start("127.0.0.1", 0);
   }
   static std::filesystem::path roomsIn(const std::filesystem::path& dir, const std::string& kind) {
@@ -46,7 +46,10 @@ class RoomGuessTest : public ::testing::Test {
   }
   // A private table of two made and joined by user's session c.
   std::string table(WsClient& c) {
-    c.op({{"op", "createRoom"}, {"name", "New Room"}, {"owner", "ludo"}, {"maxUsers", 2},
+    c.op({{"op", "createRoom"},
+          {"name", "New Room"},
+          {"owner", "ludo"},
+          {"maxUsers", 2},
           {"properties", {{"ROOM_TYPE", "2"}}}});
     auto r = c.readOp("createRoom");
     if (!r || (*r)["result"] != 0) return "";
