@@ -1,8 +1,11 @@
 #pragma once
 // The reference room server (docs/room-protocol.md): WebSocket connections on
 // Boost.Beast, sessions that survive a lost connection for the client's
-// recovery allowance, rooms found by their properties, and a game logic per
-// room (server/room/room_logic.h).
+// recovery allowance, rooms matched by their properties on the server
+// (server/room/matchmaker.h) with who is where kept by presence
+// (server/room/presence.h), and a game logic per room
+// (server/room/room_logic.h). Room ids are drawn at random, and a session
+// that keeps naming rooms that do not exist is refused them for a while.
 //
 // It shares the HTTP core's rules (server/http_core.h) through the same
 // HttpLimits: ioThreads, maxConnections (at the cap new connections are
