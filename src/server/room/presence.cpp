@@ -36,8 +36,13 @@ class LocalPresence final : public Presence {
       std::lock_guard lock(mu_);
       auto it = users_.find(user);
       if (it != users_.end()) {
+        // Asked rarely (operators, diagnostics): the rooms are searched
+        // rather than every join and leave kept in a second index.
         out = Whereabouts{it->second.session, 0};
-        if (auto r = roomOf_.find(user); r != roomOf_.end()) out->roomId = r->second;
+        for (const auto& [order, id] : byAge_) {
+          const auto& users = rooms_.at(id).room.users;
+          if (std::find(users.begin(), users.end(), user) != users.end()) out->roomId = id;
+        }
       }
     }
     done(out);
@@ -57,13 +62,8 @@ class LocalPresence final : public Presence {
     } else if (version <= e.version) {
       return;
     }
-    for (const auto& u : e.room.users) {
-      auto r = roomOf_.find(u);
-      if (r != roomOf_.end() && r->second == room.id) roomOf_.erase(r);
-    }
     e.room = room;
     e.version = version;
-    for (const auto& u : room.users) roomOf_[u] = room.id;
   }
 
   void roomClosed(std::uint32_t roomId, std::uint64_t version) override {
@@ -76,10 +76,6 @@ class LocalPresence final : public Presence {
     }
     auto it = rooms_.find(roomId);
     if (it == rooms_.end() || it->second.version > version) return;
-    for (const auto& u : it->second.room.users) {
-      auto r = roomOf_.find(u);
-      if (r != roomOf_.end() && r->second == roomId) roomOf_.erase(r);
-    }
     byAge_.erase(it->second.order);
     rooms_.erase(it);
   }
@@ -105,7 +101,6 @@ class LocalPresence final : public Presence {
 
   std::mutex mu_;
   std::unordered_map<std::string, Online> users_;           // guarded by mu_
-  std::unordered_map<std::string, std::uint32_t> roomOf_;   // guarded by mu_
   std::unordered_map<std::uint32_t, Entry> rooms_;          // guarded by mu_
   std::map<std::uint64_t, std::uint32_t> byAge_;            // guarded by mu_
   std::unordered_map<std::uint32_t, std::uint64_t> tombs_;  // guarded by mu_
