@@ -22,6 +22,7 @@ using Clock = BotLoop::Clock;
 
 constexpr std::size_t kRequestsAtOnce = 8;  // sign-ups and balance reads in flight
 constexpr int kAttempts = 20;               // per request the server was too busy for
+constexpr int kUnreachableAttempts = 3;     // per balance read that got no answer at all
 constexpr double kAccountsSeconds = 300;    // for every bot's sign-up and log-in
 constexpr double kLeaveSeconds = 15;        // for the bots still at a table to leave it
 constexpr double kSilentSeconds = 3;        // every bot's connection lost this long: no server
@@ -318,27 +319,35 @@ FleetReport BotFleet::run() {
   // ---- balances ----
   std::vector<std::unique_ptr<BalanceRead>> reads;
   Batch balances;
+  // Once a read gets no answer at all, the backend is gone: the reads still
+  // waiting are not tried, so a fleet whose server died ends at once.
+  bool backendGone = false;
   for (const BotIdentity& w : who) {
     auto r = std::make_unique<BalanceRead>();
     r->who = w;
     BalanceRead* b = r.get();
     reads.push_back(std::move(r));
-    balances.add([this, b, &accounts, &stats, &report](std::function<void()> finish) {
+    balances.add([this, b, &accounts, &stats, &report, &backendGone](std::function<void()> finish) {
       b->finish = std::move(finish);
-      b->attempt = [this, b, &accounts, &stats, &report] {
-        b->request = accounts.balance(b->who, [this, b, &stats, &report](const AccountOutcome& o,
-                                                                         std::int64_t coins) {
+      if (backendGone) return b->finish();
+      b->attempt = [this, b, &accounts, &stats, &report, &backendGone] {
+        b->request = accounts.balance(b->who, [this, b, &stats, &report, &backendGone](
+                                                  const AccountOutcome& o, std::int64_t coins) {
           if (o.ok) {
             report.coinsEnd += coins;
             ++report.balancesRead;
             return b->finish();
           }
-          if (o.retry && ++b->attempts < kAttempts) {
-            b->retry = loop_.after(seconds(0.2), [b] {
-              b->retry = 0;
-              b->attempt();
-            });
-            return;
+          if (o.retry && !backendGone) {
+            ++b->attempts;
+            if (b->attempts < (o.unreachable ? kUnreachableAttempts : kAttempts)) {
+              b->retry = loop_.after(seconds(0.2), [b] {
+                b->retry = 0;
+                b->attempt();
+              });
+              return;
+            }
+            if (o.unreachable) backendGone = true;
           }
           stats.error(BotStats::Error::Refusal, "balance of bot " + b->who.user + ": " + o.message);
           b->finish();
