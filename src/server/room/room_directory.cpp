@@ -153,9 +153,11 @@ void RoomDirectory::sweep(std::uint32_t id) {
 }
 
 void RoomDirectory::removeLocked(const std::shared_ptr<Room>& r, After& after) {
+  // r may be the map's own entry: nothing of it is used after the erase.
+  const std::uint32_t id = r->roomId();
   r->close();
-  rooms_.erase(r->roomId());
-  after.push_back([this, id = r->roomId(), version = ++version_] {
+  rooms_.erase(id);
+  after.push_back([this, id, version = ++version_] {
     matchmaker_.closed(id);
     presence_.roomClosed(id, version);
   });
