@@ -25,6 +25,8 @@ inline constexpr int Success = 0;
 inline constexpr int AuthError = 1;
 inline constexpr int BadRequest = 4;
 inline constexpr int ConnectionError = 5;
+// Rooms by id refused for a while: the session named too many that do not exist.
+inline constexpr int Refused = 6;
 inline constexpr int Recovered = 8;
 inline constexpr int LostRecoverable = 9;
 }  // namespace RoomResult
@@ -54,6 +56,10 @@ class RoomListener {
   }
   // room
   virtual void onJoinRoomDone(int result, const std::string& roomId) { (void)result, (void)roomId; }
+  // created: the server made the room for this request.
+  virtual void onJoinOrCreateDone(int result, const std::string& roomId, bool created) {
+    (void)result, (void)roomId, (void)created;
+  }
   virtual void onSubscribeRoomDone(int result, const std::string& roomId) {
     (void)result, (void)roomId;
   }
@@ -95,6 +101,11 @@ class RoomService {
   virtual void joinRoomWithProperties(const RoomProperties& props) = 0;
   virtual void createRoom(const std::string& name, const std::string& owner, int maxUsers,
                           const RoomProperties& props) = 0;
+  // Matchmaking on the server, in one decision: joins the oldest open room
+  // of owner and maxUsers with exactly these properties and a free seat, or
+  // makes one (named name) and joins it. One onJoinOrCreateDone.
+  virtual void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
+                                const RoomProperties& props) = 0;
   virtual void joinRoom(const std::string& roomId) = 0;
   virtual void subscribeRoom(const std::string& roomId) = 0;
   virtual void getLiveRoomInfo(const std::string& roomId) = 0;

@@ -5,7 +5,7 @@
 //   zenvora-server --data DIR [--bind ADDR] [--http-port N] [--ludo-port N]
 //                  [--teenpatti-port N] [settings below]
 //   zenvora-server admin --data DIR COMMAND ...   (see server/admin.h)
-//   zenvora-server admin --data DIR rooms         (see server/room/room_admin.h)
+//   zenvora-server admin --data DIR rooms|stats   (see server/room/room_admin.h)
 //
 // Once listening it prints {"http":P,"ludo":P,"teenpatti":P} on one line and
 // serves until SIGINT or SIGTERM (stopping within about a second). Port 0
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "admin") {
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (std::find(rest.begin(), rest.end(), "rooms") != rest.end())
+    if (std::find(rest.begin(), rest.end(), "rooms") != rest.end() ||
+        std::find(rest.begin(), rest.end(), "stats") != rest.end())
       return zv::server::room::runRoomsAdmin(rest, std::cout, std::cerr);
     return zv::server::runAdmin(rest, std::cout, std::cerr);
   }

@@ -161,6 +161,9 @@ class RoomTrace : public zv::RoomListener {
   void onJoinRoomDone(int result, const std::string& roomId) override {
     note("joinRoom", result, roomId);
   }
+  void onJoinOrCreateDone(int result, const std::string& roomId, bool created) override {
+    note(created ? "joinOrCreate (made)" : "joinOrCreate", result, roomId);
+  }
   void onSubscribeRoomDone(int result, const std::string& roomId) override {
     note("subscribeRoom", result, roomId);
   }

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "server/local_servers.h"
+#include "server/room/logic_choice.h"
+#include "server/room/room_server.h"
 #include "server/store.h"
 #include "support/temp_dir.h"
 #include "tools/bots/bots_options.h"
@@ -90,6 +96,50 @@ TEST(BotFleet, ACommissionIsAccountedForFromTheServersStore) {
   EXPECT_EQ(*r.commissions, 20 * r.stats.matchesFinished) << "10% of each pot of 200";
   EXPECT_EQ(r.coinsEnd, r.coinsStart - *r.commissions);
   EXPECT_TRUE(r.coinsAccounted());
+}
+
+// The servers die under a fleet at play (the room server, then the account
+// backend too); told to stop, the fleet does not wait out its drain (two
+// minutes) for bots that cannot reach them, nor try every balance.
+TEST(BotFleet, StoppedAfterItsServersDiedItEndsAtOnce) {
+  for (bool backendToo : {false, true}) {
+    SCOPED_TRACE(backendToo ? "both died" : "the room server died");
+    Servers servers;
+    server::room::RoomServerOptions ro;
+    ro.limits.ioThreads = 1;
+    ro.limits.stopGrace = std::chrono::milliseconds(200);
+    ro.log = [](const std::string&) {};
+    auto rooms = std::make_unique<server::room::RoomServer>(&servers.local->store(),
+                                                            server::room::chooseLogic("auto"), ro);
+    FleetOptions o = servers.fleet();
+    o.roomPort = rooms->start("127.0.0.1", 0);
+    o.serverCoins = nullptr;
+    o.bots = 4;
+    o.pace = 0.2;
+    o.drainSeconds = 120;
+    std::promise<void> playing;
+    o.onPhase = [&playing](const std::string& phase) {
+      if (phase == "playing") playing.set_value();
+    };
+    BotFleet fleet(o);
+    std::chrono::steady_clock::time_point told;
+    std::thread killer([&] {
+      playing.get_future().wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // at the table by now
+      rooms->stop();
+      if (backendToo) servers.local.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      told = std::chrono::steady_clock::now();
+      fleet.interrupt();
+    });
+    const FleetReport r = fleet.run();
+    killer.join();
+    const double after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - told).count();
+    EXPECT_LT(after, 30) << "the drain ended without waiting for a server that is gone";
+    EXPECT_EQ(r.stats.connected, 4);
+    EXPECT_EQ(r.balancesRead, backendToo ? 0 : 4);
+  }
 }
 
 TEST(ServerLogScan, CountsOnlyTroubleThatNamesABot) {

@@ -48,7 +48,10 @@ class LudoBotTest : public ::testing::Test {
     bot->start();
     settle();
     result("connect", 0);
-    result("join", 0, "58");
+    if (mode == BotConfig::Mode::Filler)
+      result("join", 0, "58");
+    else
+      result("joinorcreate", 0, "58");
     result("subscribe", 0, "58");
     room.takeCalls();
     room.takeSent();
@@ -79,21 +82,18 @@ TEST_F(LudoBotTest, FindsATableAsTheLudoRoomClientDoesAndSaysHelloOnce) {
             (std::vector<std::string>{"initialize 00000000000000000000 127.0.0.1 12349",
                                       "setRecoveryAllowance 120", "connect 17 <auth>"}));
   result("connect", 0);
-  result("join", 4);  // no open table
-  result("create", 0, "58");
-  result("join", 0, "58");
+  result("joinorcreate", 0, "58 created");
   result("subscribe", 0, "58");
   EXPECT_EQ(room.takeCalls(),
-            (std::vector<std::string>{"joinRoomWithProperties " + std::string(kProps),
-                                      "createRoom New Room ludo 2 " + std::string(kProps),
-                                      "joinRoom 58", "subscribeRoom 58", "sendChat"}));
+            (std::vector<std::string>{"joinOrCreateRoom New Room ludo 2 " + std::string(kProps),
+                                      "subscribeRoom 58", "sendChat"}));
   EXPECT_EQ(
       room.takeSent(),
       (std::vector<std::string>{
           R"({"TAG":"GAME_REQUEST","COIN":"1000","DISPLAY_NAME":"Bot 1","PIC":"3","PLAYER_ID":"17","TOTAL_MATCH":"12","WON_MATCH":"3"})"}));
   EXPECT_EQ(bot->state(), LudoBot::State::Seated);
   EXPECT_EQ(stats.connected, 1);
-  EXPECT_EQ(stats.protocolErrors(), 0) << "a search that finds no table is no error";
+  EXPECT_EQ(stats.protocolErrors(), 0);
 }
 
 TEST_F(LudoBotTest, TakesTheColourOppositeTheOtherPlayersAndConfirmsAGivenOneOnce) {
@@ -271,7 +271,7 @@ TEST_F(LudoBotTest, AfterTheResultItLeavesAndLooksForTheNextTableUnlessStopped) 
                                       "setRecoveryAllowance 120", "connect 17 <auth>"}));
   result("connect", 0);
   EXPECT_EQ(room.takeCalls(),
-            (std::vector<std::string>{"joinRoomWithProperties " + std::string(kProps)}));
+            (std::vector<std::string>{"joinOrCreateRoom New Room ludo 2 " + std::string(kProps)}));
 
   // Told to stop mid-match: the match is played out, then it stops.
   seat(BotConfig::Mode::Matchmaker, 2, 0.2);

@@ -196,8 +196,8 @@ TEST_F(OnlineMatch, FourPlayersFinishAPublicMatchAndStartASecondFromTheLobby) {
   publicTwice(4);
 }
 
-// Two players who press Play at one moment may each find no table and each
-// create one; the lone one moves to the other's, and the match starts.
+// Two players who press Play at one moment meet at one table: the server
+// seats them in turn, so the second takes the seat the first's table keeps.
 TEST_F(OnlineMatch, TwoPlayersWhoPressPlayAtOnceMeetAtOneTable) {
   const auto together = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())

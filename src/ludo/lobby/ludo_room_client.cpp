@@ -182,8 +182,6 @@ void LudoRoomClient::onDisconnectDone(int result) {
 void LudoRoomClient::stopMatchmaking() {
   if (retry_) stopRoutine(retry_);
   retry_ = 0;
-  if (regroup_) stopRoutine(regroup_);
-  regroup_ = 0;
   step_ = Step::None;
 }
 
@@ -216,7 +214,8 @@ bool LudoRoomClient::coinsEnough() {
 void LudoRoomClient::searchTable() {
   if (!coinsEnough()) return;
   step_ = Step::Search;
-  engine().room().joinRoomWithProperties(tableProperties());
+  engine().room().joinOrCreateRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT),
+                                   tableProperties());
 }
 
 void LudoRoomClient::createTable() {
@@ -236,9 +235,9 @@ void LudoRoomClient::create(bool byPlayer) {
                              tableProperties());
 }
 
-// A failure after this client's own create: try again after a pause that
+// A failure after this client's own step: try again after a pause that
 // grows with each failure in a row, and say so once a few have failed.
-void LudoRoomClient::retryCreate() {
+void LudoRoomClient::retryTable() {
   ++failures_;
   const double delay = std::min(kMaxRetryDelay, std::ldexp(1.0, std::min(failures_, 8) - 1));
   log().warn("LudoRoomClient", "no table yet (" + std::to_string(failures_) +
@@ -250,7 +249,10 @@ void LudoRoomClient::retryCreate() {
   retry_ = invoke(
       [this] {
         retry_ = 0;
-        guarded("createTable", [this] { create(false); });
+        if (prefs().getInt(keys::ROOM_TYPE) == 1)
+          guarded("searchTable", [this] { searchTable(); });
+        else
+          guarded("createTable", [this] { create(false); });
       },
       delay);
 }
@@ -274,7 +276,7 @@ void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
     if (result != RoomResult::Success || !id) {
       if (result == RoomResult::Success)
         log().warn("LudoRoomClient", "created room id is not a number");
-      retryCreate();
+      retryTable();
       return;
     }
     roomID = *id;
@@ -285,29 +287,32 @@ void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
 
 void LudoRoomClient::onJoinRoomDone(int result, const std::string& roomId) {
   const Step was = step_;
-  if (was != Step::Search && was != Step::JoinCreated && was != Step::JoinCode &&
-      was != Step::Regroup)
-    return;
+  if (was != Step::JoinCreated && was != Step::JoinCode) return;
   step_ = Step::None;
   guarded("onJoinRoomDone", [&] {
     if (result == RoomResult::Success) {
-      if (was == Step::Regroup) {
-        // A new table: it hears the hello (and the chosen colour) afresh.
-        log().info("LudoRoomClient",
-                   "alone at table " + std::to_string(roomID) + "; moving to table " + roomId);
-        helloSent_ = false;
-        regrouped_ = true;
-      }
       step_ = Step::Subscribe;
       engine().room().subscribeRoom(roomId);
-    } else if (was == Step::Regroup) {
-      watchLoneTable();  // nobody else is waiting: stay
     } else if (was == Step::JoinCreated) {
-      retryCreate();
+      retryTable();
     } else {
-      // No open table matches, or the code names none: a new table.
+      // The code names no table: a new one.
       create(false);
     }
+  });
+}
+
+void LudoRoomClient::onJoinOrCreateDone(int result, const std::string& roomId, bool created) {
+  if (step_ != Step::Search) return;
+  step_ = Step::None;
+  guarded("onJoinOrCreateDone", [&] {
+    if (result != RoomResult::Success) {
+      retryTable();
+      return;
+    }
+    log().info("LudoRoomClient", std::string(created ? "new table " : "table ") + roomId);
+    step_ = Step::Subscribe;
+    engine().room().subscribeRoom(roomId);
   });
 }
 
@@ -316,7 +321,7 @@ void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) 
   step_ = Step::None;
   guarded("onSubscribeRoomDone", [&] {
     if (result != RoomResult::Success) {
-      retryCreate();
+      retryTable();
       return;
     }
     if (auto id = parseInt32(roomId))
@@ -326,11 +331,7 @@ void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) 
     if (failures_ >= kFailuresBeforeMessage && errorPanel) errorPanel->setActive(false);
     failures_ = 0;
     joinGameHello();
-    if (std::exchange(regrouped_, false))
-      if (auto* controller = scene().findObjectOfType<LudoController>(true))
-        controller->StartGame();  // the new table hears the colour chosen, if any
     HideLoading();
-    if (prefs().getInt(keys::ROOM_TYPE) == 1) watchLoneTable();
     if (prefs().getInt(keys::ROOM_TYPE) != 2) return;
     show(privateGame, false);
     const bool created = ownTable_ || prefs().getString(keys::PRIVATE_TABLE_TYPE) == "CREATE_TABLE";
@@ -338,38 +339,6 @@ void LudoRoomClient::onSubscribeRoomDone(int result, const std::string& roomId) 
     if (created && roomInfoPanel)
       if (auto* table = roomInfoPanel->getComponent<PrivateTable>())
         table->updateRoomID(std::to_string(roomID));
-  });
-}
-
-void LudoRoomClient::watchLoneTable() {
-  if (regroup_) stopRoutine(regroup_);
-  regroup_ = invoke(
-      [this] {
-        regroup_ = 0;
-        if (LudoController::isGameStart) return;
-        if (!socketConnected || step_ != Step::None || retry_) {
-          watchLoneTable();  // busy or reconnecting: look later
-          return;
-        }
-        step_ = Step::Headcount;
-        engine().room().getLiveRoomInfo(std::to_string(roomID));
-      },
-      kRegroupSeconds + kRegroupJitter * engine().random().value());
-}
-
-void LudoRoomClient::onLiveRoomInfo(int result, const LiveRoomInfo& info) {
-  if (step_ != Step::Headcount) return;
-  step_ = Step::None;
-  guarded("onLiveRoomInfo", [&] {
-    if (LudoController::isGameStart) return;
-    const bool alone = result == RoomResult::Success && info.roomId == std::to_string(roomID) &&
-                       info.joinedUsers.size() <= 1;
-    if (!alone) {
-      watchLoneTable();
-      return;
-    }
-    step_ = Step::Regroup;
-    engine().room().joinRoomWithProperties(tableProperties());
   });
 }
 
@@ -413,8 +382,6 @@ void LudoRoomClient::onChatReceived(const std::string& sender, const std::string
 
 // The match has begun: the table is full, so its code is no longer needed.
 void LudoRoomClient::onGamePlayStart() {
-  if (regroup_) stopRoutine(regroup_);
-  regroup_ = 0;
   HideLoading();
   show(roomInfoPanel, false);
 }

@@ -11,16 +11,15 @@
 // connecting, green connected, red failed), the private-table page and the
 // panel with a created table's code. The practice match makes no connection.
 //
-// Two players who look for a public table at one moment can each find none
-// and create one. So a player alone at a public table looks again every few
-// seconds (with a random part, so two lone players do not look in step)
-// until the match starts: a matching table with a free seat elsewhere takes
-// the player in, and the empty table goes.
+// A public table is the server's decision (joinOrCreate): the oldest open
+// table with the six properties and a free seat, or a new one, so players
+// who press Play at one moment meet at as few tables as they fill.
 //
-// A create, join or subscribe that fails is answered by creating a table. A
-// failure after a create of this client's own is retried after a growing
-// pause (1, 2, 4, then 8 seconds), and after a few failures in a row the
-// error panel says so while the client keeps trying.
+// A failed create, join or subscribe is answered with another table: a
+// public one asked for again, a private one created. A failure after a step
+// of this client's own is retried after a growing pause (1, 2, 4, then 8
+// seconds), and after a few failures in a row the error panel says so while
+// the client keeps trying.
 #include <set>
 #include <string>
 
@@ -37,10 +36,6 @@ class LudoRoomClient : public Component, public RoomListener {
   static constexpr int kRecoverySeconds = 120;
   static constexpr int kFailuresBeforeMessage = 3;
   static constexpr double kMaxRetryDelay = 8.0;
-  // A lone player at a public table looks again after this many seconds,
-  // plus up to kRegroupJitter more.
-  static constexpr double kRegroupSeconds = 3.0;
-  static constexpr double kRegroupJitter = 1.5;
 
   // Process-wide: whether the room connection is up (after result 0 or 8),
   // the quit confirmation's own flag; and the status line the loading
@@ -66,7 +61,8 @@ class LudoRoomClient : public Component, public RoomListener {
 
   // Shows the loading screen and connects (also a retry control's operation).
   void Connection();
-  // Public table: coin check, then join any room with the table properties.
+  // Public table: coin check, then the server seats the player at a table
+  // with the table properties, made for it when none has a free seat.
   void searchTable();
   // Coin check, then create "New Room" with the table properties. Bound to
   // the private page's create control: a table created there shows its code.
@@ -89,8 +85,8 @@ class LudoRoomClient : public Component, public RoomListener {
   void onDisconnectDone(int result) override;
   void onCreateRoomDone(int result, const std::string& roomId) override;
   void onJoinRoomDone(int result, const std::string& roomId) override;
+  void onJoinOrCreateDone(int result, const std::string& roomId, bool created) override;
   void onSubscribeRoomDone(int result, const std::string& roomId) override;
-  void onLiveRoomInfo(int result, const LiveRoomInfo& info) override;
   // Passes the room's messages to the match screen. Only the room's game
   // logic speaks for the game: from a player (the local one or one a
   // "ROOM_INFO" seated) just their own "MESSAGE" and "SMILEY" pass.
@@ -104,16 +100,15 @@ class LudoRoomClient : public Component, public RoomListener {
 
  private:
   // The matchmaking step waiting for its callback.
-  enum class Step { None, Search, Create, JoinCreated, JoinCode, Subscribe, Headcount, Regroup };
+  enum class Step { None, Search, Create, JoinCreated, JoinCode, Subscribe };
   bool practice() const;
   bool fromPlayer(const std::string& sender) const;
   bool coinsEnough();
   void create(bool byPlayer);
-  void retryCreate();
-  // Public table: counts the table's players again after a pause, and looks
-  // for another table when this player is still alone.
-  void watchLoneTable();
-  // Ends the step under way and the pending retry and lone-table watch.
+  // Another table after a failure: a public one asked for again, a private
+  // one created.
+  void retryTable();
+  // Ends the step under way and the pending retry.
   void stopMatchmaking();
   void disconnectNow();
   void setIndicator(Color c);
@@ -124,10 +119,8 @@ class LudoRoomClient : public Component, public RoomListener {
   bool opened_ = false;     // a connection was asked for and not ended
   bool helloSent_ = false;  // the join hello goes out once per screen
   bool ownTable_ = false;   // the player created this private table
-  bool regrouped_ = false;  // moved from a lone table; the subscribe is pending
   int failures_ = 0;
   RoutineId retry_ = 0;
-  RoutineId regroup_ = 0;
   std::set<std::string> players_;  // player ids the room's "ROOM_INFO"s named
 };
 

@@ -132,6 +132,10 @@ void FakeRoomService::createRoom(const std::string& name, const std::string& own
                                  const RoomProperties& p) {
   call("createRoom " + name + " " + owner + " " + std::to_string(max) + " " + propsJson(p));
 }
+void FakeRoomService::joinOrCreateRoom(const std::string& name, const std::string& owner, int max,
+                                       const RoomProperties& p) {
+  call("joinOrCreateRoom " + name + " " + owner + " " + std::to_string(max) + " " + propsJson(p));
+}
 void FakeRoomService::joinRoom(const std::string& id) {
   call("joinRoom " + id);
 }
@@ -166,6 +170,14 @@ Error FakeRoomService::result(const std::string& op, int code, const std::string
         e.info.properties[k] = WireReader::asText(v);
     if (r.has("users") && r.raw()["users"].is_array())
       for (auto& u : r.raw()["users"]) e.info.joinedUsers.push_back(WireReader::asText(u));
+  } else if (op == "joinorcreate") {
+    const auto space = arg.find(' ');
+    e.a = arg.substr(0, space);
+    if (space != std::string::npos) {
+      if (arg.substr(space + 1) != "created")
+        return Error::because("joinorcreate takes ROOM_ID [created]");
+      e.b = "created";
+    }
   } else if (op != "disconnect" && op != "create" && op != "join" && op != "subscribe") {
     return Error::because("unknown room operation \"" + op + "\"");
   }
@@ -197,6 +209,8 @@ void FakeRoomService::deliver(Event e) {
         l.onCreateRoomDone(e.code, e.a);
       else if (e.kind == "join")
         l.onJoinRoomDone(e.code, e.a);
+      else if (e.kind == "joinorcreate")
+        l.onJoinOrCreateDone(e.code, e.a, e.b == "created");
       else if (e.kind == "subscribe")
         l.onSubscribeRoomDone(e.code, e.a);
       else if (e.kind == "liveinfo")

@@ -111,6 +111,8 @@ class FakeRoomService : public RoomService {
   void joinRoomWithProperties(const RoomProperties& props) override;
   void createRoom(const std::string& name, const std::string& owner, int maxUsers,
                   const RoomProperties& props) override;
+  void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
+                        const RoomProperties& props) override;
   void joinRoom(const std::string& roomId) override;
   void subscribeRoom(const std::string& roomId) override;
   void getLiveRoomInfo(const std::string& roomId) override;
@@ -119,9 +121,11 @@ class FakeRoomService : public RoomService {
   std::int64_t sessionId() const override { return sessionId_; }
 
   // Scripting: queue a callback for the next update. op is one of connect,
-  // disconnect, create, join, subscribe, liveinfo; arg is the room id (create,
-  // join, subscribe), the session id (connect), or a JSON object for liveinfo
-  // ({"roomId":..,"properties":{..},"users":[..]}). Returns an error text.
+  // disconnect, create, join, joinorcreate, subscribe, liveinfo; arg is the
+  // room id (create, join, subscribe; joinorcreate: the id, then " created"
+  // when the server made the room), the session id (connect), or a JSON
+  // object for liveinfo ({"roomId":..,"properties":{..},"users":[..]}).
+  // Returns an error text.
   Error result(const std::string& op, int code, const std::string& arg);
   void receive(const std::string& sender, const std::string& message);
   void paused(const std::string& user);

@@ -27,7 +27,7 @@ using tcp = asio::ip::tcp;
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kProtocolVersion = 1;
+constexpr int kProtocolVersion = 2;
 
 std::string text(const Json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -336,6 +336,10 @@ struct RoomClient::Net {
       });
     } else if (op == "createRoom") {
       to([result, room](RoomListener& l) { l.onCreateRoomDone(result, room); });
+    } else if (op == "joinOrCreate") {
+      auto c = j.find("created");
+      const bool created = c != j.end() && c->is_boolean() && c->get<bool>();
+      to([result, room, created](RoomListener& l) { l.onJoinOrCreateDone(result, room, created); });
     } else if (op == "joinRoom" || op == "joinRoomWithProperties") {
       to([result, room](RoomListener& l) { l.onJoinRoomDone(result, room); });
     } else if (op == "subscribeRoom") {
@@ -510,6 +514,22 @@ void RoomClient::createRoom(const std::string& name, const std::string& owner, i
     j["properties"] = props(p);
     n->operation(std::move(j), [](RoomClient& c) {
       c.notify([](RoomListener& l) { l.onCreateRoomDone(RoomResult::ConnectionError, ""); });
+    });
+  });
+}
+
+void RoomClient::joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
+                                  const RoomProperties& p) {
+  net_->post([n = net_.get(), name, owner, maxUsers, p] {
+    Json j;
+    j["op"] = "joinOrCreate";
+    j["name"] = name;
+    j["owner"] = owner;
+    j["maxUsers"] = maxUsers;
+    j["properties"] = props(p);
+    n->operation(std::move(j), [](RoomClient& c) {
+      c.notify(
+          [](RoomListener& l) { l.onJoinOrCreateDone(RoomResult::ConnectionError, "", false); });
     });
   });
 }

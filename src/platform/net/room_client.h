@@ -56,6 +56,8 @@ class RoomClient : public RoomService {
   void joinRoomWithProperties(const RoomProperties& props) override;
   void createRoom(const std::string& name, const std::string& owner, int maxUsers,
                   const RoomProperties& props) override;
+  void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
+                        const RoomProperties& props) override;
   void joinRoom(const std::string& roomId) override;
   void subscribeRoom(const std::string& roomId) override;
   void getLiveRoomInfo(const std::string& roomId) override;

@@ -2,6 +2,8 @@
 // `zenvora-server admin --data DIR rooms`: prints the live rooms of the room
 // servers running on that data folder, from the list each keeps there
 // (rooms-KIND.json), as one JSON line: {"rooms":[{"port":P,"id":..,...}]}.
+// `admin --data DIR stats` prints their figures the same way:
+// {"stats":[{"server":..,"port":P,"sessions":N,"unknownRooms":N,"guessRefusals":N}]}.
 #include <filesystem>
 #include <ostream>
 #include <string>

@@ -2,7 +2,10 @@
 
 #include <boost/asio/steady_timer.hpp>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace zv::server::room {
 
@@ -28,12 +31,43 @@ Session::Body chatEvent(const std::string& roomId, const std::string& sender,
 }
 
 RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, Store* store,
-                             std::chrono::milliseconds emptyGrace, Hooks hooks)
+                             std::chrono::milliseconds emptyGrace, Matchmaker& matchmaker,
+                             Presence& presence, Hooks hooks)
     : io_(std::move(io)),
       chooser_(std::move(chooser)),
       store_(store),
       emptyGrace_(emptyGrace),
-      hooks_(std::move(hooks)) {}
+      matchmaker_(matchmaker),
+      presence_(presence),
+      hooks_(std::move(hooks)) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+}
+
+std::uint32_t RoomDirectory::freshIdLocked() {
+  // Fewer than a few million rooms live at once, out of two thousand
+  // million ids: a draw that is taken is rare, and the next one is fresh.
+  for (;;) {
+    const std::uint32_t id = kMinRoomId + randombytes_uniform(kMaxRoomId - kMinRoomId + 1);
+    if (!rooms_.count(id)) return id;
+  }
+}
+
+void RoomDirectory::reportLocked(const Room& r, std::uint64_t consumed, After& after,
+                                 bool toMatchmaker) {
+  const std::uint64_t version = ++version_;
+  RoomListing listing;
+  listing.id = r.roomId();
+  listing.name = r.name();
+  listing.owner = r.owner();
+  listing.maxUsers = r.maxUsers();
+  listing.properties = r.properties();
+  for (const auto& m : r.members_) listing.users.push_back(m->user());
+  const int members = static_cast<int>(r.members_.size());
+  after.push_back([this, listing = std::move(listing), members, version, consumed, toMatchmaker] {
+    if (toMatchmaker) matchmaker_.occupancy(listing.id, members, version, consumed);
+    presence_.roomChanged(listing, version);
+  });
+}
 
 RoomDirectory::~RoomDirectory() {
   closeAll();
@@ -65,18 +99,30 @@ void RoomDirectory::tell(const Room& r, const std::string& op, const std::string
 
 RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std::string& owner,
                                              int maxUsers, const Properties& properties,
-                                             const asio::any_io_executor& executor) {
+                                             const asio::any_io_executor& executor, bool announce) {
   auto logic = chooser_ ? chooser_(owner, properties) : nullptr;
   if (!logic) return {Result::BadRequest, "no game logic for this room", 0};
   std::shared_ptr<Room> room;
+  After after;
   {
     std::lock_guard lock(mu);
-    if (nextId_ == 0) return {Result::BadRequest, "no room ids left", 0};
-    std::uint32_t id = nextId_++;
+    std::uint32_t id = freshIdLocked();
     room = std::make_shared<Room>(*this, executor, id, name, owner, maxUsers, properties,
                                   std::move(logic), store_);
     rooms_[id] = room;
+    // A new room has no members: the matchmaker hears of it from opened(),
+    // or made it itself (and is deciding now, so it is not told again).
+    reportLocked(*room, 0, after, false);
   }
+  if (announce) {
+    OpenRoom open;
+    open.id = room->roomId();
+    open.owner = owner;
+    open.maxUsers = maxUsers;
+    open.properties = properties;
+    matchmaker_.opened(open);
+  }
+  for (auto& f : after) f();
   log("room " + room->idText() + " created: \"" + name + "\" by " + owner + ", " +
       std::to_string(maxUsers) + " seats");
   // Nobody joined within the grace: the room goes.
@@ -90,29 +136,39 @@ RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std:
 
 void RoomDirectory::sweep(std::uint32_t id) {
   bool removed = false;
+  After after;
   {
     std::lock_guard lock(mu);
     auto it = rooms_.find(id);
     if (it != rooms_.end() && it->second->members_.empty()) {
-      removeLocked(it->second);
+      removeLocked(it->second, after);
       removed = true;
     }
   }
+  for (auto& f : after) f();
   if (removed) {
     log("room " + std::to_string(id) + " removed: nobody joined it");
     if (hooks_.changed) hooks_.changed();
   }
 }
 
-void RoomDirectory::removeLocked(const std::shared_ptr<Room>& r) {
+void RoomDirectory::removeLocked(const std::shared_ptr<Room>& r, After& after) {
+  // r may be the map's own entry: nothing of it is used after the erase.
+  const std::uint32_t id = r->roomId();
   r->close();
-  rooms_.erase(r->roomId());
+  rooms_.erase(id);
+  after.push_back([this, id, version = ++version_] {
+    matchmaker_.closed(id);
+    presence_.roomClosed(id, version);
+  });
 }
 
 RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>& s,
-                                                 const std::shared_ptr<Room>& r,
-                                                 std::vector<std::function<void()>>& after) {
+                                                 const std::shared_ptr<Room>& r, std::uint64_t seat,
+                                                 After& after) {
   if (s->room == r) return {Result::Success, "", r->roomId()};
+  // A session that ended meanwhile never takes a seat: its leave is done.
+  if (s->state() == Session::State::Ended) return {Result::BadRequest, "the session has ended", 0};
   if (static_cast<int>(r->members_.size()) >= r->maxUsers())
     return {Result::BadRequest, "the room is full", 0};
   leaveLocked(s, after);
@@ -121,6 +177,7 @@ RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>&
   s->subscribed = false;
   s->hearsChat = false;
   tell(*r, "userJoined", s->user(), s, after);
+  reportLocked(*r, seat, after);
   // Posted under the lock, so the logic hears each room's happenings in
   // the order the directory saw them, its close last.
   r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberJoined(c, user); });
@@ -129,37 +186,14 @@ RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>&
   return {Result::Success, "", r->roomId()};
 }
 
-RoomDirectory::Outcome RoomDirectory::joinMatching(const std::shared_ptr<Session>& s,
-                                                   const Properties& wanted) {
-  std::vector<std::function<void()>> after;
-  Outcome out{Result::BadRequest, "no room matches these properties", 0};
-  {
-    std::lock_guard lock(mu);
-    for (const auto& [id, r] : rooms_) {
-      if (r == s->room || static_cast<int>(r->members_.size()) >= r->maxUsers()) continue;
-      const auto& have = r->properties();
-      bool matches = std::all_of(wanted.begin(), wanted.end(), [&](const auto& kv) {
-        auto it = have.find(kv.first);
-        return it != have.end() && it->second == kv.second;
-      });
-      if (matches) {
-        out = joinLocked(s, r, after);
-        break;
-      }
-    }
-  }
-  for (auto& f : after) f();
-  if (out.result == Result::Success && hooks_.changed) hooks_.changed();
-  return out;
-}
-
-RoomDirectory::Outcome RoomDirectory::join(const std::shared_ptr<Session>& s, std::uint32_t id) {
-  std::vector<std::function<void()>> after;
-  Outcome out{Result::BadRequest, "no such room", 0};
+RoomDirectory::Outcome RoomDirectory::join(const std::shared_ptr<Session>& s, std::uint32_t id,
+                                           Reservation seat) {
+  After after;
+  Outcome out{Result::BadRequest, "no such room", 0, true};
   {
     std::lock_guard lock(mu);
     auto it = rooms_.find(id);
-    if (it != rooms_.end()) out = joinLocked(s, it->second, after);
+    if (it != rooms_.end()) out = joinLocked(s, it->second, seat.roomId == id ? seat.id : 0, after);
   }
   for (auto& f : after) f();
   if (out.result == Result::Success && hooks_.changed) hooks_.changed();
@@ -170,7 +204,8 @@ RoomDirectory::Outcome RoomDirectory::subscribe(const std::shared_ptr<Session>& 
                                                 std::uint32_t id) {
   std::lock_guard lock(mu);
   if (!s->room || s->room->roomId() != id) {
-    return {Result::BadRequest, rooms_.count(id) ? "not a member of this room" : "no such room", 0};
+    if (rooms_.count(id)) return {Result::BadRequest, "not a member of this room", 0};
+    return {Result::BadRequest, "no such room", 0, true};
   }
   return {Result::Success, "", id};
 }
@@ -192,6 +227,16 @@ void RoomDirectory::startDelivery(const std::shared_ptr<Session>& s, std::uint32
     }
     l.memberSubscribed(c, s->user());
   });
+}
+
+bool RoomDirectory::exists(std::uint32_t id) {
+  std::lock_guard lock(mu);
+  return rooms_.count(id) != 0;
+}
+
+std::uint32_t RoomDirectory::roomOf(const std::shared_ptr<Session>& s) {
+  std::lock_guard lock(mu);
+  return s->room ? s->room->roomId() : 0;
 }
 
 std::optional<Json> RoomDirectory::liveInfo(std::uint32_t id) {
@@ -233,6 +278,7 @@ void RoomDirectory::leaveLocked(const std::shared_ptr<Session>& s,
   s->subscribed = false;
   s->hearsChat = false;
   tell(*r, "userLeft", s->user(), s, after);
+  reportLocked(*r, 0, after);
   r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberLeft(c, user); });
   const bool empty = r->members_.empty();
   after.push_back([this, r, user = s->user(), empty] {
@@ -240,7 +286,7 @@ void RoomDirectory::leaveLocked(const std::shared_ptr<Session>& s,
   });
   // Removed at once, so no search finds it emptying; the logic still hears
   // the leave first (both are posted to its strand, the leave before).
-  if (empty) removeLocked(r);
+  if (empty) removeLocked(r, after);
 }
 
 void RoomDirectory::leave(const std::shared_ptr<Session>& s) {
@@ -274,18 +320,6 @@ void RoomDirectory::resumed(const std::shared_ptr<Session>& s) {
     s->room->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberResumed(c, user); });
   }
   for (auto& f : after) f();
-}
-
-Json RoomDirectory::snapshot() {
-  std::vector<std::uint32_t> ids;
-  {
-    std::lock_guard lock(mu);
-    for (const auto& [id, r] : rooms_) ids.push_back(id);
-  }
-  Json out = Json::array();
-  for (auto id : ids)
-    if (auto j = liveInfo(id)) out.push_back(std::move(*j));
-  return out;
 }
 
 std::size_t RoomDirectory::size() {

@@ -1,8 +1,14 @@
 #pragma once
 // The live rooms of one room server and who sits in which. One lock guards
-// every room's membership, so matchmaking decides joins one at a time and
-// never overfills a room however many clients join at once. A session is in
-// at most one room; joining another leaves the first.
+// every room's membership, so a room is never overfilled however many
+// clients join at once. A session is in at most one room; joining another
+// leaves the first. Every change of a room's membership is reported to the
+// matchmaker (its occupancy) and to presence (its members), after the lock
+// is let go; each report carries a version, so a late one is ignored.
+//
+// New rooms get ids drawn from a cryptographic source: decimal numbers from
+// kMinRoomId to kMaxRoomId, unique among the live rooms, so the code of a
+// private table cannot be guessed from another's.
 //
 // Members that subscribed get the room's events: userJoined, userLeft,
 // userPaused, userResumed and the chat the logic sends. A room is removed
@@ -19,12 +25,19 @@
 #include <optional>
 #include <string>
 
+#include "server/room/matchmaker.h"
+#include "server/room/presence.h"
 #include "server/room/room.h"
 #include "server/room/room_logic.h"
 #include "server/room/room_session.h"
 #include "server/room/room_wire.h"
 
 namespace zv::server::room {
+
+// Room ids: at least six digits, and within a signed 32-bit integer (the
+// clients parse them so).
+inline constexpr std::uint32_t kMinRoomId = 100000;
+inline constexpr std::uint32_t kMaxRoomId = 2147483647;
 
 class RoomDirectory {
  public:
@@ -35,21 +48,31 @@ class RoomDirectory {
     std::function<void()> changed;  // rooms or members changed (for the operators' list)
   };
 
+  // matchmaker and presence outlive the directory.
   RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, Store* store,
-                std::chrono::milliseconds emptyGrace, Hooks hooks);
+                std::chrono::milliseconds emptyGrace, Matchmaker& matchmaker, Presence& presence,
+                Hooks hooks);
   ~RoomDirectory();
 
   struct Outcome {
     int result = Result::Success;
     std::string reason;  // on failure
     std::uint32_t roomId = 0;
+    bool unknown = false;  // the room named does not exist
   };
 
   // The room's logic runs on a strand of executor (the creator's thread).
+  // announce tells the matchmaker of the room (a room made through the
+  // matchmaker is known to it already).
   Outcome create(const std::string& name, const std::string& owner, int maxUsers,
-                 const Properties& properties, const boost::asio::any_io_executor& executor);
-  Outcome joinMatching(const std::shared_ptr<Session>& s, const Properties& wanted);
-  Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id);
+                 const Properties& properties, const boost::asio::any_io_executor& executor,
+                 bool announce = true);
+  // Joins room id; seat is the matchmaker's reservation the join uses, if any.
+  Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id, Reservation seat = {});
+  // Whether room id exists.
+  bool exists(std::uint32_t id);
+  // The id of s's room, 0 for none.
+  std::uint32_t roomOf(const std::shared_ptr<Session>& s);
   // Checks that s may subscribe to room id; startDelivery, called once the
   // reply is on its way, then starts the room's events for s, so none of
   // them comes before the reply.
@@ -63,8 +86,6 @@ class RoomDirectory {
   void paused(const std::shared_ptr<Session>& s);
   void resumed(const std::shared_ptr<Session>& s);
 
-  // Every live room, as the operators' list shows it.
-  Json snapshot();
   std::size_t size();
   // Closes every room (the server is stopping).
   void closeAll();
@@ -78,10 +99,15 @@ class RoomDirectory {
   std::mutex mu;  // guards every room's members and every session's room
 
  private:
+  using After = std::vector<std::function<void()>>;
   Outcome joinLocked(const std::shared_ptr<Session>& s, const std::shared_ptr<Room>& r,
-                     std::vector<std::function<void()>>& after);
-  void leaveLocked(const std::shared_ptr<Session>& s, std::vector<std::function<void()>>& after);
-  void removeLocked(const std::shared_ptr<Room>& r);
+                     std::uint64_t seat, After& after);
+  void leaveLocked(const std::shared_ptr<Session>& s, After& after);
+  void removeLocked(const std::shared_ptr<Room>& r, After& after);
+  // Queues the reports of r's membership now to presence and, unless told
+  // not to, the matchmaker.
+  void reportLocked(const Room& r, std::uint64_t consumed, After& after, bool toMatchmaker = true);
+  std::uint32_t freshIdLocked();
   void sweep(std::uint32_t id);
   void tell(const Room& r, const std::string& op, const std::string& user,
             const std::shared_ptr<Session>& except, std::vector<std::function<void()>>& after);
@@ -93,9 +119,11 @@ class RoomDirectory {
   LogicChooser chooser_;
   Store* store_;
   std::chrono::milliseconds emptyGrace_;
+  Matchmaker& matchmaker_;
+  Presence& presence_;
   Hooks hooks_;
-  std::map<std::uint32_t, std::shared_ptr<Room>> rooms_;  // guarded by mu, oldest first
-  std::uint32_t nextId_ = 1;                              // guarded by mu
+  std::map<std::uint32_t, std::shared_ptr<Room>> rooms_;  // guarded by mu
+  std::uint64_t version_ = 0;                             // guarded by mu: every change
 };
 
 // {"op":op,"roomId":id,"user":user}: a membership event.

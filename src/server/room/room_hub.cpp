@@ -33,13 +33,23 @@ Authenticator tokenAuthenticator(Store& store) {
   };
 }
 
+namespace {
+// Tries at matchmaking for one request: a reserved seat can still be lost
+// to a join by id, and the next decision then seats the player elsewhere.
+constexpr int kSeatAttempts = 3;
+}  // namespace
+
 RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
-                 RoomServerOptions options, Authenticator auth)
+                 RoomServerOptions options, Authenticator auth, RoomServices services)
     : options_(std::move(options)),
       io_(io),
       auth_(std::move(auth)),
       registry_(options_.limits.maxConnections == 0 ? 1 : options_.limits.maxConnections),
-      directory_(io, std::move(chooser), store, options_.emptyRoomGrace,
+      matchmaker_(services.matchmaker ? std::move(services.matchmaker)
+                                      : std::shared_ptr<Matchmaker>(makeLocalMatchmaker())),
+      presence_(services.presence ? std::move(services.presence)
+                                  : std::shared_ptr<Presence>(makeLocalPresence())),
+      directory_(io, std::move(chooser), store, options_.emptyRoomGrace, *matchmaker_, *presence_,
                  RoomDirectory::Hooks{[this](const std::string& l) { log(l); },
                                       [this](const std::shared_ptr<Session>& s) {
                                         end(s, "its send queue is full");
@@ -66,6 +76,10 @@ std::size_t RoomHub::sessions() const {
   return byId_.size();
 }
 
+RoomServerStats RoomHub::stats() const {
+  return {unknownRooms_.load(), guessRefusals_.load()};
+}
+
 void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
   const std::string& op = f.opName;
   auto refuse = [&](int result, const std::string& why) {
@@ -75,7 +89,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
   };
   if (f.op != Op::Connect && f.op != Op::Recover)
     return refuse(Result::BadRequest, "the first frame must be connect or recover");
-  if (f.version != kProtocolVersion && f.invalid.empty())
+  if ((f.version < kOldestProtocolVersion || f.version > kProtocolVersion) && f.invalid.empty())
     return refuse(Result::BadRequest,
                   "protocol version " + std::to_string(f.version) + " is not spoken here");
   if (!f.invalid.empty()) return refuse(Result::BadRequest, f.invalid);
@@ -89,19 +103,22 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
   if (f.op == Op::Connect) {
     auto recovery =
         std::chrono::seconds(std::clamp<std::int64_t>(f.recovery, 0, options_.maxRecovery.count()));
-    std::shared_ptr<Session> s, old;
+    std::shared_ptr<Session> s;
     {
       std::lock_guard lock(mu_);
       std::int64_t id = 0;
       while (id == 0 || byId_.count(id)) id = static_cast<std::int64_t>(ids_() >> 11);  // < 2^53
       s = std::make_shared<Session>(id, f.user, recovery, options_.sendQueue, c->executor());
-      auto it = byUser_.find(f.user);
-      if (it != byUser_.end()) old = it->second;
+      s->protocol = f.version;
       byId_[id] = s;
-      byUser_[f.user] = s;
       s->setConnection(c);
     }
-    if (old) end(old, "replaced by a new connection of the same user");
+    // One live session per user: the older one ends.
+    presence_->online(f.user, s->id(), [this, c](std::int64_t replaced) {
+      (void)c;  // holds the hub for an answer that comes later
+      if (!replaced) return;
+      if (auto old = find(replaced)) end(old, "replaced by a new connection of the same user");
+    });
     Json j = reply(op, Result::Success);
     j["session"] = std::to_string(s->id());
     j["recovery"] = recovery.count();
@@ -146,6 +163,77 @@ void RoomHub::send(const std::shared_ptr<Session>& s, const Json& j) {
   directory_.deliver(s, std::make_shared<const std::string>(text(j)));
 }
 
+void RoomHub::answer(const std::shared_ptr<Session>& s, const std::string& op,
+                     const RoomDirectory::Outcome& out) {
+  if (out.result != Result::Success) {
+    // A refused join or subscribe is ordinary matchmaking (no table
+    // matches yet, a table just filled).
+    log("refused " + op + " of " + s->user() + ": " + out.reason, ServerLogLevel::Debug);
+    return send(s, failure(op, out.result, out.reason));
+  }
+  Json j = reply(op, Result::Success);
+  j["roomId"] = std::to_string(out.roomId);
+  send(s, j);
+}
+
+bool RoomHub::mayName(const std::shared_ptr<Session>& s, const std::string& op) {
+  if (options_.unknownRoomsPerMinute <= 0) return true;
+  auto left = s->guesses.refusedFor(GuessGuard::Clock::now());
+  if (left == GuessGuard::Clock::duration::zero()) return true;
+  ++guessRefusals_;
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+  send(s, failure(op, s->protocol >= 2 ? Result::Refused : Result::BadRequest,
+                  "refused for " + std::to_string(seconds) +
+                      " s: too many rooms named that do not exist"));
+  writeRoomsFile();
+  return false;
+}
+
+void RoomHub::unknownRoom(const std::shared_ptr<Session>& s, const std::string& op) {
+  ++unknownRooms_;
+  writeRoomsFile();
+  const bool limited = options_.unknownRoomsPerMinute > 0;
+  if (!limited || !s->guesses.miss(GuessGuard::Clock::now(), options_.unknownRoomsPerMinute,
+                                   options_.unknownRoomPause))
+    return answer(s, op, {Result::BadRequest, "no such room", 0, true});
+  ++guessRefusals_;
+  const auto pause = std::to_string(options_.unknownRoomPause.count());
+  log("session " + std::to_string(s->id()) + " of " + s->user() + " refused rooms by id for " +
+      pause + " s: it named more than " + std::to_string(options_.unknownRoomsPerMinute) +
+      " rooms that do not exist within a minute");
+  send(s, failure(op, s->protocol >= 2 ? Result::Refused : Result::BadRequest,
+                  "refused for " + pause + " s: too many rooms named that do not exist"));
+}
+
+void RoomHub::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                   std::string op, SeatRequest request, int attempt) {
+  auto executor = c->executor();
+  RoomMaker make = [this, executor](const SeatRequest& r) -> MadeRoom {
+    auto out = directory_.create(r.name, r.owner, r.maxUsers, r.properties, executor, false);
+    return {out.result == Result::Success ? out.roomId : 0, out.reason};
+  };
+  // The connection holds the hub, so the answer may come later from elsewhere.
+  matchmaker_->findOrReserve(
+      request, std::move(make),
+      [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
+        if (offer.result != Result::Success) return answer(s, op, {offer.result, offer.reason, 0});
+        auto out = directory_.join(s, offer.seat.roomId, offer.seat);
+        matchmaker_->release(offer.seat);  // consumed by a join; freed otherwise
+        if (out.result != Result::Success) {
+          // The seat went to a join by id, or the room closed: decide again.
+          if (attempt + 1 < kSeatAttempts && s->state() != Session::State::Ended)
+            return seat(c, s, std::move(op), std::move(request), attempt + 1);
+          return answer(s, op, out);
+        }
+        Json j = reply(op, Result::Success);
+        j["roomId"] = std::to_string(out.roomId);
+        if (op == "joinOrCreate") j["created"] = offer.created;
+        send(s, j);
+        if (offer.created)
+          log("room " + std::to_string(out.roomId) + " made for " + s->user() + " by " + op);
+      });
+}
+
 void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
                         const ClientFrame& f) {
   const std::string& op = f.opName;
@@ -153,33 +241,50 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
     log("refused " + op + " of " + s->user() + ": " + f.invalid, ServerLogLevel::Debug);
     return send(s, failure(op, Result::BadRequest, f.invalid));
   }
-  auto answer = [&](const RoomDirectory::Outcome& out) {
-    if (out.result != Result::Success) {
-      // A refused join or subscribe is ordinary matchmaking (no table
-      // matches yet, a table just filled).
-      log("refused " + op + " of " + s->user() + ": " + out.reason, ServerLogLevel::Debug);
-      return send(s, failure(op, out.result, out.reason));
-    }
-    Json j = reply(op, Result::Success);
-    j["roomId"] = std::to_string(out.roomId);
-    send(s, j);
-  };
   switch (f.op) {
-    case Op::JoinWithProperties:
-      return answer(directory_.joinMatching(s, f.properties));
+    case Op::JoinWithProperties: {
+      SeatRequest r;
+      r.user = s->user();
+      r.currentRoom = directory_.roomOf(s);
+      r.match = SeatRequest::Match::Includes;
+      r.properties = f.properties;
+      r.mayCreate = false;
+      return seat(c, s, op, std::move(r), 0);
+    }
+    case Op::JoinOrCreate: {
+      // Version 1 sessions know no such operation.
+      if (s->protocol < 2) return answer(s, op, {Result::BadRequest, "unknown operation", 0});
+      SeatRequest r;
+      r.user = s->user();
+      r.currentRoom = directory_.roomOf(s);
+      r.match = SeatRequest::Match::Equal;
+      r.owner = f.owner;
+      r.maxUsers = f.maxUsers;
+      r.name = f.name;
+      r.properties = f.properties;
+      return seat(c, s, op, std::move(r), 0);
+    }
     case Op::CreateRoom:
-      return answer(directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
-    case Op::JoinRoom:
-      return answer(directory_.join(s, f.roomId));
+      return answer(s, op,
+                    directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
+    case Op::JoinRoom: {
+      if (!mayName(s, op)) return;
+      auto out = directory_.join(s, f.roomId);
+      if (out.unknown) return unknownRoom(s, op);
+      return answer(s, op, out);
+    }
     case Op::SubscribeRoom: {
+      if (!mayName(s, op)) return;
       auto out = directory_.subscribe(s, f.roomId);
-      answer(out);
+      if (out.unknown) return unknownRoom(s, op);
+      answer(s, op, out);
       if (out.result == Result::Success) directory_.startDelivery(s, f.roomId);
       return;
     }
     case Op::LiveRoomInfo: {
+      if (!mayName(s, op)) return;
       auto info = directory_.liveInfo(f.roomId);
-      if (!info) return answer({Result::BadRequest, "no such room", 0});
+      if (!info) return unknownRoom(s, op);
       Json j = reply(op, Result::Success);
       j["room"] = std::move(*info);
       return send(s, j);
@@ -187,17 +292,17 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
     case Op::Chat:
       // Success has no reply: chat is the busiest operation and its sender
       // needs no word back.
-      if (!directory_.chat(s, f.message)) answer({Result::BadRequest, "not in a room", 0});
+      if (!directory_.chat(s, f.message)) answer(s, op, {Result::BadRequest, "not in a room", 0});
       return;
     case Op::Disconnect:
       c->sendControl(text(reply(op, Result::Success)));
       return end(s, "disconnected by the client");
     case Op::Connect:
     case Op::Recover:
-      return answer({Result::BadRequest, "the session is already open", 0});
+      return answer(s, op, {Result::BadRequest, "the session is already open", 0});
     case Op::Ack:
     case Op::Unknown:
-      return answer({Result::BadRequest, "unknown operation", 0});
+      return answer(s, op, {Result::BadRequest, "unknown operation", 0});
   }
 }
 
@@ -239,9 +344,8 @@ void RoomHub::end(const std::shared_ptr<Session>& s, const std::string& reason) 
     s->setConnection(nullptr);
     ++s->generation;
     if (auto it = byId_.find(s->id()); it != byId_.end() && it->second == s) byId_.erase(it);
-    if (auto it = byUser_.find(s->user()); it != byUser_.end() && it->second == s)
-      byUser_.erase(it);
   }
+  presence_->offline(s->user(), s->id());
   asio::post(s->expiry().get_executor(), [s] { s->expiry().cancel(); });
   directory_.leave(s);
   if (c) c->close(ws::close_code::normal, reason);
@@ -254,11 +358,11 @@ void RoomHub::endAll() {
     std::lock_guard lock(mu_);
     for (auto& [id, s] : byId_) all.push_back(s);
     byId_.clear();
-    byUser_.clear();
   }
   for (auto& s : all) {
     s->setState(Session::State::Ended);
     s->setConnection(nullptr);
+    presence_->offline(s->user(), s->id());
   }
   directory_.closeAll();
 }
@@ -279,24 +383,43 @@ void RoomHub::writeRoomsFile() {
       std::lock_guard lock(fileMu_);
       fileDirty_ = false;
     }
-    Json j;
-    j["server"] = options_.name;
-    j["port"] = port_.load();
-    j["rooms"] = directory_.snapshot();
-    std::string body = text(j) + "\n";
-    auto tmp = options_.roomsFile.string() + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-    if (fd >= 0) ::close(fd);
-    if (ok) ok = ::rename(tmp.c_str(), options_.roomsFile.c_str()) == 0;
-    if (!ok) log("cannot write " + options_.roomsFile.string(), ServerLogLevel::Warn);
-    bool again = false;
-    {
-      std::lock_guard lock(fileMu_);
-      fileWriting_ = false;
-      again = fileDirty_;
-    }
-    if (again) writeRoomsFile();
+    // The rooms may come later, from another thread: the file is written then.
+    presence_->rooms([this](std::vector<RoomListing> rooms) {
+      Json j;
+      j["server"] = options_.name;
+      j["port"] = port_.load();
+      j["rooms"] = Json::array();
+      for (const auto& r : rooms) {
+        Json room;
+        room["id"] = std::to_string(r.id);
+        room["name"] = r.name;
+        room["owner"] = r.owner;
+        room["maxUsers"] = r.maxUsers;
+        room["properties"] = Json::object();
+        for (const auto& [k, v] : r.properties) room["properties"][k] = v;
+        room["users"] = r.users;
+        j["rooms"].push_back(std::move(room));
+      }
+      const auto counted = stats();
+      j["stats"] = {{"sessions", sessions()},
+                    {"unknownRooms", counted.unknownRooms},
+                    {"guessRefusals", counted.guessRefusals}};
+      std::string body = text(j) + "\n";
+      auto tmp = options_.roomsFile.string() + ".tmp";
+      int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      bool ok =
+          fd >= 0 && ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+      if (fd >= 0) ::close(fd);
+      if (ok) ok = ::rename(tmp.c_str(), options_.roomsFile.c_str()) == 0;
+      if (!ok) log("cannot write " + options_.roomsFile.string(), ServerLogLevel::Warn);
+      bool again = false;
+      {
+        std::lock_guard lock(fileMu_);
+        fileWriting_ = false;
+        again = fileDirty_;
+      }
+      if (again) writeRoomsFile();
+    });
   });
 }
 

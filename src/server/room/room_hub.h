@@ -1,7 +1,8 @@
 #pragma once
 // What every connection of one room server shares: the options, the
-// connection registry, the sessions and the room directory, and the protocol's
-// meaning (opening a session, each operation, a lost connection).
+// connection registry, the sessions, the matchmaker, presence and the room
+// directory, and the protocol's meaning (opening a session, each operation,
+// a lost connection).
 // Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
 
@@ -26,7 +27,7 @@ class RoomConnection;
 class RoomHub {
  public:
   RoomHub(boost::asio::any_io_executor io, Store* store, LogicChooser chooser,
-          RoomServerOptions options, Authenticator auth);
+          RoomServerOptions options, Authenticator auth, RoomServices services = {});
 
   const RoomServerOptions& options() const { return options_; }
   ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
@@ -47,10 +48,23 @@ class RoomHub {
   // Ends every session (the server is stopping).
   void endAll();
   std::size_t sessions() const;
+  RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
 
  private:
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
+  void answer(const std::shared_ptr<Session>& s, const std::string& op,
+              const RoomDirectory::Outcome& out);
+  // Matchmaking (joinOrCreate, joinRoomWithProperties): a seat from the
+  // matchmaker, then the join; a seat lost meanwhile is asked for again.
+  void seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+            std::string op, SeatRequest request, int attempt);
+  // Rooms by id: false (and the refusal sent) while s is refused for
+  // naming rooms that do not exist.
+  bool mayName(const std::shared_ptr<Session>& s, const std::string& op);
+  // s named a room that does not exist: answers op, with the refusal when
+  // that was one too many.
+  void unknownRoom(const std::shared_ptr<Session>& s, const std::string& op);
   std::shared_ptr<Session> find(std::int64_t id);
   void expire(const std::shared_ptr<Session>& s);
   void writeRoomsFile();
@@ -59,11 +73,13 @@ class RoomHub {
   boost::asio::any_io_executor io_;
   Authenticator auth_;
   ConnectionRegistryOf<RoomConnection> registry_;
+  std::shared_ptr<Matchmaker> matchmaker_;
+  std::shared_ptr<Presence> presence_;
   RoomDirectory directory_;
   mutable std::mutex mu_;
-  std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;   // guarded by mu_
-  std::unordered_map<std::string, std::shared_ptr<Session>> byUser_;  // guarded by mu_
-  std::mt19937_64 ids_{std::random_device{}()};                       // guarded by mu_
+  std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;  // guarded by mu_
+  std::mt19937_64 ids_{std::random_device{}()};                      // guarded by mu_
+  std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0};
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
   std::atomic<int> port_{0};

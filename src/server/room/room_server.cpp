@@ -27,10 +27,11 @@ namespace ws = boost::beast::websocket;
 // posts between its own operations stay on its thread. Rooms run on the
 // thread of the connection that created them (on a strand of their own).
 struct RoomServer::Impl {
-  Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth)
+  Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth,
+       RoomServices services)
       : ios(makeContexts(options.limits.ioThreads)),
         hub(std::make_shared<RoomHub>(ios[0]->get_executor(), store, std::move(chooser),
-                                      std::move(options), std::move(auth))),
+                                      std::move(options), std::move(auth), std::move(services))),
         acceptor(*ios[0]),
         retry(*ios[0]) {}
 
@@ -82,9 +83,9 @@ struct RoomServer::Impl {
 };
 
 RoomServer::RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
-                       Authenticator auth)
-    : impl_(
-          std::make_unique<Impl>(store, std::move(chooser), std::move(options), std::move(auth))) {}
+                       Authenticator auth, RoomServices services)
+    : impl_(std::make_unique<Impl>(store, std::move(chooser), std::move(options), std::move(auth),
+                                   std::move(services))) {}
 
 RoomServer::~RoomServer() {
   stop();
@@ -164,6 +165,9 @@ std::size_t RoomServer::sessions() const {
 }
 std::size_t RoomServer::rooms() const {
   return impl_->hub->directory().size();
+}
+RoomServerStats RoomServer::stats() const {
+  return impl_->hub->stats();
 }
 
 }  // namespace zv::server::room

@@ -1,8 +1,11 @@
 #pragma once
 // The reference room server (docs/room-protocol.md): WebSocket connections on
 // Boost.Beast, sessions that survive a lost connection for the client's
-// recovery allowance, rooms found by their properties, and a game logic per
-// room (server/room/room_logic.h).
+// recovery allowance, rooms matched by their properties on the server
+// (server/room/matchmaker.h) with who is where kept by presence
+// (server/room/presence.h), and a game logic per room
+// (server/room/room_logic.h). Room ids are drawn at random, and a session
+// that keeps naming rooms that do not exist is refused them for a while.
 //
 // It shares the HTTP core's rules (server/http_core.h) through the same
 // HttpLimits: ioThreads, maxConnections (at the cap new connections are
@@ -24,6 +27,8 @@
 #include <string>
 
 #include "server/http_core.h"
+#include "server/room/matchmaker.h"
+#include "server/room/presence.h"
 #include "server/room/room_logic.h"
 #include "server/room/room_session.h"
 
@@ -44,9 +49,26 @@ struct RoomServerOptions {
   std::size_t ackEvery = 32;                 // acknowledge after this many client frames
   std::chrono::milliseconds ackDelay{1000};  // or this long after the first
   std::chrono::milliseconds emptyRoomGrace{60000};
+  // A session that names more rooms that do not exist than this within a
+  // minute (joinRoom, subscribeRoom, getLiveRoomInfo) is refused rooms by id
+  // for the pause.
+  int unknownRoomsPerMinute = 5;
+  std::chrono::seconds unknownRoomPause{60};
   std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
   std::string name = "rooms";                   // names the server in its log lines
   std::function<void(const std::string&)> log;  // one line each; default standard error
+};
+
+// Where matchmaking and presence live; null members get the in-process ones.
+struct RoomServices {
+  std::shared_ptr<Matchmaker> matchmaker;
+  std::shared_ptr<Presence> presence;
+};
+
+// What the server counts while it runs (also in the operators' list).
+struct RoomServerStats {
+  std::uint64_t unknownRooms = 0;   // operations that named a room that does not exist
+  std::uint64_t guessRefusals = 0;  // operations refused for naming too many
 };
 
 // Checks an opening frame's user name and authentication data; returns a
@@ -62,7 +84,7 @@ class RoomServer {
  public:
   // store may be null (then auth must be given); it must outlive the server.
   RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
-             Authenticator auth = nullptr);
+             Authenticator auth = nullptr, RoomServices services = {});
   ~RoomServer();  // stop()
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
@@ -78,6 +100,7 @@ class RoomServer {
   std::size_t openConnections() const;
   std::size_t sessions() const;
   std::size_t rooms() const;
+  RoomServerStats stats() const;
 
  private:
   struct Impl;

@@ -4,6 +4,21 @@
 
 namespace zv::server::room {
 
+GuessGuard::Clock::duration GuessGuard::refusedFor(Clock::time_point now) const {
+  std::lock_guard lock(mu_);
+  return until_ > now ? until_ - now : Clock::duration::zero();
+}
+
+bool GuessGuard::miss(Clock::time_point now, int perMinute, Clock::duration pause) {
+  std::lock_guard lock(mu_);
+  std::erase_if(misses_, [&](Clock::time_point t) { return t <= now - std::chrono::minutes(1); });
+  misses_.push_back(now);
+  if (static_cast<int>(misses_.size()) <= perMinute) return false;
+  misses_.clear();
+  until_ = now + pause;
+  return true;
+}
+
 Session::Session(std::int64_t id, std::string user, std::chrono::seconds recovery,
                  OutboxLimits limits, boost::asio::any_io_executor executor)
     : id_(id), user_(std::move(user)), recovery_(recovery), limits_(limits), expiry_(executor) {}

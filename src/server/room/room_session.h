@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::server::room {
 
@@ -27,6 +28,25 @@ class Room;
 struct OutboxLimits {
   std::size_t frames = 512;
   std::size_t bytes = 64 * 1024;
+};
+
+// The rooms a session named that do not exist: more than perMinute of them
+// within a minute and the session is refused rooms by id for pause, so
+// nobody finds a private table by trying codes. Thread-safe.
+class GuessGuard {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // How long the session is still refused for; zero when it is not.
+  Clock::duration refusedFor(Clock::time_point now) const;
+  // Counts a miss; true when it starts a refusal.
+  bool miss(Clock::time_point now, int perMinute, Clock::duration pause);
+
+ private:
+  mutable std::mutex mu_;
+  // guarded by mu_: the misses within the last minute, oldest first (a few;
+  // a vector allocates nothing for the many sessions that never miss)
+  std::vector<Clock::time_point> misses_;
+  Clock::time_point until_{};  // guarded by mu_
 };
 
 class Session {
@@ -71,6 +91,9 @@ class Session {
   // Bumped by the hub (under its lock) at each pause and resume, so an expiry
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
+
+  int protocol = 1;    // the version the client opened the session with
+  GuessGuard guesses;  // rooms by id it named that do not exist
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;

@@ -13,6 +13,7 @@ constexpr OpName kOps[] = {
     {"connect", Op::Connect},
     {"recover", Op::Recover},
     {"joinRoomWithProperties", Op::JoinWithProperties},
+    {"joinOrCreate", Op::JoinOrCreate},
     {"createRoom", Op::CreateRoom},
     {"joinRoom", Op::JoinRoom},
     {"subscribeRoom", Op::SubscribeRoom},
@@ -165,6 +166,13 @@ Decoded decodeClientFrame(std::string_view text) {
     case Op::CreateRoom:
       f.name = r.text("name", 0, kMaxNameBytes);
       f.owner = r.text("owner", 0, kMaxNameBytes);
+      f.maxUsers = static_cast<int>(r.integer("maxUsers", 1, kMaxRoomUsers));
+      f.properties = r.properties();
+      break;
+    case Op::JoinOrCreate:
+      // The name of a room it makes is optional.
+      if (j.contains("name")) f.name = r.text("name", 0, kMaxNameBytes);
+      f.owner = r.text("owner", 1, kMaxNameBytes);
       f.maxUsers = static_cast<int>(r.integer("maxUsers", 1, kMaxRoomUsers));
       f.properties = r.properties();
       break;

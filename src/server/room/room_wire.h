@@ -12,13 +12,19 @@
 
 namespace zv::server::room {
 
-inline constexpr int kProtocolVersion = 1;
+// The newest protocol version spoken, and the oldest still accepted: a
+// version 1 session has every operation but joinOrCreate.
+inline constexpr int kProtocolVersion = 2;
+inline constexpr int kOldestProtocolVersion = 1;
 
 namespace Result {
 inline constexpr int Success = 0;
 inline constexpr int AuthError = 1;
 inline constexpr int BadRequest = 4;
 inline constexpr int ConnectionError = 5;
+// Version 2: the session named too many rooms that do not exist and is
+// refused rooms by id for a while (version 1 sessions get BadRequest).
+inline constexpr int Refused = 6;
 inline constexpr int Recovered = 8;
 }  // namespace Result
 
@@ -36,6 +42,7 @@ enum class Op {
   Connect,
   Recover,
   JoinWithProperties,
+  JoinOrCreate,
   CreateRoom,
   JoinRoom,
   SubscribeRoom,

@@ -19,6 +19,7 @@ AccountOutcome outcomeOf(const BackendReply& r) {
       return o;
     case BackendReply::Kind::Transport:
       o.retry = true;
+      o.unreachable = true;
       o.message = r.error;
       return o;
     case BackendReply::Kind::NotJson:

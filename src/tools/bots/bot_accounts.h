@@ -21,6 +21,7 @@ struct AccountOutcome {
   bool ok = false;
   bool retry = false;
   std::string message;
+  bool unreachable = false;  // no answer at all (the backend is down or unreachable)
 };
 
 class BotAccounts {

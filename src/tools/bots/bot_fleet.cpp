@@ -22,8 +22,10 @@ using Clock = BotLoop::Clock;
 
 constexpr std::size_t kRequestsAtOnce = 8;  // sign-ups and balance reads in flight
 constexpr int kAttempts = 20;               // per request the server was too busy for
+constexpr int kUnreachableAttempts = 3;     // per balance read that got no answer at all
 constexpr double kAccountsSeconds = 300;    // for every bot's sign-up and log-in
 constexpr double kLeaveSeconds = 15;        // for the bots still at a table to leave it
+constexpr double kSilentSeconds = 3;        // every bot's connection lost this long: no server
 
 Clock::duration seconds(double s) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
@@ -263,7 +265,36 @@ FleetReport BotFleet::run() {
   auto allStopped = [&] {
     return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->stopped(); });
   };
-  loop_.run(Clock::now() + seconds(options_.drainSeconds), allStopped);
+  // No server answers when every bot still at a table has lost its
+  // connection: nothing more will be played, so the drain ends at once.
+  auto noServer = [&] {
+    bool any = false;
+    for (const auto& b : bots) {
+      if (b->stopped()) continue;
+      if (!b->connectionLost()) return false;
+      any = true;
+    }
+    return any;
+  };
+  // A connection that drops and comes back within a moment is no dead server.
+  Clock::time_point silentSince{};
+  auto drained = [&] {
+    if (allStopped()) return true;
+    if (!noServer()) {
+      silentSince = {};
+      return false;
+    }
+    if (silentSince == Clock::time_point{}) silentSince = Clock::now();
+    return Clock::now() - silentSince >= seconds(kSilentSeconds);
+  };
+  // The loop looks again at least this often, whether or not anything arrives.
+  BotLoop::TimerId tick = 0;
+  std::function<void()> again = [&] { tick = loop_.after(seconds(0.25), again); };
+  again();
+  loop_.run(Clock::now() + seconds(options_.drainSeconds), drained);
+  loop_.cancel(tick);
+  if (!allStopped() && noServer())
+    std::fprintf(stderr, "zenvora-bots: no room server answers: the drain ends\n");
   report.seconds = std::chrono::duration<double>(Clock::now() - began).count();
   // What is still at stake now is settled by leaving: the last player left
   // at a table wins it, so no fee stays held once every bot has gone.
@@ -288,27 +319,35 @@ FleetReport BotFleet::run() {
   // ---- balances ----
   std::vector<std::unique_ptr<BalanceRead>> reads;
   Batch balances;
+  // Once a read gets no answer at all, the backend is gone: the reads still
+  // waiting are not tried, so a fleet whose server died ends at once.
+  bool backendGone = false;
   for (const BotIdentity& w : who) {
     auto r = std::make_unique<BalanceRead>();
     r->who = w;
     BalanceRead* b = r.get();
     reads.push_back(std::move(r));
-    balances.add([this, b, &accounts, &stats, &report](std::function<void()> finish) {
+    balances.add([this, b, &accounts, &stats, &report, &backendGone](std::function<void()> finish) {
       b->finish = std::move(finish);
-      b->attempt = [this, b, &accounts, &stats, &report] {
-        b->request = accounts.balance(b->who, [this, b, &stats, &report](const AccountOutcome& o,
-                                                                         std::int64_t coins) {
+      if (backendGone) return b->finish();
+      b->attempt = [this, b, &accounts, &stats, &report, &backendGone] {
+        b->request = accounts.balance(b->who, [this, b, &stats, &report, &backendGone](
+                                                  const AccountOutcome& o, std::int64_t coins) {
           if (o.ok) {
             report.coinsEnd += coins;
             ++report.balancesRead;
             return b->finish();
           }
-          if (o.retry && ++b->attempts < kAttempts) {
-            b->retry = loop_.after(seconds(0.2), [b] {
-              b->retry = 0;
-              b->attempt();
-            });
-            return;
+          if (o.retry && !backendGone) {
+            ++b->attempts;
+            if (b->attempts < (o.unreachable ? kUnreachableAttempts : kAttempts)) {
+              b->retry = loop_.after(seconds(0.2), [b] {
+                b->retry = 0;
+                b->attempt();
+              });
+              return;
+            }
+            if (o.unreachable) backendGone = true;
           }
           stats.error(BotStats::Error::Refusal, "balance of bot " + b->who.user + ": " + o.message);
           b->finish();

@@ -12,7 +12,7 @@ using ludo::LudoOutbox;
 
 namespace {
 constexpr int kRecoverySeconds = 120;    // as the match screen asks
-constexpr double kRetrySeconds = 1;      // after a failed create or join
+constexpr double kRetrySeconds = 1;      // after a failed ask for a table
 constexpr double kReconnectSeconds = 2;  // after a failed connect
 }  // namespace
 
@@ -119,6 +119,7 @@ void LudoBot::connect() {
 }
 
 void LudoBot::onConnectDone(int result) {
+  lost_ = result == RoomResult::LostRecoverable;
   switch (result) {
     case RoomResult::Success:
       if (state_ != State::Connecting) return;
@@ -190,13 +191,7 @@ void LudoBot::afterTable() {
 void LudoBot::search() {
   state_ = State::Finding;
   step_ = Step::Search;
-  room_.joinRoomWithProperties(table_.properties());
-}
-
-void LudoBot::create() {
-  state_ = State::Finding;
-  step_ = Step::Create;
-  room_.createRoom("New Room", "ludo", table_.seats, table_.properties());
+  room_.joinOrCreateRoom("New Room", "ludo", table_.seats, table_.properties());
 }
 
 // A filler takes a free seat at any public table; only people create them.
@@ -206,34 +201,28 @@ void LudoBot::askForTable() {
   room_.joinRoomWithProperties({{"ROOM_TYPE", "1"}});
 }
 
-void LudoBot::onCreateRoomDone(int result, const std::string& roomId) {
-  if (step_ != Step::Create) return;
+void LudoBot::onJoinOrCreateDone(int result, const std::string& roomId, bool) {
+  if (step_ != Step::Search) return;
   step_ = Step::None;
   if (result != RoomResult::Success) {
-    refusal("createRoom result " + std::to_string(result));
+    refusal("joinOrCreate result " + std::to_string(result));
     return later(
-        kRetrySeconds, [this] { create(); }, retryTimer_);
+        kRetrySeconds, [this] { search(); }, retryTimer_);
   }
-  step_ = Step::JoinCreated;
-  room_.joinRoom(roomId);
+  step_ = Step::Subscribe;
+  room_.subscribeRoom(roomId);
 }
 
 void LudoBot::onJoinRoomDone(int result, const std::string& roomId) {
-  const Step was = step_;
-  if (was != Step::Search && was != Step::JoinCreated && was != Step::JoinAny) return;
+  if (step_ != Step::JoinAny) return;
   step_ = Step::None;
   if (result == RoomResult::Success) {
     step_ = Step::Subscribe;
     room_.subscribeRoom(roomId);
     return;
   }
-  // No matching room is the normal answer to a search or a filler's ask.
-  if (result != RoomResult::BadRequest || was == Step::JoinCreated)
-    refusal("joinRoom result " + std::to_string(result));
-  if (was == Step::Search) return create();
-  if (was == Step::JoinCreated)
-    return later(
-        kRetrySeconds, [this] { create(); }, retryTimer_);
+  // No table waiting is the normal answer to a filler's ask.
+  if (result != RoomResult::BadRequest) refusal("joinRoom result " + std::to_string(result));
   state_ = State::Waiting;
   later(
       config_.fillerPollSeconds, [this] { askForTable(); }, retryTimer_);
@@ -250,7 +239,7 @@ void LudoBot::onSubscribeRoomDone(int result, const std::string& roomId) {
           config_.fillerPollSeconds, [this] { askForTable(); }, retryTimer_);
     }
     return later(
-        kRetrySeconds, [this] { create(); }, retryTimer_);
+        kRetrySeconds, [this] { search(); }, retryTimer_);
   }
   seated(roomId);
 }

@@ -8,11 +8,12 @@
 // [SECTION] Bot
 //
 // Finding a table (Matchmaker): connect under the account id with the session
-// token, join a room with the six table properties, else create "New Room"
-// owned by "ludo" for USER_LIMIT users and join it, subscribe, then one
-// "GAME_REQUEST". A Filler never creates: it asks every few seconds to join
-// any public table with a free seat (one a person waits at) and leaves a
-// table where nobody but bots of its fleet is left before the match starts.
+// token, ask the server for a seat at a table with the six table properties
+// (joinOrCreate: "New Room" owned by "ludo" for USER_LIMIT users is made when
+// none has a free seat), subscribe, then one "GAME_REQUEST". A Filler never
+// makes a table: it asks every few seconds to join any public table with a
+// free seat (one a person waits at) and leaves a table where nobody but bots
+// of its fleet is left before the match starts.
 //
 // At the table: on "ROOM_INFO" it takes a free colour (on two seats the one
 // opposite the other player's) with "COLOR_SELECTION", or confirms the one
@@ -112,6 +113,8 @@ class LudoBot : public RoomListener {
 
   State state() const { return state_; }
   bool stopped() const { return state_ == State::Stopped; }
+  // The room connection broke and is being recovered.
+  bool connectionLost() const { return lost_; }
   // The fee this bot has at stake in a running match (0 outside one).
   std::int32_t feeInPlay() const {
     return state_ == State::Playing && !resultSeen_ ? table_.fee : 0;
@@ -128,13 +131,13 @@ class LudoBot : public RoomListener {
   // RoomListener
   void onConnectDone(int result) override;
   void onDisconnectDone(int result) override;
-  void onCreateRoomDone(int result, const std::string& roomId) override;
   void onJoinRoomDone(int result, const std::string& roomId) override;
+  void onJoinOrCreateDone(int result, const std::string& roomId, bool created) override;
   void onSubscribeRoomDone(int result, const std::string& roomId) override;
   void onChatReceived(const std::string& sender, const std::string& message) override;
 
  private:
-  enum class Step { None, Search, Create, JoinCreated, JoinAny, Subscribe };
+  enum class Step { None, Search, JoinAny, Subscribe };
   struct Seat {
     std::string player;
     int color = -1;
@@ -143,7 +146,6 @@ class LudoBot : public RoomListener {
   // Finding a table.
   void connect();
   void search();
-  void create();
   void askForTable();
   void seated(const std::string& roomId);
   void leave();
@@ -181,6 +183,7 @@ class LudoBot : public RoomListener {
   Step step_ = Step::None;
   bool stopping_ = false;
   bool everConnected_ = false;
+  bool lost_ = false;
   bool priced_ = false;
   std::string roomId_;
   BotLoop::TimerId startTimer_ = 0, tableTimer_ = 0, rollTimer_ = 0, chooseTimer_ = 0,

@@ -1,5 +1,5 @@
 // The Ludo room client on the match screen: connecting, matchmaking, private
-// tables, recovery, the create retries and the connection feedback.
+// tables, recovery, the retries and the connection feedback.
 #include <algorithm>
 #include <set>
 
@@ -29,15 +29,19 @@ class RoomClientTest : public OnlineFixture {
     return "";
   }
   bool loadingShown() { return shown("Canvas/RoomClient/LoadingGamePanel"); }
-  std::vector<std::string> createCalls() {
+  std::vector<std::string> callsStarting(const std::string& prefix) {
     std::vector<std::string> out;
     for (auto& c : calls())
-      if (c.rfind("createRoom", 0) == 0) out.push_back(c);
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
   }
+  std::vector<std::string> createCalls() { return callsStarting("createRoom"); }
+  std::vector<std::string> askCalls() { return callsStarting("joinOrCreateRoom"); }
 };
 
-TEST_F(RoomClientTest, APublicTableIsSearchedThenCreatedJoinedAndSubscribedWithOneHello) {
+// The server decides the table: the oldest open one that matches, or a new
+// one; either way the client subscribes it and says hello once.
+TEST_F(RoomClientTest, APublicTableIsAskedOfTheServerThenSubscribedWithOneHello) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"initialize 00000000000000000000 127.0.0.1 12349",
                                                "setRecoveryAllowance 120", "connect 17 <auth>"}))
       << "the session token goes with the connect";
@@ -49,85 +53,42 @@ TEST_F(RoomClientTest, APublicTableIsSearchedThenCreatedJoinedAndSubscribedWithO
   answer("connect", 0);
   EXPECT_EQ(indicator(), "green");
   EXPECT_TRUE(LudoRoomClient::socketConnected);
-  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinRoomWithProperties ") + kProps});
-  answer("join", 4);  // no open table matches
-  EXPECT_EQ(calls(), std::vector<std::string>{std::string("createRoom New Room ludo 2 ") + kProps});
-  answer("create", 0, "58");
-  EXPECT_EQ(client().roomID, 58);
-  EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 58"});
-  answer("join", 0, "58");
-  EXPECT_EQ(calls(), std::vector<std::string>{"subscribeRoom 58"});
+  EXPECT_EQ(calls(),
+            std::vector<std::string>{std::string("joinOrCreateRoom New Room ludo 2 ") + kProps});
+  answer("joinorcreate", 0, "580123 created");
+  EXPECT_EQ(calls(), std::vector<std::string>{"subscribeRoom 580123"});
   EXPECT_TRUE(sent().empty()) << "nothing is said before the room is subscribed";
-  answer("subscribe", 0, "58");
+  answer("subscribe", 0, "580123");
+  EXPECT_EQ(client().roomID, 580123);
   EXPECT_EQ(sent(), std::vector<std::string>{kHello});
   EXPECT_FALSE(loadingShown());
   EXPECT_FALSE(shown("Canvas/RoomClient/PrivateRoomInfo"));
 
   // A repeated subscribe answer and a recovery send nothing again.
-  answer("subscribe", 0, "58");
+  answer("subscribe", 0, "580123");
   answer("connect", 9);
   answer("connect", 8);
   EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(RoomClientTest, AnOpenTableThatMatchesIsJoinedWithoutCreating) {
+TEST_F(RoomClientTest, AnOpenTableTheServerOffersIsJoinedLikeANewOne) {
   answer("connect", 0);
-  answer("join", 0, "31");
-  answer("subscribe", 0, "31");
+  answer("joinorcreate", 0, "310042");
+  answer("subscribe", 0, "310042");
   const auto c = calls();
   EXPECT_EQ(std::count_if(c.begin(), c.end(), [](auto& s) { return s.rfind("create", 0) == 0; }),
             0);
-  EXPECT_NE(std::find(c.begin(), c.end(), "subscribeRoom 31"), c.end());
-  EXPECT_EQ(client().roomID, 31);
+  EXPECT_NE(std::find(c.begin(), c.end(), "subscribeRoom 310042"), c.end());
+  EXPECT_EQ(client().roomID, 310042);
   EXPECT_EQ(sent(), std::vector<std::string>{kHello});
 }
 
-// Two players who pressed Play at one moment each made a table. A lone
-// player looks again and moves to the other's table, which then hears its
-// hello and the colour it chose; the lone table is left to go.
-TEST_F(RoomClientTest, APlayerAloneAtAPublicTableMovesToAnotherThatMatches) {
+// Matchmaking is the server's: a player waiting at a table asks nothing more.
+TEST_F(RoomClientTest, APlayerWaitingAtAPublicTableAsksTheServerNothingMore) {
   seatAtNewTable();
-  ColorSelection::colorAssign(3);
-  host->frames(1);
-  EXPECT_EQ(sent(), std::vector<std::string>{R"({"TAG":"COLOR_SELECTION","COLOR":"3"})"});
-  calls();
-  const double t0 = host->now();
-  ASSERT_TRUE(runUntil([&] { return !room().takeCalls().empty(); }));
-  const double waited = host->now() - t0;
-  EXPECT_GE(waited, LudoRoomClient::kRegroupSeconds - 0.05);
-  EXPECT_LE(waited, LudoRoomClient::kRegroupSeconds + LudoRoomClient::kRegroupJitter + 0.05);
-  answer("liveinfo", 0, R"({"roomId":"58","users":["17"]})");
-  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinRoomWithProperties ") + kProps});
-  answer("join", 0, "61");
-  EXPECT_EQ(calls(), std::vector<std::string>{"subscribeRoom 61"});
-  answer("subscribe", 0, "61");
-  EXPECT_EQ(client().roomID, 61);
-  EXPECT_EQ(sent(), (std::vector<std::string>{kHello, R"({"TAG":"COLOR_SELECTION","COLOR":"3"})"}));
-}
-
-// A lone player with nowhere to go stays; one with company stops looking for
-// others but keeps counting; the match's start ends the watch.
-TEST_F(RoomClientTest, APlayerStaysWhenAloneWithNowhereToGoOrInCompany) {
-  seatAtNewTable();
-  auto nextCall = [&] {
-    std::vector<std::string> c;
-    runUntil([&] { return !(c = calls()).empty(); }, 10);
-    return c;
-  };
-  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
-  answer("liveinfo", 0, R"({"roomId":"58","users":["17"]})");
-  EXPECT_EQ(calls(), std::vector<std::string>{std::string("joinRoomWithProperties ") + kProps});
-  answer("join", 4);
-  EXPECT_TRUE(calls().empty()) << "no new table: the player's own one stays";
+  host->advance(30);
+  EXPECT_TRUE(calls().empty());
   EXPECT_EQ(client().roomID, 58);
-  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
-  answer("liveinfo", 0, R"({"roomId":"58","users":["17","23"]})");
-  EXPECT_TRUE(calls().empty()) << "in company: no search";
-  EXPECT_EQ(nextCall(), std::vector<std::string>{"getLiveRoomInfo 58"});
-  answer("liveinfo", 0, R"({"roomId":"58","users":["17","23"]})");
-  recv(R"({"TAG":"START_DEAL"})");
-  EXPECT_TRUE(nextCall().empty()) << "the match started";
-  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(RoomClientTest, EachConnectResultColoursTheIndicatorAndSetsTheStatusLine) {
@@ -202,53 +163,51 @@ TEST_F(RoomClientTest, TooFewCoinsStopsTheSearchWithAToast) {
   EXPECT_EQ(errors().size(), 1u);
 }
 
-TEST_F(RoomClientTest, AFailingCreateIsRetriedAfterAGrowingPauseAndSaysSoAfterAFewTries) {
+TEST_F(RoomClientTest, AFailingAskForATableIsRetriedAfterAGrowingPauseAndSaysSoAfterAFewTries) {
   answer("connect", 0);
-  answer("join", 4);
-  ASSERT_EQ(createCalls().size(), 1u);
+  ASSERT_EQ(askCalls().size(), 1u);
   Node& error = node("Canvas/RoomClient/ErrorMessagePanel");
   // Pauses before each new try: 1, 2, 4, 8 and then 8 seconds again.
   for (double pause : {1.0, 2.0, 4.0, 8.0, 8.0}) {
     SCOPED_TRACE(pause);
-    answer("create", 5);
+    answer("joinorcreate", 5);
     host->advance(pause - 0.1);
-    EXPECT_TRUE(createCalls().empty()) << "no request before the pause is over";
+    EXPECT_TRUE(askCalls().empty()) << "no request before the pause is over";
     host->advance(0.15);
-    EXPECT_EQ(createCalls().size(), 1u);
+    EXPECT_EQ(askCalls().size(), 1u);
     EXPECT_EQ(error.activeSelf(), client().failures() >= LudoRoomClient::kFailuresBeforeMessage);
   }
   EXPECT_EQ(node("Canvas/RoomClient/ErrorMessagePanel/MsgText").textValue(),
             "Unable to create a table. Trying again...");
   // The next try works: the table is used and the count starts over.
-  answer("create", 0, "60");
-  answer("join", 0, "60");
-  answer("subscribe", 0, "60");
+  answer("joinorcreate", 0, "600000 created");
+  answer("subscribe", 0, "600000");
   EXPECT_EQ(client().failures(), 0);
   EXPECT_FALSE(error.activeSelf());
   EXPECT_EQ(sent(), std::vector<std::string>{kHello});
+  EXPECT_TRUE(createCalls().empty()) << "a public table is never made by the client";
 }
 
-TEST_F(RoomClientTest, ACreatedTableThatCannotBeJoinedOrSubscribedIsCreatedAgainAfterAPause) {
+TEST_F(RoomClientTest, ATableThatCannotBeSubscribedIsAskedForAgainAfterAPause) {
   answer("connect", 0);
-  answer("join", 4);
-  answer("create", 0, "58");
+  answer("joinorcreate", 0, "580000 created");
   calls();
-  answer("join", 4, "58");  // the new table is gone already
-  EXPECT_TRUE(createCalls().empty());
+  answer("subscribe", 4, "580000");  // the table is gone already
+  EXPECT_TRUE(askCalls().empty());
   host->advance(1.05);
-  EXPECT_EQ(createCalls().size(), 1u);
-  answer("create", 0, "59");
-  answer("join", 0, "59");
-  answer("subscribe", 4, "59");
+  EXPECT_EQ(askCalls().size(), 1u);
+  answer("joinorcreate", 0, "590000");
+  answer("subscribe", 4, "590000");
   host->advance(1.9);
-  EXPECT_TRUE(createCalls().empty()) << "the second failure in a row waits two seconds";
+  EXPECT_TRUE(askCalls().empty()) << "the second failure in a row waits two seconds";
   host->advance(0.15);
-  EXPECT_EQ(createCalls().size(), 1u);
+  EXPECT_EQ(askCalls().size(), 1u);
   EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(RoomClientTest, AnswersNobodyAskedForAreIgnored) {
   seatAtNewTable();
+  answer("joinorcreate", 0, "770000 created");
   answer("create", 0, "77");
   answer("join", 0, "77");
   answer("subscribe", 0, "77");

@@ -72,17 +72,15 @@ constexpr const char* kHello =
 
 TEST_F(DriverOnlineTest, ATwoPlayerTablePlaysFromTheConnectionToTheResult) {
   play(open(1, 1, 2));
-  play({"room result connect 0", "advance 0.1", "room result join 4", "advance 0.1",
-        "room result create 0 58", "advance 0.1", "room result join 0 58", "advance 0.1",
-        "room result subscribe 0 58", "advance 0.1"});
+  play({"room result connect 0", "advance 0.1", "room result joinorcreate 0 58 created",
+        "advance 0.1", "room result subscribe 0 58", "advance 0.1"});
   const std::string props =
       R"({"DOMAIN":"http://127.0.0.1:8080/app/ludo/index.php","ENTRY_FEE":"100","GAME_TYPE":"1","GOTI_LIMIT":"4","ROOM_TYPE":"1","USER_LIMIT":"2"})";
-  EXPECT_EQ(
-      calls(query("room calls")),
-      (std::vector<std::string>{
-          "initialize 00000000000000000000 127.0.0.1 12349", "setRecoveryAllowance 120",
-          "connect 17 <auth>", "joinRoomWithProperties " + props,
-          "createRoom New Room ludo 2 " + props, "joinRoom 58", "subscribeRoom 58", "sendChat"}));
+  EXPECT_EQ(calls(query("room calls")),
+            (std::vector<std::string>{"initialize 00000000000000000000 127.0.0.1 12349",
+                                      "setRecoveryAllowance 120", "connect 17 <auth>",
+                                      "joinOrCreateRoom New Room ludo 2 " + props,
+                                      "subscribeRoom 58", "sendChat"}));
   play(
       {recv(
            R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"COLOR":"-1","DISPLAY_NAME":"asha","PLAYER_ID":"17"},{"COLOR":"1","DISPLAY_NAME":"ravi","PLAYER_ID":"23"}]})"),
@@ -127,7 +125,7 @@ TEST_F(DriverOnlineTest, ATwoPlayerTablePlaysFromTheConnectionToTheResult) {
 
 TEST_F(DriverOnlineTest, AFourPlayerTablePlaysTheSameWayUnderAutoplay) {
   play(open(2, 1, 4));
-  play({"room result connect 0", "advance 0.1", "room result join 0 31", "advance 0.1",
+  play({"room result connect 0", "advance 0.1", "room result joinorcreate 0 31", "advance 0.1",
         "room result subscribe 0 31", "advance 0.1"});
   query("room calls");
   EXPECT_EQ(query("room sent"), std::string(R"({"sent":[)") + kHello + "]}");

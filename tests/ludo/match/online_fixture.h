@@ -93,9 +93,7 @@ class OnlineFixture : public ::testing::Test {
   // keepSent, the messages sent (the join hello).
   void seatAtNewTable(bool keepSent = false) {
     answer("connect", 0);
-    answer("join", 4);
-    answer("create", 0, "58");
-    answer("join", 0, "58");
+    answer("joinorcreate", 0, "58 created");
     answer("subscribe", 0, "58");
     calls();
     if (!keepSent) sent();

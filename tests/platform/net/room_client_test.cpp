@@ -39,6 +39,10 @@ struct Recorder : RoomListener {
     seen.push_back("join " + std::to_string(r));
     if (r == 0) lastRoom = id;
   }
+  void onJoinOrCreateDone(int r, const std::string& id, bool created) override {
+    seen.push_back("joinorcreate " + std::to_string(r) + (created ? " made" : " joined"));
+    if (r == 0) lastRoom = id;
+  }
   void onSubscribeRoomDone(int r, const std::string&) override {
     seen.push_back("subscribe " + std::to_string(r));
   }
@@ -126,19 +130,16 @@ class RoomClientTest : public ::testing::Test {
     return std::make_unique<Player>(port ? port : port_, std::to_string(a.id), token, o);
   }
 
-  // a creates a room of two with props, b finds it by props; both subscribe.
+  // a asks for a room of two with props and the server makes it; b asks
+  // the same and is seated there; both subscribe.
   void meet(Player& a, Player& b) {
     RoomProperties props{{"GAME_TYPE", "1"}, {"ENTRY_FEE", "100"}};
-    a.client.joinRoomWithProperties(props);
-    ASSERT_TRUE(a.await("join 4")) << "no room yet";
-    a.client.createRoom("New Room", "ludo", 2, props);
-    ASSERT_TRUE(a.await("create 0"));
-    a.client.joinRoom(a.rec.lastRoom);
-    ASSERT_TRUE(a.await("join 0"));
+    a.client.joinOrCreateRoom("New Room", "ludo", 2, props);
+    ASSERT_TRUE(a.await("joinorcreate 0 made")) << "no room yet";
     a.client.subscribeRoom(a.rec.lastRoom);
     ASSERT_TRUE(a.await("subscribe 0"));
-    b.client.joinRoomWithProperties(props);
-    ASSERT_TRUE(b.await("join 0"));
+    b.client.joinOrCreateRoom("New Room", "ludo", 2, props);
+    ASSERT_TRUE(b.await("joinorcreate 0 joined"));
     EXPECT_EQ(b.rec.lastRoom, a.rec.lastRoom);
     b.client.subscribeRoom(b.rec.lastRoom);
     ASSERT_TRUE(b.await("subscribe 0"));
@@ -161,7 +162,8 @@ TEST_F(RoomClientTest, TwoPlayersMeetInOneRoomByItsPropertiesAndChat) {
   EXPECT_TRUE(a->await("chat " + b->user + R"( {"TAG":"GAME_REQUEST"})"));
   EXPECT_TRUE(b->await("chat " + b->user + R"( {"TAG":"GAME_REQUEST"})"));
   std::string id = a->rec.lastRoom;
-  EXPECT_GT(std::stoi(id), 0) << "room ids are decimal";
+  EXPECT_GE(std::stoll(id), 100000) << "room ids are decimal, of six digits or more";
+  EXPECT_LE(std::stoll(id), 2147483647);
   a->client.getLiveRoomInfo(id);
   ASSERT_TRUE(a->await("liveinfo 0"));
   EXPECT_EQ(a->rec.info.properties.at("ENTRY_FEE"), "100");

@@ -96,10 +96,10 @@ class WsClient {
   std::string closeReason() const { return std::string(ws_.reason().reason.c_str()); }
   // Opens a session; the server's reply.
   std::optional<Json> connect(const std::string& user, const std::string& token, int recovery = 0,
-                              const std::string& appKey = "00000000000000000000") {
+                              const std::string& appKey = "00000000000000000000", int version = 2) {
     Json j;
     j["op"] = "connect";
-    j["version"] = 1;
+    j["version"] = version;
     j["appKey"] = appKey;
     j["user"] = user;
     j["auth"] = token;
@@ -194,10 +194,10 @@ class RoomServerTest : public ::testing::Test {
     return o;
   }
 
-  void start(RoomServerOptions o) {
+  void start(RoomServerOptions o, LogicChooser chooser = relayEverywhere()) {
     server_.reset();
     if (!store_) store_ = std::make_unique<Store>(Store::fileIn(dir_.path() / "db"));
-    server_ = std::make_unique<RoomServer>(store_.get(), relayEverywhere(), std::move(o));
+    server_ = std::make_unique<RoomServer>(store_.get(), std::move(chooser), std::move(o));
     port_ = server_->start("127.0.0.1", 0);
   }
 
@@ -216,11 +216,11 @@ class RoomServerTest : public ::testing::Test {
   }
 
   // A client of a fresh player with an open session.
-  std::unique_ptr<WsClient> open(int recovery = 0, Player* who = nullptr) {
+  std::unique_ptr<WsClient> open(int recovery = 0, Player* who = nullptr, int version = 2) {
     Player p = player();
     if (who) *who = p;
     auto c = std::make_unique<WsClient>(port_);
-    auto r = c->connect(p.user, p.token, recovery);
+    auto r = c->connect(p.user, p.token, recovery, "00000000000000000000", version);
     EXPECT_TRUE(r && (*r)["result"] == 0) << (r ? r->dump() : "no reply");
     if (r && r->contains("session")) sessions_[p.user] = (*r)["session"];
     return c;

@@ -64,13 +64,15 @@ TEST_F(RoomServerTest, OnlyTheTokensOwnUserWithTheRightKeyAndVersionOpensASessio
     std::string user, token, key;
     int version, result;
   } cases[] = {
-      {"the account id with its token", a.user, a.token, "00000000000000000000", 1, 0},
-      {"the account's user name with its token", mobile, a.token, "00000000000000000000", 1, 0},
-      {"another player's id", b.user, a.token, "00000000000000000000", 1, 1},
-      {"a token that is no session", a.user, "deadbeef", "00000000000000000000", 1, 1},
-      {"no authentication data", a.user, "", "00000000000000000000", 1, 1},
-      {"a wrong application key", a.user, a.token, "11111111111111111111", 1, 1},
-      {"a protocol version not spoken", a.user, a.token, "00000000000000000000", 2, 4},
+      {"the account id with its token", a.user, a.token, "00000000000000000000", 2, 0},
+      {"the account's user name with its token", mobile, a.token, "00000000000000000000", 2, 0},
+      {"the older protocol version", a.user, a.token, "00000000000000000000", 1, 0},
+      {"another player's id", b.user, a.token, "00000000000000000000", 2, 1},
+      {"a token that is no session", a.user, "deadbeef", "00000000000000000000", 2, 1},
+      {"no authentication data", a.user, "", "00000000000000000000", 2, 1},
+      {"a wrong application key", a.user, a.token, "11111111111111111111", 2, 1},
+      {"a protocol version not spoken yet", a.user, a.token, "00000000000000000000", 3, 4},
+      {"a protocol version never spoken", a.user, a.token, "00000000000000000000", 0, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,7 +110,7 @@ TEST_F(RoomServerTest, RoomsAreFoundByEveryGivenPropertyAndNeverOverfilled) {
   std::string first = createRoom(*owner, 2, props);
   std::string other = createRoom(*owner, 2, {{"GAME_TYPE", "1"}, {"ENTRY_FEE", "500"}});
   ASSERT_FALSE(first.empty());
-  EXPECT_GT(std::stoll(other), std::stoll(first)) << "ids are fresh decimal numbers";
+  EXPECT_NE(other, first) << "ids are fresh";
   ASSERT_TRUE(enter(*owner, first));
 
   // A property that differs, or one the room lacks, does not match.
