@@ -42,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client.h"
+#include "platform/temp_folder.h"
 
 namespace zv::abuse {
 namespace {
@@ -51,20 +52,17 @@ using namespace std::chrono_literals;
 struct Server {
   pid_t pid = -1;
   int port = 0;
-  std::filesystem::path dir;
+  TempFolder dir{"zenvora-abuse"};  // the server's data, gone with this record
 };
 
 // Starts the server pinned to cores and reads the port from its first line.
 Server startServer(const std::string& path, const std::string& cores,
                    const std::vector<std::string>& extra, const std::string& tag) {
   Server s;
-  s.dir = std::filesystem::temp_directory_path() /
-          ("zenvora-abuse-" + std::to_string(::getpid()) + "-" + tag);
-  std::filesystem::remove_all(s.dir);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
-  std::vector<std::string> args = {"taskset", "-c",           cores,         path,
-                                   "--data",  s.dir.string(), "--http-port", "0"};
+  std::vector<std::string> args = {
+      "taskset", "-c", cores, path, "--data", s.dir.path().string(), "--http-port", "0"};
   args.insert(args.end(), extra.begin(), extra.end());
   s.pid = ::fork();
   if (s.pid == 0) {
@@ -82,7 +80,11 @@ Server startServer(const std::string& path, const std::string& cores,
   while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
   ::close(out[0]);
   auto j = nlohmann::json::parse(line, nullptr, false);
-  if (!j.is_object() || !j.contains("http")) throw std::runtime_error("server did not start");
+  if (!j.is_object() || !j.contains("http")) {
+    ::kill(s.pid, SIGKILL);
+    ::waitpid(s.pid, nullptr, 0);
+    throw std::runtime_error("server " + tag + " did not start");
+  }
   s.port = j["http"].get<int>();
   return s;
 }
@@ -104,7 +106,6 @@ double stopServer(Server& s) {
     ::kill(s.pid, SIGKILL);
     ::waitpid(s.pid, &status, 0);
   }
-  std::filesystem::remove_all(s.dir);
   return took;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/temp_folder.h"
 
 namespace {
 
@@ -21,16 +22,17 @@ struct Ticker : zv::Component {
   void update() override { ++n; }
 };
 
-std::filesystem::path scratch(const char* name) {
-  auto p = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p / "scenes");
-  return p;
+// A scratch folder with a scenes folder in it, gone when the benchmark ends.
+zv::TempFolder scratch(const char* name) {
+  zv::TempFolder t(name);
+  std::filesystem::create_directories(t.path() / "scenes");
+  return t;
 }
 
 // 1,000 nodes (a 10-wide tree of depth 3) with 200 components updating.
 void BM_FrameStep(benchmark::State& state) {
-  auto assets = scratch("zv-bench-assets");
+  const auto tmp = scratch("zv-bench-assets");
+  const auto& assets = tmp.path();
   std::ofstream(assets / "scenes" / "Empty.json") << R"({"nodes":[]})";
   zv::Registry reg;
   zv::HostOptions o;
@@ -58,7 +60,6 @@ void BM_FrameStep(benchmark::State& state) {
   for (auto _ : state) host.frames(1);
   state.counters["nodes"] = nodes;
   state.counters["components"] = comps;
-  std::filesystem::remove_all(assets);
 }
 BENCHMARK(BM_FrameStep);
 
@@ -77,23 +78,21 @@ void BM_HubRaise16(benchmark::State& state) {
 BENCHMARK(BM_HubRaise16);
 
 void BM_StoreRead(benchmark::State& state) {
-  auto dir = scratch("zv-bench-prefs-r");
+  const auto dir = scratch("zv-bench-prefs-r");
   zv::Log log;
-  zv::Preferences p(dir, log);
+  zv::Preferences p(dir.path(), log);
   for (int i = 0; i < 50; ++i) p.setString("key" + std::to_string(i), "value");
   const std::string key = "key25";
   for (auto _ : state) benchmark::DoNotOptimize(p.getString(key));
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StoreRead);
 
 void BM_StoreWriteDurable(benchmark::State& state) {
-  auto dir = scratch("zv-bench-prefs-w");
+  const auto dir = scratch("zv-bench-prefs-w");
   zv::Log log;
-  zv::Preferences p(dir, log);
+  zv::Preferences p(dir.path(), log);
   int i = 0;
   for (auto _ : state) p.setInt("coin", ++i);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StoreWriteDurable)->UseRealTime();
 

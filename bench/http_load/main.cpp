@@ -22,12 +22,14 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/temp_folder.h"
 #include "server/local_servers.h"
 
 namespace {
@@ -168,11 +170,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The in-process servers' data folder goes on every way out; declared
+  // first, so it outlives them.
+  std::optional<zv::TempFolder> dir;
   std::unique_ptr<zv::server::LocalServers> servers;
-  std::filesystem::path dir;
   if (local) {
-    dir = std::filesystem::temp_directory_path() /
-          ("zenvora-http-load-" + std::to_string(::getpid()));
+    dir.emplace("zenvora-http-load");
     zv::server::LocalServers::Options o;
     o.httpThreads = 0;  // one per core, as zenvora-server
     o.hashThreads = 0;
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     // whole point, so the per-account and per-address limits are off.
     o.limits.perAccount.freeTries = 0;
     o.limits.perAddress.freeTries = 0;
-    servers = std::make_unique<zv::server::LocalServers>(dir, o);
+    servers = std::make_unique<zv::server::LocalServers>(dir->path(), o);
     port = servers->httpPort();
   }
 
@@ -220,7 +223,5 @@ int main(int argc, char** argv) {
         [](const std::string& b) { return b.find("\"status\":\"OK\"") != std::string::npos; });
     print("LOGIN", conns, r);
   }
-  servers.reset();
-  if (!dir.empty()) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "ludo/match/autoplay.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/sdl/window_host.h"
+#include "platform/temp_folder.h"
 #include "server/local_servers.h"
 #include "tools/registration.h"
 
@@ -53,12 +54,9 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-std::filesystem::path scratch(const char* name) {
-  auto p = std::filesystem::temp_directory_path() /
-           (std::string("zenvora-window-bench-") + name + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
+// A data folder of the run's own, gone when it ends however it ends.
+zv::TempFolder scratch(const char* name) {
+  return zv::TempFolder(std::string("zenvora-window-bench-") + name);
 }
 
 zv::sdl::WindowHostOptions options(int w, int h, const std::filesystem::path& data) {
@@ -73,7 +71,8 @@ zv::sdl::WindowHostOptions options(int w, int h, const std::filesystem::path& da
 
 // Child mode: start as zenvora does, draw one frame, say so.
 int firstFrame(int w, int h) {
-  const auto data = scratch("start");
+  const auto tmp = scratch("start");
+  const auto& data = tmp.path();
   {
     zv::server::LocalServers servers(data / "server");
     zv::MainLoopQueue queue;
@@ -91,7 +90,6 @@ int firstFrame(int w, int h) {
     std::printf("drawn %ld\n", statusKiB("VmHWM:"));
     std::fflush(stdout);
   }
-  std::filesystem::remove_all(data);
   return 0;
 }
 
@@ -130,7 +128,8 @@ Start timeStart(const char* self, int w, int h) {
 }
 
 int matches(int count, int w, int h) {
-  const auto data = scratch("match");
+  const auto tmp = scratch("match");
+  const auto& data = tmp.path();
   zv::Registry registry;
   zv::registerAll(registry);
   zv::sdl::WindowHost host(options(w, h, data), registry);
@@ -179,7 +178,6 @@ int matches(int count, int w, int h) {
   std::printf("all matches: cpu median %.2f ms, p99 %.2f ms; peak resident %.1f MiB\n",
               percentile(allCpu, 0.5), percentile(allCpu, 0.99),
               double(statusKiB("VmHWM:")) / 1024);
-  std::filesystem::remove_all(data);
   return 0;
 }
 

@@ -15,7 +15,7 @@ using testing::form;
 class BackendTest : public ::testing::Test {
  protected:
   explicit BackendTest(RateLimits limits = noLimits())
-      : store_(Store::fileIn(testing::freshDir("backend"))),
+      : store_(Store::fileIn(tmp_.path() / "backend")),
         pool_(2, 16),
         backend_(store_, pool_, options(limits)) {}
   ~BackendTest() override { pool_.stop(); }
@@ -53,6 +53,7 @@ class BackendTest : public ::testing::Test {
   }
 
   Clock::time_point now_ = Clock::time_point() + std::chrono::hours(1);  // set before backend_
+  testing::TempDir tmp_;  // the database's folder, gone after the store
   Store store_;
   HashPool pool_;
   Backend backend_;

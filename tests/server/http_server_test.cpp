@@ -20,7 +20,7 @@ namespace {
 
 class HttpServerTest : public ::testing::Test {
  protected:
-  HttpServerTest() : dir_(testing::freshDir("http")), servers_(dir_, options()) {}
+  HttpServerTest() : dir_(tmp_.path() / "http"), servers_(dir_, options()) {}
 
   static LocalServers::Options options() {
     LocalServers::Options o;
@@ -41,6 +41,7 @@ class HttpServerTest : public ::testing::Test {
     return post(kAccountPath, body, status);
   }
 
+  testing::TempDir tmp_;
   std::filesystem::path dir_;
   LocalServers servers_;
 };
@@ -153,7 +154,8 @@ TEST_F(HttpServerTest, AdminChangesReachTheRunningServer) {
 }
 
 TEST(LocalServersLifetime, TheDestructorStopsServing) {
-  auto dir = testing::freshDir("lifetime");
+  testing::TempDir tmp;
+  auto dir = tmp.path() / "lifetime";
   int port = 0;
   {
     LocalServers::Options o;
@@ -169,7 +171,8 @@ TEST(LocalServersLifetime, TheDestructorStopsServing) {
 // waiting: counted in requests, not time, so a slow machine cannot change the
 // verdict.
 TEST(HttpBackendServerFairness, BusyKeepAliveClientsCannotStarveANewConnection) {
-  Store store(Store::fileIn(testing::freshDir("fair")));
+  testing::TempDir tmp;
+  Store store(Store::fileIn(tmp.path() / "fair"));
   HttpServerOptions o;
   o.backend.hashCost = kTestHashCost;
   o.http.ioThreads = 1;
@@ -202,7 +205,8 @@ TEST(HttpBackendServerFairness, BusyKeepAliveClientsCannotStarveANewConnection) 
 }
 
 TEST(HttpBackendServerPort, ASecondServerCannotTakeAPortInUse) {
-  Store store(Store::fileIn(testing::freshDir("port")));
+  testing::TempDir tmp;
+  Store store(Store::fileIn(tmp.path() / "port"));
   HttpServerOptions o;
   o.backend.hashCost = kTestHashCost;
   HttpBackendServer first(store, o);

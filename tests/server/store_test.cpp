@@ -23,11 +23,12 @@ mode_t modeOf(const std::filesystem::path& p) {
 }
 
 TEST(StoreFiles, AMissingDataFolderIsCreatedOwnerOnlyAndAnExistingOneKeepsItsMode) {
-  auto fresh = testing::freshDir("made") / "nested";
+  testing::TempDir tmp;
+  auto fresh = tmp.path() / "made" / "nested";
   Store::fileIn(fresh);
   EXPECT_EQ(modeOf(fresh), 0700u);
 
-  auto shared = testing::freshDir("shared");
+  auto shared = tmp.path() / "shared";
   std::filesystem::create_directories(shared);
   ::chmod(shared.c_str(), 0755);
   std::ostringstream out, err;
@@ -38,7 +39,8 @@ TEST(StoreFiles, AMissingDataFolderIsCreatedOwnerOnlyAndAnExistingOneKeepsItsMod
 }
 
 TEST(StoreFiles, EveryDatabaseFileIsOwnerOnlyEvenWhenAnExistingDatabaseWasNot) {
-  auto dir = testing::freshDir("modes");
+  testing::TempDir tmp;
+  auto dir = tmp.path() / "modes";
   std::filesystem::create_directories(dir);
   auto file = Store::fileIn(dir);
   {
@@ -54,7 +56,7 @@ TEST(StoreFiles, EveryDatabaseFileIsOwnerOnlyEvenWhenAnExistingDatabaseWasNot) {
   for (const char* suffix : {"", "-wal", "-shm"})
     EXPECT_EQ(modeOf(file.string() + suffix), 0600u) << suffix;
 
-  auto freshFile = Store::fileIn(testing::freshDir("new"));
+  auto freshFile = Store::fileIn(tmp.path() / "new");
   Store fresh(freshFile);
   fresh.setSetting(kStopReason, "written");
   for (const char* suffix : {"", "-wal", "-shm"})
@@ -62,7 +64,8 @@ TEST(StoreFiles, EveryDatabaseFileIsOwnerOnlyEvenWhenAnExistingDatabaseWasNot) {
 }
 
 TEST(StoreMigration, OldAccountsGetCanonicalNumbersAndOldDuplicatesStillLogIn) {
-  auto dir = testing::freshDir("legacy");
+  testing::TempDir tmp;
+  auto dir = tmp.path() / "legacy";
   auto file = Store::fileIn(dir);
   {
     // The accounts table as it was, with one number held three ways.

@@ -12,16 +12,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/temp_folder.h"
 #include "server/backend.h"
+#include "support/temp_dir.h"
 
 namespace zv::server::testing {
 
+using zv::test::TempDir;
+
+// A data folder path that does not exist yet, inside a folder of this test
+// program's own that goes, with all below it, when the program exits. A test
+// that wants its data gone when it ends keeps a TempDir instead.
 inline std::filesystem::path freshDir(const std::string& name) {
+  static TempFolder root("zv-server");
   static std::atomic<int> n{0};
-  auto dir = std::filesystem::path(::testing::TempDir()) /
-             ("zv-server-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" + name);
-  std::filesystem::remove_all(dir);
-  return dir;
+  return root.path() / (std::to_string(n++) + "-" + name);
 }
 
 inline Form form(std::initializer_list<std::pair<std::string, std::string>> fields) {

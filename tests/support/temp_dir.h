@@ -1,35 +1,31 @@
 #pragma once
-// A fresh temporary folder per test, removed afterwards.
+// A fresh temporary folder per test, removed afterwards, also when the test
+// fails or throws.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/temp_folder.h"
 
 namespace zv::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "zv-test-XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  TempDir() : folder_("zv-test") {}
+  const std::filesystem::path& path() const { return folder_.path(); }
   // Writes text to a file below the folder, creating folders on the way.
   std::filesystem::path write(const std::string& rel, const std::string& text) const {
-    auto p = path_ / rel;
+    auto p = path() / rel;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p) << text;
     return p;
   }
 
  private:
-  std::filesystem::path path_;
+  TempFolder folder_;
 };
 
 // The source tree's assets folder (set by ctest), for tests of real layouts.

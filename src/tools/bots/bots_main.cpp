@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "platform/temp_folder.h"
 #include "server/local_servers.h"
 #include "server/store.h"
 #include "tools/bots/bot_fleet.h"
@@ -77,21 +79,18 @@ int main(int argc, char** argv) {
   const sigset_t stop = stopSignals();
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+  // A data folder of its own when none is given, gone when the run ends
+  // however it ends; declared first, so it outlives the servers using it.
+  std::optional<zv::TempFolder> tmp;
   // In-process servers: their log is this process's standard error.
   std::unique_ptr<zv::bots::LogCapture> capture;
   std::unique_ptr<zv::bots::LogTail> tail;
   std::unique_ptr<zv::server::LocalServers> servers;
   std::unique_ptr<zv::server::Store> readStore;
-  std::filesystem::path tmp;
   try {
     if (cmd.local) {
       std::filesystem::path dir = cmd.data;
-      if (dir.empty()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zenvora-bots-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a data folder");
-        dir = tmp = pattern;
-      }
+      if (dir.empty()) dir = tmp.emplace("zenvora-bots").path();
       capture = std::make_unique<zv::bots::LogCapture>(cmd.verbose);
       zv::server::LocalServers::Options o;
       o.hashCost = zv::server::kTestHashCost;  // sign-ups by the hundred
@@ -139,10 +138,7 @@ int main(int argc, char** argv) {
   }
   servers.reset();
   capture.reset();
-  if (!tmp.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
-  }
+  tmp.reset();
   for (const std::string& s : report.stats.samples)
     std::fprintf(stderr, "zenvora-bots: %s\n", s.c_str());
   std::cout << report.json().dump() << std::endl;

@@ -20,6 +20,8 @@
 #include <optional>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace zv::net {
 namespace {
 
@@ -258,13 +260,11 @@ TEST_F(CurlHttpClientTest, AReleasedRequestNeverCallsBackEvenWhenItsReplyArrives
 // A self-signed certificate for the given subject-alternative name, written
 // with its key to PEM files in a temporary folder.
 struct TestCert {
-  std::filesystem::path dir, cert, key;
+  zv::test::TempDir dir;
+  std::filesystem::path cert, key;
   explicit TestCert(const std::string& san) {
-    dir = std::filesystem::path(::testing::TempDir()) /
-          ("zv-net-tls-" + std::to_string(::getpid()) + "-" + san.substr(san.find(':') + 1));
-    std::filesystem::create_directories(dir);
-    cert = dir / "cert.pem";
-    key = dir / "key.pem";
+    cert = dir.path() / "cert.pem";
+    key = dir.path() / "key.pem";
     EVP_PKEY* pkey = EVP_EC_gen("P-256");
     X509* x = X509_new();
     X509_set_version(x, 2);
@@ -295,7 +295,6 @@ struct TestCert {
     X509_free(x);
     EVP_PKEY_free(pkey);
   }
-  ~TestCert() { std::filesystem::remove_all(dir); }
 };
 
 struct TlsServer {

@@ -41,7 +41,7 @@ TEST(UrlOpenerTest, TheHandlerGetsTheAddressAsItsOnlyArgument) {
   const std::string address = "https://x.example/a;echo${IFS}hi&b='c'|$(id)";
   ASSERT_EQ(opener.open(address), "");
   while (opener.running() > 0) {
-    wait(nullptr);  // let the handler finish
+    ::wait(nullptr);  // let the handler finish
     opener.reap();
   }
   std::ifstream in(out);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/sdl/art/clips.h"
+#include "support/temp_dir.h"
 
 namespace zv::art {
 namespace {
@@ -87,19 +88,13 @@ TEST(Wav, CheckRejectsBrokenFiles) {
 
 class ClipFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zv_clips_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "Sounds/Ludo");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { std::filesystem::create_directories(dir_ / "Sounds/Ludo"); }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(clipOverridePath(dir_, name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
-  std::filesystem::path dir_;
+  test::TempDir tmp_;
+  const std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(ClipFiles, AWavFileWinsOverTheSynthesis) {

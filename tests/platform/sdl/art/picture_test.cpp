@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/sdl/art/picture.h"
+#include "support/temp_dir.h"
 
 namespace zv::art {
 namespace {
@@ -124,18 +125,12 @@ TEST(Pictures, AnUnknownNameGivesAFlaggedPlaceholder) {
 // A pictures folder in a fresh temporary directory.
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zv_art_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "Dices");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { std::filesystem::create_directories(dir_ / "Dices"); }
   void writeBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(overridePath(dir_, name), std::ios::binary) << bytes;
   }
-  std::filesystem::path dir_;
+  test::TempDir tmp_;
+  const std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(PictureFiles, APngOverrideWinsOverTheDrawing) {
