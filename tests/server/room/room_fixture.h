@@ -35,6 +35,11 @@ namespace zv::server::room::testing {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
+// A room operation that names a room by id ("joinRoom", "subscribeRoom", ...).
+inline Json byId(const char* op, const std::string& id) {
+  return {{"op", op}, {"roomId", id}};
+}
+
 // A blocking WebSocket client; each read waits at most `limit`.
 class WsClient {
  public:

@@ -15,10 +15,6 @@
 namespace zv::server::room::testing {
 namespace {
 
-Json byId(const char* op, const std::string& id) {
-  return {{"op", op}, {"roomId", id}};
-}
-
 // A relay server that lets in any user name (sessions here are cheap and
 // many), with its operators' list in a temporary folder.
 class RoomGuessTest : public ::testing::Test {

@@ -28,12 +28,6 @@ Json create(int maxUsers, const Json& props, const std::string& name = "New Room
   j["properties"] = props;
   return j;
 }
-Json byId(const char* op, const std::string& id) {
-  Json j;
-  j["op"] = op;
-  j["roomId"] = id;
-  return j;
-}
 Json chat(const std::string& message) {
   Json j;
   j["op"] = "chat";
