@@ -26,11 +26,11 @@
 #include "ludo/match/ludo_controller.h"
 #include "ludo/match/ludo_outbox.h"
 #include "platform/component.h"
-#include "platform/room_service.h"
+#include "platform/room_link.h"
 
 namespace zv::ludo {
 
-class LudoRoomClient : public Component, public RoomListener {
+class LudoRoomClient : public Component, public RoomLinkListener {
   ZV_COMPONENT(LudoRoomClient)
  public:
   static constexpr int kRecoverySeconds = 120;
@@ -80,7 +80,11 @@ class LudoRoomClient : public Component, public RoomListener {
   // The six table properties, built fresh from the store.
   RoomProperties tableProperties() const;
 
-  // Room service callbacks.
+  // The room link's state: the indicator and socketConnected follow it.
+  void onLinkState(LinkState state) override;
+  const RoomLink& link() const { return link_; }
+
+  // Room callbacks, through the link.
   void onConnectDone(int result) override;
   void onDisconnectDone(int result) override;
   void onCreateRoomDone(int result, const std::string& roomId) override;
@@ -114,9 +118,8 @@ class LudoRoomClient : public Component, public RoomListener {
   void setIndicator(Color c);
   void show(Node* n, bool on);
 
+  RoomLink link_{*this, *this, RoomLinkOptions{kRecoverySeconds}};
   Step step_ = Step::None;
-  bool listening_ = false;
-  bool opened_ = false;     // a connection was asked for and not ended
   bool helloSent_ = false;  // the join hello goes out once per screen
   bool ownTable_ = false;   // the player created this private table
   int failures_ = 0;
