@@ -11,6 +11,10 @@
 // connecting, green connected, red failed), the private-table page and the
 // panel with a created table's code. The practice match makes no connection.
 //
+// The connection itself is the engine's RoomLink (session, recovery within
+// the allowance, messages queued while recovering); the indicator and
+// socketConnected follow its state, and this client keeps the matchmaking.
+//
 // A public table is the server's decision (joinOrCreate): the oldest open
 // table with the six properties and a free seat, or a new one, so players
 // who press Play at one moment meet at as few tables as they fill.
