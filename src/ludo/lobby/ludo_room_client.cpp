@@ -112,58 +112,54 @@ void LudoRoomClient::Connection() {
   ServerMessage = "Connecting with server";
   setIndicator(kYellow);
   stopMatchmaking();
-  RoomService& room = engine().room();
-  room.initialize(appKey, ipAddress, port);
-  room.setRecoveryAllowance(kRecoverySeconds);
-  if (!listening_) {
-    own(room.listen(*this));
-    listening_ = true;
-  }
   if (installedBy != this) {
-    LudoOutbox::sender = bound([this](const std::string& text) {
-      // A send that fails is logged and dropped; nothing is retried.
-      guarded("sendChat", [&] {
-        if (engine().room().initialized()) engine().room().sendChat(text);
-      });
-    });
+    LudoOutbox::sender = bound([this](const std::string& text) { link_.send(text); });
     LudoOutbox::disconnecter = bound([this] { disconnectNow(); });
     installedBy = this;
   }
-  opened_ = true;
   // The session token authenticates the user name on the room server.
-  room.connect(prefs().getString(PlayerDetails::ConnectionId),
-               prefs().getString(PlayerDetails::PLAYER_TOKEN));
+  link_.open({appKey, ipAddress, port}, prefs().getString(PlayerDetails::ConnectionId),
+             prefs().getString(PlayerDetails::PLAYER_TOKEN));
 }
 
+void LudoRoomClient::onLinkState(LinkState state) {
+  socketConnected = state == LinkState::Connected;
+  switch (state) {
+    case LinkState::Connecting:
+    case LinkState::Recovering:
+      setIndicator(kYellow);
+      break;
+    case LinkState::Connected:
+      setIndicator(kGreen);
+      break;
+    case LinkState::Failed:
+      setIndicator(kRed);
+      // Whatever was under way died with the connection.
+      stopMatchmaking();
+      break;
+    case LinkState::Idle:
+    case LinkState::Closed:
+      break;
+  }
+}
+
+// The link has set the indicator and socketConnected, and recovers a lost
+// connection itself; the restored room membership needs nothing sent again.
 void LudoRoomClient::onConnectDone(int result) {
-  if (!opened_) return;  // this screen ended the connection
   guarded("onConnectDone", [&] {
     switch (result) {
       case RoomResult::Success:
-        setIndicator(kGreen);
-        socketConnected = true;
         if (prefs().getInt(keys::ROOM_TYPE) == 1)
           searchTable();
         else
           HideLoading();
         return;
       case RoomResult::Recovered:
-        // The room service restored the room membership; nothing is sent again.
-        setIndicator(kGreen);
-        socketConnected = true;
-        return;
       case RoomResult::LostRecoverable:
-        setIndicator(kYellow);
-        socketConnected = false;
-        engine().room().recoverConnection();
         return;
       default:
         break;
     }
-    setIndicator(kRed);
-    socketConnected = false;
-    // Whatever was under way died with the connection.
-    stopMatchmaking();
     if (result == RoomResult::AuthError)
       ServerMessage = "Please try to connect after some time.";
     else if (result == RoomResult::BadRequest)
@@ -188,9 +184,7 @@ void LudoRoomClient::stopMatchmaking() {
 void LudoRoomClient::disconnectNow() {
   stopMatchmaking();
   socketConnected = false;
-  if (!opened_ || !engine().room().initialized()) return;
-  opened_ = false;
-  engine().room().disconnect();
+  link_.close();
 }
 
 // ---- finding a table ------------------------------------------------------------------
@@ -214,8 +208,8 @@ bool LudoRoomClient::coinsEnough() {
 void LudoRoomClient::searchTable() {
   if (!coinsEnough()) return;
   step_ = Step::Search;
-  engine().room().joinOrCreateRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT),
-                                   tableProperties());
+  link_.room().joinOrCreateRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT),
+                                tableProperties());
 }
 
 void LudoRoomClient::createTable() {
@@ -231,8 +225,7 @@ void LudoRoomClient::create(bool byPlayer) {
   if (!coinsEnough()) return;
   if (byPlayer) ownTable_ = true;
   step_ = Step::Create;
-  engine().room().createRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT),
-                             tableProperties());
+  link_.room().createRoom("New Room", "ludo", prefs().getInt(keys::USER_LIMIT), tableProperties());
 }
 
 // A failure after this client's own step: try again after a pause that
@@ -265,7 +258,7 @@ void LudoRoomClient::JoinGameAction() {
     return;
   }
   step_ = Step::JoinCode;
-  engine().room().joinRoom(code);
+  link_.room().joinRoom(code);
 }
 
 void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
@@ -281,7 +274,7 @@ void LudoRoomClient::onCreateRoomDone(int result, const std::string& roomId) {
     }
     roomID = *id;
     step_ = Step::JoinCreated;
-    engine().room().joinRoom(roomId);
+    link_.room().joinRoom(roomId);
   });
 }
 
@@ -292,7 +285,7 @@ void LudoRoomClient::onJoinRoomDone(int result, const std::string& roomId) {
   guarded("onJoinRoomDone", [&] {
     if (result == RoomResult::Success) {
       step_ = Step::Subscribe;
-      engine().room().subscribeRoom(roomId);
+      link_.subscribe(roomId);
     } else if (was == Step::JoinCreated) {
       retryTable();
     } else {
@@ -312,7 +305,7 @@ void LudoRoomClient::onJoinOrCreateDone(int result, const std::string& roomId, b
     }
     log().info("LudoRoomClient", std::string(created ? "new table " : "table ") + roomId);
     step_ = Step::Subscribe;
-    engine().room().subscribeRoom(roomId);
+    link_.subscribe(roomId);
   });
 }
 

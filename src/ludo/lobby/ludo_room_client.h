@@ -11,6 +11,10 @@
 // connecting, green connected, red failed), the private-table page and the
 // panel with a created table's code. The practice match makes no connection.
 //
+// The connection itself is the engine's RoomLink (session, recovery within
+// the allowance, messages queued while recovering); the indicator and
+// socketConnected follow its state, and this client keeps the matchmaking.
+//
 // A public table is the server's decision (joinOrCreate): the oldest open
 // table with the six properties and a free seat, or a new one, so players
 // who press Play at one moment meet at as few tables as they fill.
@@ -26,11 +30,11 @@
 #include "ludo/match/ludo_controller.h"
 #include "ludo/match/ludo_outbox.h"
 #include "platform/component.h"
-#include "platform/room_service.h"
+#include "platform/room_link.h"
 
 namespace zv::ludo {
 
-class LudoRoomClient : public Component, public RoomListener {
+class LudoRoomClient : public Component, public RoomLinkListener {
   ZV_COMPONENT(LudoRoomClient)
  public:
   static constexpr int kRecoverySeconds = 120;
@@ -80,7 +84,11 @@ class LudoRoomClient : public Component, public RoomListener {
   // The six table properties, built fresh from the store.
   RoomProperties tableProperties() const;
 
-  // Room service callbacks.
+  // The room link's state: the indicator and socketConnected follow it.
+  void onLinkState(LinkState state) override;
+  const RoomLink& link() const { return link_; }
+
+  // Room callbacks, through the link.
   void onConnectDone(int result) override;
   void onDisconnectDone(int result) override;
   void onCreateRoomDone(int result, const std::string& roomId) override;
@@ -114,9 +122,8 @@ class LudoRoomClient : public Component, public RoomListener {
   void setIndicator(Color c);
   void show(Node* n, bool on);
 
+  RoomLink link_{*this, *this, RoomLinkOptions{kRecoverySeconds}};
   Step step_ = Step::None;
-  bool listening_ = false;
-  bool opened_ = false;     // a connection was asked for and not ended
   bool helloSent_ = false;  // the join hello goes out once per screen
   bool ownTable_ = false;   // the player created this private table
   int failures_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Where the match screen's outgoing room messages go. The Ludo room client
-// installs its sender and disconnecter while it holds a room connection; with
-// none installed a message is dropped, as a send without a connection is.
+// installs its sender and disconnecter (over its room link) while it holds a
+// room connection; with none installed a message is dropped, as a send
+// without a connection is. A send that fails is logged by the link and
+// dropped; nothing is retried.
 //
 // Each builder makes one object with "TAG" first and the other keys in the
 // wire's order, every value a JSON string.

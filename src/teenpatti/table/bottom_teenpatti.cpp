@@ -134,9 +134,8 @@ bool BottomTeenpatti::coinValidation() {
 }
 
 void BottomTeenpatti::sendChaal() {
-  TeenPattiOutbox::send(
-      log(), TeenPattiOutbox::SendChaalAmount(prefs().getString(app::PlayerDetails::PLAYER_ID),
-                                              GameControllerTeenPatti::BetAmount));
+  TeenPattiOutbox::send(TeenPattiOutbox::SendChaalAmount(
+      prefs().getString(app::PlayerDetails::PLAYER_ID), GameControllerTeenPatti::BetAmount));
 }
 
 // ---- controls -------------------------------------------------------------------------------
@@ -175,18 +174,16 @@ void BottomTeenpatti::ShowAction() {
   guarded("ShowAction", [this] {
     currentAmount = GameControllerTeenPatti::BetAmount = minimumBet;
     if (!coinValidation()) return;
-    TeenPattiOutbox::send(
-        log(), TeenPattiOutbox::SendShowRequest(prefs().getString(app::PlayerDetails::PLAYER_ID),
-                                                GameControllerTeenPatti::BetAmount));
+    TeenPattiOutbox::send(TeenPattiOutbox::SendShowRequest(
+        prefs().getString(app::PlayerDetails::PLAYER_ID), GameControllerTeenPatti::BetAmount));
   });
 }
 
 void BottomTeenpatti::PackAction() {
   GameDelegateTeenPatti::ShowoDistrubuteCardSound();
   // A pack carries the last bet's amount: the server reads only the refusal.
-  TeenPattiOutbox::send(
-      log(), TeenPattiOutbox::SendPackAmount(prefs().getString(app::PlayerDetails::PLAYER_ID),
-                                             GameControllerTeenPatti::BetAmount));
+  TeenPattiOutbox::send(TeenPattiOutbox::SendPackAmount(
+      prefs().getString(app::PlayerDetails::PLAYER_ID), GameControllerTeenPatti::BetAmount));
   guarded("PackAction timer", [this] {
     Node* n = scene().findByName("CurrentPlayerDetails");
     auto* seat = n ? n->getComponent<CurrentPlayerTeenpatti>() : nullptr;

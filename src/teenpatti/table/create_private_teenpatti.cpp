@@ -46,7 +46,7 @@ void CreatePrivateTeenPatti::onRecivedMassage(const std::string& sender, const s
 }
 
 void CreatePrivateTeenPatti::StartGame() {
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::StartPrivateGame());
+  TeenPattiOutbox::send(TeenPattiOutbox::StartPrivateGame());
   node().setActive(false);
 }
 

@@ -49,16 +49,14 @@ void CurrentPlayerTeenpatti::start() {
 // ---- controls -----------------------------------------------------------------------------
 
 void CurrentPlayerTeenpatti::SeeBtnAction() {
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::CardSeeRequest(localPlayerId()));
+  TeenPattiOutbox::send(TeenPattiOutbox::CardSeeRequest(localPlayerId()));
 }
 
 void CurrentPlayerTeenpatti::joinGame() {
   Preferences& p = prefs();
-  TeenPattiOutbox::send(log(),
-                        TeenPattiOutbox::gameRequest(p.getString(app::PlayerDetails::RealName),
-                                                     p.getString(app::PlayerDetails::PLAYER_IMAGE),
-                                                     p.getString(app::keys::InHand),
-                                                     GameControllerTeenPatti::isGuest));
+  TeenPattiOutbox::send(TeenPattiOutbox::gameRequest(
+      p.getString(app::PlayerDetails::RealName), p.getString(app::PlayerDetails::PLAYER_IMAGE),
+      p.getString(app::keys::InHand), GameControllerTeenPatti::isGuest));
 }
 
 void CurrentPlayerTeenpatti::TipAction() {
@@ -69,11 +67,11 @@ void CurrentPlayerTeenpatti::TipAction() {
   }
   coin -= tip;
   setCoinsText(std::to_string(coin));
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::SendTip(localPlayerId(), tip));
+  TeenPattiOutbox::send(TeenPattiOutbox::SendTip(localPlayerId(), tip));
 }
 
 void CurrentPlayerTeenpatti::sendIn_Hand() {
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::sendCardInHand(CardValues, localPlayerId()));
+  TeenPattiOutbox::send(TeenPattiOutbox::sendCardInHand(CardValues, localPlayerId()));
 }
 
 // ---- hooks ----------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ void GameMenuTeenPattti::close() {
 
 void GameMenuTeenPattti::StandUpMode() {
   TeenPattiOutbox::send(
-      log(), TeenPattiOutbox::SendStandUp(prefs().getString(app::PlayerDetails::PLAYER_ID)));
+      TeenPattiOutbox::SendStandUp(prefs().getString(app::PlayerDetails::PLAYER_ID)));
   close();
 }
 

@@ -152,7 +152,7 @@ void GameSceneTeenpatti::start() {
     show(RoomStrip, false);
   }
   if (!GameControllerTeenPatti::variation)
-    TeenPattiOutbox::send(log(), TeenPattiOutbox::sendGameType(localId(), 1));
+    TeenPattiOutbox::send(TeenPattiOutbox::sendGameType(localId(), 1));
 }
 
 void GameSceneTeenpatti::fixedUpdate() {
@@ -188,7 +188,7 @@ void GameSceneTeenpatti::CloseButtonAction() {
   show(Closepanel, false);
 }
 void GameSceneTeenpatti::showMyProfit() {
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::getMyProfitAndLoss(localId()));
+  TeenPattiOutbox::send(TeenPattiOutbox::getMyProfitAndLoss(localId()));
   if (profitText) profitText->setText("");
 }
 void GameSceneTeenpatti::Invite() {
@@ -238,7 +238,7 @@ void GameSceneTeenpatti::onGamesRunning(const HttpResponse& r) {
 void GameSceneTeenpatti::leaveForStop(const std::string& reason) {
   leaving_ = true;
   show(maintenancePanel, true);
-  TeenPattiOutbox::send(log(), TeenPattiOutbox::LeftRoom(localId()));
+  TeenPattiOutbox::send(TeenPattiOutbox::LeftRoom(localId()));
   TeenPattiOutbox::Disconnect();
   engine().loadScene("MainLobby");
   if (MaintenanceText) MaintenanceText->setText(reason);
@@ -307,7 +307,7 @@ void GameSceneTeenpatti::handle(const TableMessage& m) {
     if (const char* name = variationName(v); *name && gameTypeText) gameTypeText->setText(name);
   } else if (tag == S::ASK_VARIATION) {
     if (m.text(P::PLAYER_ID) == localId())
-      TeenPattiOutbox::send(log(), TeenPattiOutbox::sendGameType(localId(), 1));
+      TeenPattiOutbox::send(TeenPattiOutbox::sendGameType(localId(), 1));
   } else if (tag == S::JOKER_CARD) {
     log().info("GameSceneTeenpatti", "joker card " + std::to_string(m.integer(S::VALUE)));
   } else if (tag == S::PROFIT_LOSS) {

@@ -12,7 +12,7 @@ void LeftPanel::start() {
 
 void LeftPanel::StandUp() {
   TeenPattiOutbox::send(
-      log(), TeenPattiOutbox::SendStandUp(prefs().getString(app::PlayerDetails::PLAYER_ID)));
+      TeenPattiOutbox::SendStandUp(prefs().getString(app::PlayerDetails::PLAYER_ID)));
   node().setActive(false);
 }
 

@@ -9,7 +9,7 @@ namespace zv::teenpatti {
 void QuitCurrentGameTeenpatti::yes() {
   guarded("leave table", [this] {
     TeenPattiOutbox::send(
-        log(), TeenPattiOutbox::LeftRoom(prefs().getString(app::PlayerDetails::PLAYER_ID)));
+        TeenPattiOutbox::LeftRoom(prefs().getString(app::PlayerDetails::PLAYER_ID)));
     TeenPattiOutbox::Disconnect();
     node().setActive(false);
     engine().loadScene("MainLobby");

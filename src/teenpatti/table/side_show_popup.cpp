@@ -17,9 +17,8 @@ void SideShowPopUp::showData(const std::string& message, const std::string& Frnd
 }
 
 void SideShowPopUp::answer(bool accept) {
-  TeenPattiOutbox::send(
-      log(), TeenPattiOutbox::sideShowAcceptance(prefs().getString(app::PlayerDetails::PLAYER_ID),
-                                                 anotherPlayerID, accept));
+  TeenPattiOutbox::send(TeenPattiOutbox::sideShowAcceptance(
+      prefs().getString(app::PlayerDetails::PLAYER_ID), anotherPlayerID, accept));
   node().setActive(false);
 }
 

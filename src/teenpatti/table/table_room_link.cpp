@@ -1,17 +1,15 @@
 #include "teenpatti/table/table_room_link.h"
 
-#include "platform/engine.h"
 #include "teenpatti/table/game_delegate_teenpatti.h"
 #include "teenpatti/table/teenpatti_outbox.h"
 
 namespace zv::teenpatti {
 
 void TableRoomLink::awake() {
-  own(engine().room().listen(*this));
+  link_.attach();
   if (TeenPattiOutbox::sender) return;
-  RoomService* room = &engine().room();
-  TeenPattiOutbox::sender = bound([room](const std::string& text) { room->sendChat(text); });
-  TeenPattiOutbox::disconnecter = bound([room] { room->disconnect(); });
+  TeenPattiOutbox::sender = bound([this](const std::string& text) { link_.send(text); });
+  TeenPattiOutbox::disconnecter = bound([this] { link_.close(); });
   installed_ = true;
 }
 

@@ -1,26 +1,12 @@
 #include "teenpatti/table/teenpatti_outbox.h"
 
-#include <exception>
-
 #include "platform/json_wire.h"
-#include "platform/log.h"
 #include "teenpatti/table/tags_teenpatti.h"
 
 namespace zv::teenpatti {
 
 using S = ServerTagsTeenpatti;
 using P = PlayerTagsTeenPatti;
-
-void TeenPattiOutbox::send(Log& log, const std::string& text) {
-  if (!sender || text.empty()) return;
-  try {
-    sender(text);
-  } catch (const std::exception& e) {
-    log.error("TeenPattiRoomClient", std::string("sendChat: ") + e.what());
-  } catch (...) {
-    log.error("TeenPattiRoomClient", "sendChat: unknown failure");
-  }
-}
 
 std::string TeenPattiOutbox::gameRequest(const std::string& displayName, const std::string& picture,
                                          const std::string& inHand, bool guest) {

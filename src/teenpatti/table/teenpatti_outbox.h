@@ -1,27 +1,24 @@
 #pragma once
 // TeenPattiOutbox: the table's outgoing room messages and where they go.
 //
-// The Teen Patti room client installs `sender` and `disconnecter` while it
-// holds a room service client; with none installed a message is dropped, as a
-// send without a connection is. Each builder makes one fresh object with "TAG" first and the
-// keys in the wire's order, every value a string (booleans "True"/"False"),
+// The table's room link installs `sender` and `disconnecter` while it holds
+// the room connection; with none installed a message is dropped, as a send
+// without a connection is. A send that fails is logged by the link that
+// installed the sender and dropped; nothing is retried. Each builder makes one fresh object with
+// "TAG" first and the keys in the wire's order, every value a string (booleans "True"/"False"),
 // except "MY_CARD", which embeds the card array.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace zv {
-class Log;
-}
-
 namespace zv::teenpatti {
 
 struct TeenPattiOutbox {
   static inline std::function<void(const std::string&)> sender;
-  // Sends text when a sender is installed and the text is not empty. A send
-  // that fails is written to log and dropped; nothing is retried.
-  static void send(Log& log, const std::string& text);
+  static void send(const std::string& text) {
+    if (sender && !text.empty()) sender(text);
+  }
   // Ends the room connection, when the room client has installed how.
   static inline std::function<void()> disconnecter;
   static void Disconnect() {

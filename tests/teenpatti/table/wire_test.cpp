@@ -38,20 +38,14 @@ TEST(TeenPattiWire, EveryOutgoingMessageHasTagFirstKeysInOrderAndStringValues) {
 }
 
 TEST(TeenPattiWire, SendingNeedsASenderAndAText) {
-  Log log;
   std::vector<std::string> out;
   O::sender = nullptr;
-  O::send(log, "x");  // no room client: dropped
+  O::send("x");  // no room link: dropped
   O::sender = [&](const std::string& t) { out.push_back(t); };
-  O::send(log, "");
-  O::send(log, "a");
-  O::sender = [](const std::string&) { throw std::runtime_error("socket closed"); };
-  O::send(log, "b");  // a failure is logged, never thrown
+  O::send("");
+  O::send("a");
   O::sender = nullptr;
   EXPECT_EQ(out, std::vector<std::string>{"a"});
-  const auto entries = log.take(LogLevel::Error);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_NE(entries[0].message.find("socket closed"), std::string::npos);
 }
 
 TEST(TeenPattiWire, CardArraysHoldNoCardOrAHandOfThreeCodesFromMinusOneTo51) {
