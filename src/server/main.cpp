@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -27,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/options.h"
 #include "server/admin.h"
 #include "server/http_server.h"
 #include "server/room/logic_choice.h"
@@ -57,10 +57,16 @@ const char* kUsage =
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
     "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
 
-bool parseNumber(const std::string& s, long min, long max, long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= min &&
-         out <= max;
+// A number option from min to max.
+zv::cli::Options::Take number(long min, long max, long& out) {
+  return [min, max, &out](const std::string& v) { return zv::cli::parseWhole(v, min, max, out); };
+}
+
+zv::cli::Options::Take text(std::string& out) {
+  return [&out](const std::string& v) {
+    out = v;
+    return true;
+  };
 }
 
 }  // namespace
@@ -86,62 +92,45 @@ int main(int argc, char** argv) {
   std::string roomLogic = "auto";
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+  zv::cli::Options flags;
+  flags.stop({"--help", "-h"})
+      .option({"--data"}, text(data))
+      .option({"--bind"}, text(bind))
+      .option({"--http-port"}, number(0, 65535, httpPort))
+      .option({"--ludo-port"}, number(0, 65535, ludoPort))
+      .option({"--teenpatti-port"}, number(0, 65535, teenPattiPort))
+      .option({"--threads"}, number(0, 256, threads))
+      .option({"--hash-threads"}, number(0, 256, hashThreads))
+      .option({"--max-connections"}, number(1, 1000000, maxConnections))
+      .option({"--argon2-ops"}, number(1, 100, ops))
+      .option({"--argon2-memory-kib"}, number(8, 4 * 1024 * 1024, memoryKiB))
+      .option({"--login-tries"}, number(0, 1000000000, loginTries))
+      .option({"--address-login-tries"}, number(0, 1000000000, addressTries))
+      .option({"--signups-per-hour"}, number(0, 1000000000, signups))
+      .option({"--room-logic"},
+              [&](const std::string& v) {
+                return zv::server::room::chooseLogic(roomLogic = v) != nullptr;
+              })
+      .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
+      .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
+      .option({"--ludo-app-key"}, text(ludoRooms.appKey))
+      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey));
+  using Kind = zv::cli::Options::Outcome::Kind;
+  switch (auto read = flags.parse(args); read.kind) {
+    case Kind::Done:
+      break;
+    case Kind::Stopped:
       std::cout << kUsage;
       return 0;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "zenvora-server: " << a << " needs a value\n" << kUsage;
+    case Kind::NoValue:
+      std::cerr << "zenvora-server: " << read.flag << " needs a value\n" << kUsage;
       return 2;
-    }
-    const std::string& v = args[++i];
-    bool good = true;
-    if (a == "--data")
-      data = v;
-    else if (a == "--bind")
-      bind = v;
-    else if (a == "--http-port")
-      good = parseNumber(v, 0, 65535, httpPort);
-    else if (a == "--ludo-port")
-      good = parseNumber(v, 0, 65535, ludoPort);
-    else if (a == "--teenpatti-port")
-      good = parseNumber(v, 0, 65535, teenPattiPort);
-    else if (a == "--threads")
-      good = parseNumber(v, 0, 256, threads);
-    else if (a == "--hash-threads")
-      good = parseNumber(v, 0, 256, hashThreads);
-    else if (a == "--max-connections")
-      good = parseNumber(v, 1, 1000000, maxConnections);
-    else if (a == "--argon2-ops")
-      good = parseNumber(v, 1, 100, ops);
-    else if (a == "--argon2-memory-kib")
-      good = parseNumber(v, 8, 4 * 1024 * 1024, memoryKiB);
-    else if (a == "--login-tries")
-      good = parseNumber(v, 0, 1000000000, loginTries);
-    else if (a == "--address-login-tries")
-      good = parseNumber(v, 0, 1000000000, addressTries);
-    else if (a == "--signups-per-hour")
-      good = parseNumber(v, 0, 1000000000, signups);
-    else if (a == "--room-logic")
-      good = zv::server::room::chooseLogic(roomLogic = v) != nullptr;
-    else if (a == "--lease-seconds")
-      good = parseNumber(v, 1, 3600, leaseSeconds);
-    else if (a == "--wallet-delay-ms")
-      good = parseNumber(v, 0, 60000, walletDelayMs);
-    else if (a == "--ludo-app-key")
-      ludoRooms.appKey = v;
-    else if (a == "--teenpatti-app-key")
-      teenPattiRooms.appKey = v;
-    else {
-      std::cerr << "zenvora-server: unknown option " << a << "\n" << kUsage;
+    case Kind::Unknown:
+      std::cerr << "zenvora-server: unknown option " << read.flag << "\n" << kUsage;
       return 2;
-    }
-    if (!good) {
-      std::cerr << "zenvora-server: bad value for " << a << ": " << v << "\n";
+    case Kind::BadValue:
+      std::cerr << "zenvora-server: bad value for " << read.flag << ": " << read.value << "\n";
       return 2;
-    }
   }
   if (data.empty()) {
     std::cerr << "zenvora-server: --data DIR is required\n" << kUsage;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/settings_file.h"
+#include "cli/options.h"
 #include "platform/headless/command_runner.h"
 #include "platform/headless/headless_host.h"
 #include "platform/json_wire.h"
@@ -195,56 +196,58 @@ int main(int argc, char** argv) {
   bool strict = false;
   std::string roomHost;
   int roomPort = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char* flag) -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "zenvora-driver: %s needs a value\n", flag);
-        std::exit(2);
-      }
-      return argv[++i];
+  auto text = [](auto& out) {
+    return [&out](const std::string& v) {
+      out = v;
+      return true;
     };
-    if (a == "--data") {
-      opts.dataDir = value("--data");
-    } else if (a == "--seed") {
-      const std::string v = value("--seed");
-      char* end = nullptr;
-      opts.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) {
-        std::fprintf(stderr, "zenvora-driver: --seed needs a whole number\n");
-        return 2;
-      }
-    } else if (a == "--script") {
-      script = value("--script");
-    } else if (a == "--assets") {
-      opts.assetsDir = value("--assets");
-    } else if (a == "--backend") {
-      backend = value("--backend");
-      if (backend.rfind("http://", 0) != 0 && backend.rfind("https://", 0) != 0) {
-        std::fprintf(stderr, "zenvora-driver: --backend takes an http:// or https:// address\n");
-        return 2;
-      }
-      while (!backend.empty() && backend.back() == '/') backend.pop_back();
-    } else if (a == "--room") {
-      const std::string v = value("--room");
-      const auto colon = v.rfind(':');
-      char* end = nullptr;
-      const long port =
-          colon == std::string::npos ? 0 : std::strtol(v.c_str() + colon + 1, &end, 10);
-      if (colon == 0 || colon == std::string::npos || !end || *end || port < 1 || port > 65535) {
-        std::fprintf(stderr, "zenvora-driver: --room takes HOST:PORT\n");
-        return 2;
-      }
-      roomHost = v.substr(0, colon);
-      roomPort = static_cast<int>(port);
-      opts.realtime = true;
-    } else if (a == "--local") {
-      local = true;
-    } else if (a == "--realtime") {
-      opts.realtime = true;
-    } else if (a == "--strict") {
-      strict = true;
-    } else if (a == "--help" || a == "-h") {
+  };
+  zv::cli::Options flags;
+  flags.option({"--data"}, text(opts.dataDir))
+      .option(
+          {"--seed"},
+          [&](const std::string& v) {
+            char* end = nullptr;
+            opts.seed = std::strtoull(v.c_str(), &end, 10);
+            return !v.empty() && !*end;
+          },
+          "--seed needs a whole number")
+      .option({"--script"}, text(script))
+      .option({"--assets"}, text(opts.assetsDir))
+      .option(
+          {"--backend"},
+          [&](const std::string& v) {
+            backend = v;
+            if (backend.rfind("http://", 0) != 0 && backend.rfind("https://", 0) != 0) return false;
+            while (!backend.empty() && backend.back() == '/') backend.pop_back();
+            return true;
+          },
+          "--backend takes an http:// or https:// address")
+      .option(
+          {"--room"},
+          [&](const std::string& v) {
+            const auto colon = v.rfind(':');
+            char* end = nullptr;
+            const long port =
+                colon == std::string::npos ? 0 : std::strtol(v.c_str() + colon + 1, &end, 10);
+            if (colon == 0 || colon == std::string::npos || !end || *end || port < 1 ||
+                port > 65535)
+              return false;
+            roomHost = v.substr(0, colon);
+            roomPort = static_cast<int>(port);
+            opts.realtime = true;
+            return true;
+          },
+          "--room takes HOST:PORT")
+      .flag({"--local"}, [&] { local = true; })
+      .flag({"--realtime"}, [&] { opts.realtime = true; })
+      .flag({"--strict"}, [&] { strict = true; })
+      .stop({"--help", "-h"});
+  using Kind = zv::cli::Options::Outcome::Kind;
+  switch (auto read = flags.parse(zv::cli::Options::words(argc, argv)); read.kind) {
+    case Kind::Done:
+      break;
+    case Kind::Stopped: {
       zv::Registry reg;
       zv::registerAll(reg);
       zv::HeadlessHost host(opts, reg);
@@ -254,10 +257,16 @@ int main(int argc, char** argv) {
       addAwaitCommand(runner, host);
       std::cout << kUsage << runner.help();
       return 0;
-    } else {
-      std::fprintf(stderr, "zenvora-driver: unknown option %s (try --help)\n", a.c_str());
-      return 2;
     }
+    case Kind::NoValue:
+      std::fprintf(stderr, "zenvora-driver: %s needs a value\n", read.flag.c_str());
+      return 2;
+    case Kind::Unknown:
+      std::fprintf(stderr, "zenvora-driver: unknown option %s (try --help)\n", read.flag.c_str());
+      return 2;
+    case Kind::BadValue:
+      std::fprintf(stderr, "zenvora-driver: %s\n", read.message.c_str());
+      return 2;
   }
 
   std::ifstream file;

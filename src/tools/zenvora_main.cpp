@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/settings_file.h"
+#include "cli/options.h"
 #include "platform/headless/command_runner.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/net/room_client.h"
@@ -105,59 +106,78 @@ Args parse(int argc, char** argv) {
     std::fprintf(stderr, "zenvora: %s (try --help)\n", why.c_str());
     std::exit(2);
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string o = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) fail(o + " needs a value");
-      return argv[++i];
+  auto text = [](auto& out) {
+    return [&out](const std::string& v) {
+      out = v;
+      return true;
     };
-    if (o == "--data") {
-      a.host.dataDir = value();
-    } else if (o == "--backend") {
-      a.backend = value();
-      if (a.backend.rfind("http://", 0) != 0 && a.backend.rfind("https://", 0) != 0)
-        fail("--backend takes an http:// or https:// address");
-      while (!a.backend.empty() && a.backend.back() == '/') a.backend.pop_back();
-    } else if (o == "--script") {
-      a.script = value();
-    } else if (o == "--keep-open") {
-      a.keepOpen = true;
-    } else if (o == "--size") {
-      const std::string v = value();
-      int w = 0, h = 0;
-      char x = 0, rest = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-          w < 180 || h < 320 || w > 8192 || h > 8192)
-        fail("--size takes WxH, from 180x320 to 8192x8192");
-      a.host.window.width = w;
-      a.host.window.height = h;
-    } else if (o == "--software") {
-      a.renderer = "software";
-    } else if (o == "--renderer") {
-      a.renderer = value();
-      zv::sdl::RendererChoice unused;
-      if (!zv::sdl::parseRendererChoice(a.renderer, unused))
-        fail("--renderer takes auto, gpu or software");
-    } else if (o == "--seed") {
-      const std::string v = value();
-      char* end = nullptr;
-      a.host.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) fail("--seed needs a whole number");
-      a.seeded = true;
-    } else if (o == "--strict") {
-      a.strict = true;
-    } else if (o == "--assets") {
-      a.host.assetsDir = value();
-    } else if (o == "--scripted-room") {
-      a.scriptedRoom = true;
-    } else if (o == "--log") {
-      a.log = true;
-    } else if (o == "--help" || o == "-h") {
+  };
+  zv::cli::Options flags;
+  flags.option({"--data"}, text(a.host.dataDir))
+      .option(
+          {"--backend"},
+          [&](const std::string& v) {
+            a.backend = v;
+            if (a.backend.rfind("http://", 0) != 0 && a.backend.rfind("https://", 0) != 0)
+              return false;
+            while (!a.backend.empty() && a.backend.back() == '/') a.backend.pop_back();
+            return true;
+          },
+          "--backend takes an http:// or https:// address")
+      .option({"--script"}, text(a.script))
+      .flag({"--keep-open"}, [&] { a.keepOpen = true; })
+      .option(
+          {"--size"},
+          [&](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 ||
+                (x != 'x' && x != 'X') || w < 180 || h < 320 || w > 8192 || h > 8192)
+              return false;
+            a.host.window.width = w;
+            a.host.window.height = h;
+            return true;
+          },
+          "--size takes WxH, from 180x320 to 8192x8192")
+      .flag({"--software"}, [&] { a.renderer = "software"; })
+      .option(
+          {"--renderer"},
+          [&](const std::string& v) {
+            a.renderer = v;
+            zv::sdl::RendererChoice unused;
+            return zv::sdl::parseRendererChoice(a.renderer, unused);
+          },
+          "--renderer takes auto, gpu or software")
+      .option(
+          {"--seed"},
+          [&](const std::string& v) {
+            char* end = nullptr;
+            a.host.seed = std::strtoull(v.c_str(), &end, 10);
+            a.seeded = true;
+            return !v.empty() && !*end;
+          },
+          "--seed needs a whole number")
+      .flag({"--strict"}, [&] { a.strict = true; })
+      .option({"--assets"}, text(a.host.assetsDir))
+      .flag({"--scripted-room"}, [&] { a.scriptedRoom = true; })
+      .flag({"--log"}, [&] { a.log = true; })
+      .stop({"--help", "-h"});
+  using Kind = zv::cli::Options::Outcome::Kind;
+  switch (auto read = flags.parse(zv::cli::Options::words(argc, argv)); read.kind) {
+    case Kind::Done:
+      break;
+    case Kind::Stopped:
       std::cout << kUsage;
       std::exit(0);
-    } else {
-      fail("unknown option " + o);
-    }
+    case Kind::NoValue:
+      fail(read.flag + " needs a value");
+      break;
+    case Kind::Unknown:
+      fail("unknown option " + read.flag);
+      break;
+    case Kind::BadValue:
+      fail(read.message);
+      break;
   }
   if (a.keepOpen && a.script.empty()) fail("--keep-open goes with --script");
   if (a.scriptedRoom && a.script.empty()) fail("--scripted-room goes with --script");

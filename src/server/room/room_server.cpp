@@ -4,15 +4,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
-#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "server/hash_pool.h"
+#include "server/listener.h"
 #include "server/room/room_connection.h"
 #include "server/room/room_hub.h"
 
@@ -32,8 +31,11 @@ struct RoomServer::Impl {
       : ios(makeContexts(options.limits.ioThreads)),
         hub(std::make_shared<RoomHub>(ios[0]->get_executor(), store, std::move(chooser),
                                       std::move(options), std::move(auth), std::move(services))),
-        acceptor(*ios[0]),
-        retry(*ios[0]) {}
+        listener(
+            ios[0]->get_executor(),
+            // Connections are spread over the threads in turn.
+            [this] { return asio::any_io_executor(ios[nextIo++ % ios.size()]->get_executor()); },
+            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {}
 
   static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t threads) {
     std::size_t n = threads == 0 ? HashPool::usableCores() : threads;
@@ -43,39 +45,20 @@ struct RoomServer::Impl {
     return out;
   }
 
-  void accept() {
-    // Connections are spread over the threads in turn.
-    auto& io = *ios[nextIo++ % ios.size()];
-    acceptor.async_accept(io, [this](boost::system::error_code ec, tcp::socket socket) {
-      if (!acceptor.is_open()) return;
-      if (ec) {
-        // Out of descriptors, say: try again shortly instead of spinning.
-        retry.expires_after(std::chrono::milliseconds(50));
-        retry.async_wait([this](boost::system::error_code e) {
-          if (!e) accept();
-        });
-        return;
-      }
-      boost::system::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
-      // Room connections are never idle in the core's sense: at the cap a
-      // new one is refused rather than closing a player's.
-      if (hub->registry().admit(c, [](std::shared_ptr<RoomConnection>) {}))
-        asio::post(c->executor(), [c] { c->start(); });
-      else
-        hub->log("refused a connection from " + c->peer() + ": too many connections",
-                 ServerLogLevel::Warn);
-      accept();
-    });
+  void onAccept(tcp::socket socket) {
+    auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
+    // Room connections are never idle in the core's sense: at the cap a new
+    // one is refused rather than closing a player's.
+    if (!admitAndStart<RoomConnection>(hub->registry(), c, [](std::shared_ptr<RoomConnection>) {}))
+      hub->log("refused a connection from " + c->peer() + ": too many connections",
+               ServerLogLevel::Warn);
   }
 
   // Declared first, destroyed last: handlers still queued when the threads
   // stop hold connections, which report to the hub as they go.
   std::vector<std::unique_ptr<asio::io_context>> ios;
   std::shared_ptr<RoomHub> hub;
-  tcp::acceptor acceptor;  // on ios[0], like everything of the hub's own
-  asio::steady_timer retry;
+  Listener listener;  // on ios[0], like everything of the hub's own
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::vector<std::thread> threads;
   std::size_t nextIo = 0;  // ios[0]'s thread only
@@ -95,29 +78,10 @@ RoomServer::~RoomServer() {
 int RoomServer::start(const std::string& host, int port) {
   auto& m = *impl_;
   if (m.started) throw std::logic_error("room server already started");
-  boost::system::error_code ec;
-  auto address = asio::ip::make_address(host, ec);
-  tcp::endpoint endpoint;
-  if (!ec) {
-    endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
-  } else {
-    tcp::resolver resolver(*m.ios[0]);
-    auto found = resolver.resolve(host, std::to_string(port), ec);
-    if (ec || found.empty()) throw std::runtime_error("cannot resolve " + host);
-    endpoint = found.begin()->endpoint();
-  }
-  m.acceptor.open(endpoint.protocol(), ec);
-  if (!ec) m.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) m.acceptor.bind(endpoint, ec);
-  if (!ec) m.acceptor.listen(1024, ec);
-  if (ec)
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
-                             ec.message());
-  port_ = m.acceptor.local_endpoint().port();
+  port_ = m.listener.start(host, port);
   m.hub->setPort(port_);
   m.started = true;
   m.hub->log("listening on " + host + ":" + std::to_string(port_));
-  m.accept();
   for (auto& io : m.ios) {
     m.work.push_back(asio::make_work_guard(*io));
     m.threads.emplace_back([&io = *io] { io.run(); });
@@ -129,14 +93,7 @@ void RoomServer::stop() {
   auto& m = *impl_;
   if (!m.started || m.stopped) return;
   m.stopped = true;
-  std::promise<void> closed;
-  asio::post(m.acceptor.get_executor(), [&m, &closed] {
-    boost::system::error_code ignored;
-    m.acceptor.close(ignored);
-    m.retry.cancel();
-    closed.set_value();
-  });
-  closed.get_future().wait();  // no connection is admitted after this
+  m.listener.stop();  // no connection is admitted after this
   m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) {
     c->close(ws::close_code::going_away, "the server is stopping");
   });

@@ -153,17 +153,63 @@ nlohmann::ordered_json FleetReport::json() const {
   return j;
 }
 
-FleetReport BotFleet::run() {
-  FleetReport report;
-  BotStats& stats = report.stats;
-  net::CurlHttpClient http(loop_.queue());
-  BotAccounts accounts(http, options_.backend + "/app/index.php");
-  const std::string ludoUrl = options_.backend + "/app/ludo/index.php";
-  std::mt19937_64 rng(options_.seed);
-  const std::uint64_t run = std::random_device{}() % 100000000;
+// What one run holds from step to step.
+struct BotFleet::Run {
+  Run(BotLoop& loop, const FleetOptions& options)
+      : http(loop.queue()),
+        accounts(http, options.backend + "/app/index.php"),
+        ludoUrl(options.backend + "/app/ludo/index.php"),
+        rng(options.seed),
+        id(std::random_device{}() % 100000000) {}
 
-  // ---- accounts ----
+  FleetReport report;
+  net::CurlHttpClient http;
+  BotAccounts accounts;
+  const std::string ludoUrl;
+  std::mt19937_64 rng;
+  const std::uint64_t id;  // tells this run's mobile numbers from earlier runs'
   std::vector<std::unique_ptr<Signup>> signups;
+  std::set<std::string> fleet;  // the bots' user names
+  std::optional<FleetOptions::ServerCoins> serverBefore;
+  std::vector<std::unique_ptr<net::RoomClient>> rooms;
+  std::vector<std::unique_ptr<LudoBot>> bots;
+  Clock::time_point began;
+  std::set<std::string> abandoned;  // bots that left a running match
+  std::vector<BotIdentity> who;     // every bot that played, for its balance
+
+  bool allStopped() const {
+    return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->stopped(); });
+  }
+  // No server answers when every bot still at a table has lost its
+  // connection: nothing more will be played.
+  bool noServer() const {
+    bool any = false;
+    for (const auto& b : bots) {
+      if (b->stopped()) continue;
+      if (!b->connectionLost()) return false;
+      any = true;
+    }
+    return any;
+  }
+};
+
+FleetReport BotFleet::run() {
+  Run r(loop_, options_);
+  signUp(r);
+  seat(r);
+  play(r);
+  drain(r);
+  leave(r);
+  readBalances(r);
+  checkServer(r);
+  return r.report;
+}
+
+// Every bot signs up with a fresh mobile number and logs in, a few at once.
+void BotFleet::signUp(Run& r) {
+  BotStats& stats = r.report.stats;
+  BotAccounts& accounts = r.accounts;
+  const std::uint64_t run = r.id;
   Batch batch;
   for (int i = 0; i < options_.bots; ++i) {
     auto s = std::make_unique<Signup>();
@@ -171,10 +217,10 @@ FleetReport BotFleet::run() {
     s->name = options_.name + " " + std::to_string(i + 1);
     s->picture = std::to_string(i % 6 + 1);
     static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
-    for (int k = 0; k < 16; ++k) s->password.push_back(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
-    signups.push_back(std::move(s));
+    for (int k = 0; k < 16; ++k) s->password.push_back(kAlphabet[r.rng() % (sizeof kAlphabet - 1)]);
+    r.signups.push_back(std::move(s));
   }
-  for (auto& owned : signups) {
+  for (auto& owned : r.signups) {
     Signup* s = owned.get();
     batch.add([this, s, &accounts, &stats, run](std::function<void()> finish) {
       s->finish = std::move(finish);
@@ -213,26 +259,25 @@ FleetReport BotFleet::run() {
   }
   batch.pump();
   loop_.run(Clock::now() + seconds(kAccountsSeconds), [&] { return batch.done(); });
-  for (auto& s : signups) loop_.cancel(s->retry);
+  for (auto& s : r.signups) loop_.cancel(s->retry);
+}
 
-  // ---- bots ----
-  std::set<std::string> fleet;
-  for (auto& s : signups)
-    if (s->identity) fleet.insert(s->identity->user);
-  stats.bots = static_cast<int>(fleet.size());
-  for (auto& s : signups)
-    if (s->identity) report.coinsStart += s->identity->balance;
-  const auto serverBefore = options_.serverCoins ? options_.serverCoins() : std::nullopt;
+// A bot, with a room client of its own, for every account that was made.
+void BotFleet::seat(Run& r) {
+  for (auto& s : r.signups)
+    if (s->identity) r.fleet.insert(s->identity->user);
+  r.report.stats.bots = static_cast<int>(r.fleet.size());
+  for (auto& s : r.signups)
+    if (s->identity) r.report.coinsStart += s->identity->balance;
+  r.serverBefore = options_.serverCoins ? options_.serverCoins() : std::nullopt;
 
-  std::vector<std::unique_ptr<net::RoomClient>> rooms;
-  std::vector<std::unique_ptr<LudoBot>> bots;
-  for (auto& s : signups) {
+  for (auto& s : r.signups) {
     if (!s->identity) continue;
     BotConfig c;
     c.table.seats = seatsOf(options_.seats, s->index);
     c.table.fee = options_.fee;
     c.table.tokens = options_.tokens;
-    c.table.domain = ludoUrl;
+    c.table.domain = r.ludoUrl;
     c.appKey = options_.appKey;
     c.host = options_.roomHost;
     c.port = options_.roomPort;
@@ -240,47 +285,42 @@ FleetReport BotFleet::run() {
     c.tableWaitSeconds = options_.tableWaitSeconds;
     c.chat = options_.chat;
     c.seed = options_.seed * 1000003 + s->index;
-    rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
-    bots.push_back(std::make_unique<LudoBot>(loop_, stats, fleet, c, *s->identity, *rooms.back()));
+    r.rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
+    r.bots.push_back(std::make_unique<LudoBot>(loop_, r.report.stats, r.fleet, c, *s->identity,
+                                               *r.rooms.back()));
   }
-  signups.clear();
+  r.signups.clear();
+}
 
+// The bots start over the spread and play until the time or the matches are
+// reached (or an interrupt).
+void BotFleet::play(Run& r) {
   if (options_.onPhase) options_.onPhase("playing");
-  const auto began = Clock::now();
+  r.began = Clock::now();
   std::uniform_real_distribution<double> spread(0, std::max(0.0, options_.startSpread));
-  for (auto& b : bots) b->start(seconds(spread(rng)));
+  for (auto& b : r.bots) b->start(seconds(spread(r.rng)));
   const auto playUntil =
-      options_.seconds > 0 ? began + seconds(options_.seconds) : Clock::time_point::max();
+      options_.seconds > 0 ? r.began + seconds(options_.seconds) : Clock::time_point::max();
+  const BotStats& stats = r.report.stats;
   loop_.run(playUntil, [&] {
-    return bots.empty() || (options_.matches > 0 && stats.matchesFinished >= options_.matches);
+    return r.bots.empty() || (options_.matches > 0 && stats.matchesFinished >= options_.matches);
   });
+  r.report.windowSeconds = std::chrono::duration<double>(Clock::now() - r.began).count();
+  r.report.windowMatches = stats.matchesFinished;
+  r.report.windowMoves = stats.moves;
+}
 
-  // ---- the matches under way are played out ----
-  report.windowSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-  report.windowMatches = stats.matchesFinished;
-  report.windowMoves = stats.moves;
+// No bot looks for a new table; the matches under way are played out, unless
+// no server answers any more.
+void BotFleet::drain(Run& r) {
   if (options_.onPhase) options_.onPhase("draining");
-  for (auto& b : bots) b->stop();
+  for (auto& b : r.bots) b->stop();
   if (interrupts_ < 2) loop_.resume();
-  auto allStopped = [&] {
-    return std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->stopped(); });
-  };
-  // No server answers when every bot still at a table has lost its
-  // connection: nothing more will be played, so the drain ends at once.
-  auto noServer = [&] {
-    bool any = false;
-    for (const auto& b : bots) {
-      if (b->stopped()) continue;
-      if (!b->connectionLost()) return false;
-      any = true;
-    }
-    return any;
-  };
   // A connection that drops and comes back within a moment is no dead server.
   Clock::time_point silentSince{};
   auto drained = [&] {
-    if (allStopped()) return true;
-    if (!noServer()) {
+    if (r.allStopped()) return true;
+    if (!r.noServer()) {
       silentSince = {};
       return false;
     }
@@ -293,40 +333,46 @@ FleetReport BotFleet::run() {
   again();
   loop_.run(Clock::now() + seconds(options_.drainSeconds), drained);
   loop_.cancel(tick);
-  if (!allStopped() && noServer())
+  if (!r.allStopped() && r.noServer())
     std::fprintf(stderr, "zenvora-bots: no room server answers: the drain ends\n");
-  report.seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  // What is still at stake now is settled by leaving: the last player left
-  // at a table wins it, so no fee stays held once every bot has gone.
-  for (auto& b : bots) report.coinsInPlay += b->feeInPlay();
-  std::set<std::string> abandoned;
-  for (auto& b : bots)
+  r.report.seconds = std::chrono::duration<double>(Clock::now() - r.began).count();
+}
+
+// What is still at stake now is settled by leaving: the last player left at a
+// table wins it, so no fee stays held once every bot has gone.
+void BotFleet::leave(Run& r) {
+  for (auto& b : r.bots) r.report.coinsInPlay += b->feeInPlay();
+  for (auto& b : r.bots)
     if (!b->stopped()) {
       if (b->feeInPlay() > 0) {
-        ++report.leftMidMatch;
-        abandoned.insert(b->identity().user);
+        ++r.report.leftMidMatch;
+        r.abandoned.insert(b->identity().user);
       }
       b->abandon();
     }
   loop_.resume();
-  loop_.run(Clock::now() + seconds(kLeaveSeconds), allStopped);
+  loop_.run(Clock::now() + seconds(kLeaveSeconds), [&] { return r.allStopped(); });
   if (options_.onPhase) options_.onPhase("settled");
-  std::vector<BotIdentity> who;
-  for (auto& b : bots) who.push_back(b->identity());
-  bots.clear();
-  rooms.clear();
+  for (auto& b : r.bots) r.who.push_back(b->identity());
+  r.bots.clear();
+  r.rooms.clear();
+}
 
-  // ---- balances ----
+// Every bot's balance at the end, a few at once.
+void BotFleet::readBalances(Run& r) {
+  BotAccounts& accounts = r.accounts;
+  BotStats& stats = r.report.stats;
+  FleetReport& report = r.report;
   std::vector<std::unique_ptr<BalanceRead>> reads;
   Batch balances;
   // Once a read gets no answer at all, the backend is gone: the reads still
   // waiting are not tried, so a fleet whose server died ends at once.
   bool backendGone = false;
-  for (const BotIdentity& w : who) {
-    auto r = std::make_unique<BalanceRead>();
-    r->who = w;
-    BalanceRead* b = r.get();
-    reads.push_back(std::move(r));
+  for (const BotIdentity& w : r.who) {
+    auto read = std::make_unique<BalanceRead>();
+    read->who = w;
+    BalanceRead* b = read.get();
+    reads.push_back(std::move(read));
     balances.add([this, b, &accounts, &stats, &report, &backendGone](std::function<void()> finish) {
       b->finish = std::move(finish);
       if (backendGone) return b->finish();
@@ -358,21 +404,22 @@ FleetReport BotFleet::run() {
   }
   balances.pump();
   loop_.run(Clock::now() + seconds(60), [&] { return balances.done(); });
-  for (auto& r : reads) loop_.cancel(r->retry);
+  for (auto& read : reads) loop_.cancel(read->retry);
+}
 
-  if (serverBefore && options_.serverCoins)
+// The server's coin figures over the run, and its log's lines about the bots.
+void BotFleet::checkServer(Run& r) {
+  if (r.serverBefore && options_.serverCoins)
     if (auto after = options_.serverCoins()) {
-      report.commissions = after->commissions - serverBefore->commissions;
-      report.feesHeld = after->feesHeld - serverBefore->feesHeld;
+      r.report.commissions = after->commissions - r.serverBefore->commissions;
+      r.report.feesHeld = after->feesHeld - r.serverBefore->feesHeld;
     }
-
   if (options_.serverLog) {
-    ServerLogScan scan(fleet);
-    scan.leftOnPurpose(abandoned);
+    ServerLogScan scan(r.fleet);
+    scan.leftOnPurpose(r.abandoned);
     for (const std::string& line : options_.serverLog())
-      if (!scan.trouble(line).empty()) stats.error(BotStats::Error::ServerLog, line);
+      if (!scan.trouble(line).empty()) r.report.stats.error(BotStats::Error::ServerLog, line);
   }
-  return report;
 }
 
 }  // namespace zv::bots

@@ -95,6 +95,16 @@ class BotFleet {
   static int seatsOf(const std::vector<int>& pattern, int bot);
 
  private:
+  // One run's steps, in order, and what they hand on (bot_fleet.cpp).
+  struct Run;
+  void signUp(Run& r);
+  void seat(Run& r);
+  void play(Run& r);
+  void drain(Run& r);
+  void leave(Run& r);
+  void readBalances(Run& r);
+  void checkServer(Run& r);
+
   FleetOptions options_;
   BotLoop loop_;
   std::atomic<int> interrupts_{0};

@@ -1,8 +1,8 @@
 #include "tools/bots/bots_options.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "cli/options.h"
 #include "platform/json_wire.h"
 
 namespace zv::bots {
@@ -58,9 +58,7 @@ bool number(const std::string& s, double min, double max, double& out) {
 }
 
 bool whole(const std::string& s, long long min, long long max, long long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= min &&
-         out <= max;
+  return cli::parseWhole(s, min, max, out);
 }
 
 }  // namespace
@@ -70,92 +68,107 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
   long long tables = 0;
   bool bots = false, seconds = false;
   auto fail = [](std::string why) { return ParsedBots{std::nullopt, std::move(why)}; };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      c.help = true;
-      continue;
-    }
-    if (a == "--local") {
-      c.local = true;
-      continue;
-    }
-    if (a == "--no-chat") {
-      c.fleet.chat = false;
-      continue;
-    }
-    if (a == "--verbose") {
-      c.verbose = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) return fail(a + " needs a value");
-    const std::string& v = args[++i];
-    long long n = 0;
-    bool good = true;
-    if (a == "--backend") {
-      good = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
-      c.fleet.backend = v;
-      while (!c.fleet.backend.empty() && c.fleet.backend.back() == '/') c.fleet.backend.pop_back();
-    } else if (a == "--room") {
-      const auto colon = v.rfind(':');
-      good = colon != std::string::npos && colon > 0 && whole(v.substr(colon + 1), 1, 65535, n);
-      if (good) {
-        c.fleet.roomHost = v.substr(0, colon);
-        c.fleet.roomPort = static_cast<int>(n);
-      }
-    } else if (a == "--data") {
-      c.data = v;
-    } else if (a == "--bots") {
-      good = whole(v, 1, 100000, n);
-      c.fleet.bots = static_cast<int>(n);
-      bots = true;
-    } else if (a == "--tables") {
-      good = whole(v, 1, 50000, tables);
-    } else if (a == "--seats") {
-      c.fleet.seats.clear();
-      std::size_t from = 0;
-      while (good && from <= v.size()) {
-        const auto comma = v.find(',', from);
-        const std::string part = v.substr(from, comma == std::string::npos ? comma : comma - from);
-        good = (part == "2" || part == "4");
-        if (good) c.fleet.seats.push_back(part == "2" ? 2 : 4);
-        if (comma == std::string::npos) break;
-        from = comma + 1;
-      }
-    } else if (a == "--fee") {
-      good = whole(v, 0, 2147483647, n);
-      c.fleet.fee = static_cast<std::int32_t>(n);
-    } else if (a == "--tokens") {
-      good = whole(v, 1, 4, n);
-      c.fleet.tokens = static_cast<int>(n);
-    } else if (a == "--seconds") {
-      good = number(v, 0.1, 86400, c.fleet.seconds);
-      seconds = true;
-    } else if (a == "--matches") {
-      good = whole(v, 1, 100000000, n);
-      c.fleet.matches = static_cast<int>(n);
-    } else if (a == "--pace") {
-      good = number(v, 0, 60, c.fleet.pace);
-    } else if (a == "--drain") {
-      good = number(v, 0, 3600, c.fleet.drainSeconds);
-    } else if (a == "--spread") {
-      good = number(v, 0, 3600, c.fleet.startSpread);
-    } else if (a == "--table-wait") {
-      good = number(v, 0.1, 3600, c.fleet.tableWaitSeconds);
-    } else if (a == "--seed") {
-      good = whole(v, 0, 1LL << 62, n);
-      c.fleet.seed = static_cast<std::uint64_t>(n);
-    } else if (a == "--server-log") {
-      c.serverLog = v;
-    } else if (a == "--turn-seconds") {
-      good = number(v, 0.05, 3600, c.turnSeconds);
-    } else if (a == "--app-key") {
-      c.fleet.appKey = v;
-      good = !v.empty() && v.size() <= 256;
-    } else {
-      return fail("unknown option " + a);
-    }
-    if (!good) return fail("bad value for " + a + ": " + v);
+  long long n = 0;
+  cli::Options flags;
+  flags.flag({"--help", "-h"}, [&] { c.help = true; })
+      .flag({"--local"}, [&] { c.local = true; })
+      .flag({"--no-chat"}, [&] { c.fleet.chat = false; })
+      .flag({"--verbose"}, [&] { c.verbose = true; })
+      .option({"--backend"},
+              [&](const std::string& v) {
+                c.fleet.backend = v;
+                while (!c.fleet.backend.empty() && c.fleet.backend.back() == '/')
+                  c.fleet.backend.pop_back();
+                return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+              })
+      .option({"--room"},
+              [&](const std::string& v) {
+                const auto colon = v.rfind(':');
+                if (colon == std::string::npos || colon == 0 ||
+                    !whole(v.substr(colon + 1), 1, 65535, n))
+                  return false;
+                c.fleet.roomHost = v.substr(0, colon);
+                c.fleet.roomPort = static_cast<int>(n);
+                return true;
+              })
+      .option({"--data"},
+              [&](const std::string& v) {
+                c.data = v;
+                return true;
+              })
+      .option({"--bots"},
+              [&](const std::string& v) {
+                bots = true;
+                return whole(v, 1, 100000, n) && (c.fleet.bots = static_cast<int>(n), true);
+              })
+      .option({"--tables"}, [&](const std::string& v) { return whole(v, 1, 50000, tables); })
+      .option({"--seats"},
+              [&](const std::string& v) {
+                c.fleet.seats.clear();
+                std::size_t from = 0;
+                while (from <= v.size()) {
+                  const auto comma = v.find(',', from);
+                  const std::string part =
+                      v.substr(from, comma == std::string::npos ? comma : comma - from);
+                  if (part != "2" && part != "4") return false;
+                  c.fleet.seats.push_back(part == "2" ? 2 : 4);
+                  if (comma == std::string::npos) break;
+                  from = comma + 1;
+                }
+                return true;
+              })
+      .option({"--fee"},
+              [&](const std::string& v) {
+                return whole(v, 0, 2147483647, n) &&
+                       (c.fleet.fee = static_cast<std::int32_t>(n), true);
+              })
+      .option({"--tokens"},
+              [&](const std::string& v) {
+                return whole(v, 1, 4, n) && (c.fleet.tokens = static_cast<int>(n), true);
+              })
+      .option({"--seconds"},
+              [&](const std::string& v) {
+                seconds = true;
+                return number(v, 0.1, 86400, c.fleet.seconds);
+              })
+      .option({"--matches"},
+              [&](const std::string& v) {
+                return whole(v, 1, 100000000, n) && (c.fleet.matches = static_cast<int>(n), true);
+              })
+      .option({"--pace"}, [&](const std::string& v) { return number(v, 0, 60, c.fleet.pace); })
+      .option({"--drain"},
+              [&](const std::string& v) { return number(v, 0, 3600, c.fleet.drainSeconds); })
+      .option({"--spread"},
+              [&](const std::string& v) { return number(v, 0, 3600, c.fleet.startSpread); })
+      .option({"--table-wait"},
+              [&](const std::string& v) { return number(v, 0.1, 3600, c.fleet.tableWaitSeconds); })
+      .option({"--seed"},
+              [&](const std::string& v) {
+                return whole(v, 0, 1LL << 62, n) &&
+                       (c.fleet.seed = static_cast<std::uint64_t>(n), true);
+              })
+      .option({"--server-log"},
+              [&](const std::string& v) {
+                c.serverLog = v;
+                return true;
+              })
+      .option({"--turn-seconds"},
+              [&](const std::string& v) { return number(v, 0.05, 3600, c.turnSeconds); })
+      .option({"--app-key"}, [&](const std::string& v) {
+        c.fleet.appKey = v;
+        return !v.empty() && v.size() <= 256;
+      });
+  using Kind = cli::Options::Outcome::Kind;
+  switch (auto read = flags.parse(args); read.kind) {
+    case Kind::Done:
+    case Kind::Stopped:
+      break;
+    case Kind::NoValue:
+      return fail(read.flag + " needs a value");
+    case Kind::Unknown:
+      return fail("unknown option " + read.flag);
+    case Kind::BadValue:
+      return fail("bad value for " + read.flag + ": " + read.value);
   }
   if (c.help) return {c, ""};
   if (tables > 0) {
