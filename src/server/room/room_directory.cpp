@@ -27,11 +27,11 @@ Session::Body chatEvent(const std::string& roomId, const std::string& sender,
   return std::make_shared<const std::string>(text(j));
 }
 
-RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, Store* store,
+RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, RoomServices services,
                              std::chrono::milliseconds emptyGrace, Hooks hooks)
     : io_(std::move(io)),
       chooser_(std::move(chooser)),
-      store_(store),
+      services_(std::move(services)),
       emptyGrace_(emptyGrace),
       hooks_(std::move(hooks)) {}
 
@@ -74,7 +74,7 @@ RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std:
     if (nextId_ == 0) return {Result::BadRequest, "no room ids left", 0};
     std::uint32_t id = nextId_++;
     room = std::make_shared<Room>(*this, executor, id, name, owner, maxUsers, properties,
-                                  std::move(logic), store_);
+                                  std::move(logic), services_);
     rooms_[id] = room;
   }
   log("room " + room->idText() + " created: \"" + name + "\" by " + owner + ", " +

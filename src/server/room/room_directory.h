@@ -35,7 +35,7 @@ class RoomDirectory {
     std::function<void()> changed;  // rooms or members changed (for the operators' list)
   };
 
-  RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, Store* store,
+  RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, RoomServices services,
                 std::chrono::milliseconds emptyGrace, Hooks hooks);
   ~RoomDirectory();
 
@@ -91,7 +91,7 @@ class RoomDirectory {
 
   boost::asio::any_io_executor io_;
   LogicChooser chooser_;
-  Store* store_;
+  RoomServices services_;
   std::chrono::milliseconds emptyGrace_;
   Hooks hooks_;
   std::map<std::uint32_t, std::shared_ptr<Room>> rooms_;  // guarded by mu, oldest first

@@ -38,8 +38,11 @@ RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
     : options_(std::move(options)),
       io_(io),
       auth_(std::move(auth)),
+      reads_(std::max<std::size_t>(options_.storeThreads, 1)),
       registry_(options_.limits.maxConnections == 0 ? 1 : options_.limits.maxConnections),
-      directory_(io, std::move(chooser), store, options_.emptyRoomGrace,
+      directory_(io, std::move(chooser),
+                 RoomServices{store, options_.wallet, reads_.get_executor(), nullptr},
+                 options_.emptyRoomGrace,
                  RoomDirectory::Hooks{[this](const std::string& l) { log(l); },
                                       [this](const std::shared_ptr<Session>& s) {
                                         end(s, "its send queue is full");

@@ -4,6 +4,7 @@
 // meaning (opening a session, each operation, a lost connection).
 // Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -58,6 +59,9 @@ class RoomHub {
   RoomServerOptions options_;
   boost::asio::any_io_executor io_;
   Authenticator auth_;
+  // Store reads (token checks, the rooms' account reads) run here, never on
+  // an I/O thread: a slow store stalls no other session's frames.
+  boost::asio::thread_pool reads_;
   ConnectionRegistryOf<RoomConnection> registry_;
   RoomDirectory directory_;
   mutable std::mutex mu_;

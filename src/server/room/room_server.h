@@ -30,6 +30,9 @@
 namespace zv::server {
 class Store;
 }
+namespace zv::server::wallet {
+class WalletService;
+}
 
 namespace zv::server::room {
 
@@ -47,6 +50,10 @@ struct RoomServerOptions {
   std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
   std::string name = "rooms";                   // names the server in its log lines
   std::function<void(const std::string&)> log;  // one line each; default standard error
+  // Where the rooms' games hold and pay their stakes; null: for nothing.
+  // It must outlive the server.
+  wallet::WalletService* wallet = nullptr;
+  std::size_t storeThreads = 2;  // the pool of store reads (token checks, account reads)
 };
 
 // Checks an opening frame's user name and authentication data; returns a
