@@ -164,6 +164,10 @@ void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
 void LudoLogic::chatReceived(room::RoomContext& room, const std::string& sender,
                              const std::string& message) {
   bind(room);
+  // What a member says while its account is read waits for its seat.
+  for (auto& s : seating_)
+    if (s.hello.user == sender && s.later.size() < Seating::kLater)
+      return s.later.push_back(message);
   auto m = Incoming::parse(message);
   if (!m) return refuse(sender, "not a Ludo message");
   const std::string& tag = m->tag();
@@ -265,6 +269,7 @@ void LudoLogic::accountRead(std::uint64_t id, const room::RoomAccounts::Lookup& 
       std::find_if(seating_.begin(), seating_.end(), [&](const Seating& s) { return s.id == id; });
   if (it == seating_.end()) return;  // gone meanwhile
   Hello h = std::move(it->hello);
+  std::vector<std::string> later = std::move(it->later);
   seating_.erase(it);
   if (l.failed) {
     log("cannot read the account of " + h.user + ": " + l.error);
@@ -282,9 +287,11 @@ void LudoLogic::accountRead(std::uint64_t id, const room::RoomAccounts::Lookup& 
     p.name = l.account->name;
     p.picture = l.account->picture;
     players_.push_back(std::move(p));
-    return tableChanged();
+    tableChanged();
   }
   fillFromQueue();
+  for (const auto& m : later)
+    if (isMember(h.user)) chatReceived(*room_, h.user, m);
 }
 
 // Members waiting for the next table take the free seats. Without

@@ -117,8 +117,10 @@ class LudoLogic : public room::RoomLogic {
     std::string user, name, picture;  // name and picture as announced
   };
   struct Seating {  // a hello whose account is being read
+    static constexpr std::size_t kLater = 16;
     std::uint64_t id = 0;
     Hello hello;
+    std::vector<std::string> later;  // the member's messages meanwhile, handled after
   };
   struct Player {
     std::string id;  // the room user name
