@@ -51,6 +51,8 @@ class RoomHub {
   void setPort(int port) { port_ = port; }  // for the operators' list
 
  private:
+  // The opening frame once its token was checked (on the connection's thread).
+  void opened(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f, int checked);
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
   std::shared_ptr<Session> find(std::int64_t id);
   void expire(const std::shared_ptr<Session>& s);
