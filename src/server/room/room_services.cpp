@@ -133,12 +133,11 @@ std::unique_ptr<RoomAccounts> storeAccounts(Store& store, boost::asio::any_io_ex
 }
 
 std::string recordLine(std::uint32_t roomId, const GameRecord& r) {
-  std::string line = "room " + std::to_string(roomId) + ": " + r.game + " game " +
-                     std::to_string(r.number) + " finished";
+  std::string line = "room " + std::to_string(roomId) + ": game finished: " + r.game + " " +
+                     std::to_string(r.number);
   if (!r.hold.empty()) line += " (hold " + r.hold + ", house " + std::to_string(r.house) + ")";
-  line += ":";
   for (const auto& s : r.seats)
-    line += " " + s.user + " " + s.result + (s.coins ? " " + std::to_string(s.coins) : "");
+    line += ", " + s.user + " " + s.result + (s.coins ? " " + std::to_string(s.coins) : "");
   return line;
 }
 
