@@ -7,7 +7,8 @@
 // Wallet calls go to a WalletService's wallet over a temp-folder store and
 // account reads to its Store, at once on the test's thread; their
 // completions run, as on the room's strand, after the call into the logic
-// that made them and before anything else happens.
+// that made them and before anything else happens, unless the test holds
+// them back to stand for a slow store.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -105,6 +106,12 @@ class MemoryRoom : public RoomContext {
     return true;
   }
   std::size_t timersSet() const { return timers_.size(); }
+  // Completions wait (the store is slow) until released, then run in order.
+  void holdCompletions() { held_ = true; }
+  void releaseCompletions() {
+    held_ = false;
+    drain();
+  }
 
   // The member's next message; with none waiting, the clock moves on to
   // the next timer until one comes. nullopt when nothing will come.
@@ -155,7 +162,7 @@ class MemoryRoom : public RoomContext {
     if (!closed_) pending_.push_back(std::move(fn));
   }
   void drain() {
-    while (!pending_.empty() && !closed_) {
+    while (!held_ && !pending_.empty() && !closed_) {
       auto fn = std::move(pending_.front());
       pending_.pop_front();
       fn();
@@ -239,6 +246,7 @@ class MemoryRoom : public RoomContext {
   Clock::time_point now_{};
   TimerId nextTimer_ = 1;
   bool closed_ = false;
+  bool held_ = false;
 };
 
 }  // namespace zv::server::room::testing
