@@ -70,7 +70,8 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   httpPort_ = http_->start("127.0.0.1", 0);
   room::RoomServerOptions rooms;
   rooms.limits.ioThreads = options.httpThreads;
-  auto logic = room::chooseLogic(options.roomLogic, wallet_.get());
+  rooms.wallet = wallet_.get();
+  auto logic = room::chooseLogic(options.roomLogic);
   if (!logic) throw std::runtime_error("no room logic named " + options.roomLogic);
   rooms.name = "ludo rooms";
   ludoRooms_ = std::make_unique<room::RoomServer>(store_.get(), logic, rooms);

@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
       o.limits = options.http;
       o.name = std::string(name) + " rooms";
       o.roomsFile = zv::server::room::roomsFileIn(data, name);
+      o.wallet = &wallet;
       return std::make_unique<zv::server::room::RoomServer>(
-          &store, zv::server::room::chooseLogic(roomLogic, &wallet), o);
+          &store, zv::server::room::chooseLogic(roomLogic), o);
     };
     auto ludo = rooms(ludoRooms, "ludo");
     ludoPort = ludo->start(bind, static_cast<int>(ludoPort));

@@ -30,17 +30,6 @@ std::optional<std::int64_t> integerProperty(const room::Properties& p, const cha
   return v;
 }
 
-// The account a room user name stands for: the room server lets a player in
-// under the account's id in decimal or its user name.
-std::optional<Account> accountOf(Store& store, const std::string& user) {
-  std::int64_t id = 0;
-  auto r = std::from_chars(user.data(), user.data() + user.size(), id);
-  if (!user.empty() && r.ec == std::errc() && r.ptr == user.data() + user.size() &&
-      std::to_string(id) == user)
-    if (auto a = store.accountById(id)) return a;
-  return store.accountByUsername(user);
-}
-
 // A name or picture a player announces, kept short (used only without a store).
 std::string capped(const std::optional<std::string>& s, std::size_t limit = 64) {
   if (!s) return "";
@@ -99,23 +88,15 @@ LudoLogic::~LudoLogic() {
   }
 }
 
+// Stakes need account ids to take the fees from.
 bool LudoLogic::staked() const {
-  return options_.wallet && room_ && room_->store() && room_->poster();
+  return wallet_ && room_ && room_->accounts();
 }
 
+// The wallet logs a release that fails; none is answered here, as the room
+// may be closing.
 void LudoLogic::releaseHold(const std::string& key) {
-  if (!walletQueue_) return;
-  auto log = options_.log;
-  walletQueue_->run([key, log](wallet::Wallet& w) {
-    auto r = w.release("release:" + key, key);
-    if (!r.ok() && r.outcome != wallet::Outcome::NotOpen) {
-      const std::string line = "cannot release hold " + key + ": " + outcomeName(r.outcome);
-      if (log)
-        log(line);
-      else
-        std::cerr << "zenvora-server: " << line << "\n";
-    }
-  });
+  if (wallet_) wallet_->release("release:" + key, key, nullptr);
 }
 
 void LudoLogic::log(const std::string& line) {
@@ -139,6 +120,7 @@ std::string LudoLogic::tableName() const {
 
 void LudoLogic::bind(room::RoomContext& room) {
   room_ = &room;
+  wallet_ = room.wallet();
   roomId_ = room.roomId();
 }
 
@@ -165,9 +147,9 @@ void LudoLogic::memberResumed(room::RoomContext& room, const std::string& user) 
 void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
   bind(room);
   std::erase(members_, user);
-  std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
+  forget(user);
   auto it = at(user);
-  if (it == players_.end()) return;
+  if (it == players_.end()) return fillFromQueue();
   if (phase_ == Phase::Playing) {
     if (!it->playing) return;
     log(user + " left the match");
@@ -182,6 +164,10 @@ void LudoLogic::memberLeft(room::RoomContext& room, const std::string& user) {
 void LudoLogic::chatReceived(room::RoomContext& room, const std::string& sender,
                              const std::string& message) {
   bind(room);
+  // What a member says while its account is read waits for its seat.
+  for (auto& s : seating_)
+    if (s.hello.user == sender && s.later.size() < Seating::kLater)
+      return s.later.push_back(message);
   auto m = Incoming::parse(message);
   if (!m) return refuse(sender, "not a Ludo message");
   const std::string& tag = m->tag();
@@ -206,6 +192,24 @@ std::vector<LudoLogic::Player>::iterator LudoLogic::at(const std::string& user) 
                       [&](const Player& p) { return p.id == user; });
 }
 
+bool LudoLogic::seating(const std::string& user) const {
+  return std::any_of(seating_.begin(), seating_.end(),
+                     [&](const Seating& s) { return s.hello.user == user; });
+}
+
+// A member who waits for a seat no more: its place in the queue and any
+// account read under way for it (whose answer is then ignored).
+void LudoLogic::forget(const std::string& user) {
+  std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
+  std::erase_if(seating_, [&](const Seating& s) { return s.hello.user == user; });
+}
+
+std::vector<std::string> LudoLogic::seatedIds() const {
+  std::vector<std::string> out;
+  for (const auto& p : players_) out.push_back(p.id);
+  return out;
+}
+
 bool LudoLogic::isMember(const std::string& user) const {
   return std::find(members_.begin(), members_.end(), user) != members_.end();
 }
@@ -227,56 +231,77 @@ void LudoLogic::hello(const std::string& user, const Incoming& m) {
   if (auto id = m.text("PLAYER_ID"); id && *id != user)
     return refuse(user, "GAME_REQUEST for another player");
   if (!isMember(user)) return refuse(user, "GAME_REQUEST from outside the room");
-  if (find(user)) return refuse(user, "GAME_REQUEST while seated");
+  if (find(user) || seating(user)) return refuse(user, "GAME_REQUEST while seated");
   if (std::any_of(queue_.begin(), queue_.end(), [&](const Hello& h) { return h.user == user; }))
     return refuse(user, "GAME_REQUEST while waiting for the next table");
   Hello h{user, capped(m.text("DISPLAY_NAME")), capped(m.text("PIC"), 512)};
-  if (phase_ != Phase::Waiting || static_cast<int>(players_.size()) >= seatsWanted()) {
+  if (phase_ != Phase::Waiting ||
+      static_cast<int>(players_.size() + seating_.size()) >= seatsWanted()) {
     log(user + " waits for the next table");
     queue_.push_back(std::move(h));
     return;
   }
-  if (seat(h)) tableChanged();
+  if (takeSeat(std::move(h))) tableChanged();
+}
+
+// Seats a member at once when the room has no accounts (true); else keeps
+// a seat for it while its account is read (accountRead).
+bool LudoLogic::takeSeat(Hello h) {
+  room::RoomAccounts* accounts = room_->accounts();
+  if (!accounts) {
+    Player p;
+    p.id = h.user;
+    p.name = h.name;
+    p.picture = h.picture;
+    players_.push_back(std::move(p));
+    return true;
+  }
+  const std::uint64_t id = ++seatings_;
+  const std::string user = h.user;
+  seating_.push_back({id, std::move(h)});
+  accounts->account(user, [this, id](const room::RoomAccounts::Lookup& l) { accountRead(id, l); });
+  return false;
 }
 
 // Seats a member who can pay the fee; one who cannot is told the price.
-bool LudoLogic::seat(const Hello& h) {
-  Player p;
-  p.id = h.user;
-  if (Store* store = room_->store()) {
-    std::optional<Account> a;
-    try {
-      a = accountOf(*store, h.user);
-    } catch (const std::exception& e) {
-      log("cannot read the account of " + h.user + ": " + e.what());
-      return false;
-    }
-    if (!a) {
-      refuse(h.user, "GAME_REQUEST without an account");
-      return false;
-    }
-    if (a->balance < table_.fee) {
-      log(h.user + " cannot pay the fee of " + std::to_string(table_.fee));
-      room_->sendTo(h.user, out::roomPrice(h.user, table_.fee));
-      return false;
-    }
-    p.account = a->id;
-    p.name = a->name;
-    p.picture = a->picture;
+void LudoLogic::accountRead(std::uint64_t id, const room::RoomAccounts::Lookup& l) {
+  auto it =
+      std::find_if(seating_.begin(), seating_.end(), [&](const Seating& s) { return s.id == id; });
+  if (it == seating_.end()) return;  // gone meanwhile
+  Hello h = std::move(it->hello);
+  std::vector<std::string> later = std::move(it->later);
+  seating_.erase(it);
+  if (l.failed) {
+    log("cannot read the account of " + h.user + ": " + l.error);
+  } else if (!l.account) {
+    refuse(h.user, "GAME_REQUEST without an account");
+  } else if (l.account->balance < table_.fee) {
+    log(h.user + " cannot pay the fee of " + std::to_string(table_.fee));
+    room_->sendTo(h.user, out::roomPrice(h.user, table_.fee));
+  } else if (phase_ != Phase::Waiting || static_cast<int>(players_.size()) >= seatsWanted()) {
+    queue_.insert(queue_.begin(), std::move(h));  // cannot happen: its seat was kept
   } else {
-    p.name = h.name;
-    p.picture = h.picture;
+    Player p;
+    p.id = h.user;
+    p.account = l.account->id;
+    p.name = l.account->name;
+    p.picture = l.account->picture;
+    players_.push_back(std::move(p));
+    tableChanged();
   }
-  players_.push_back(std::move(p));
-  return true;
+  fillFromQueue();
+  for (const auto& m : later)
+    if (isMember(h.user)) chatReceived(*room_, h.user, m);
 }
 
+// Members waiting for the next table take the free seats. Without
+// accounts they are seated here; with them, when their accounts are read.
 void LudoLogic::fillFromQueue() {
-  while (phase_ == Phase::Waiting && static_cast<int>(players_.size()) < seatsWanted() &&
-         !queue_.empty()) {
+  while (phase_ == Phase::Waiting &&
+         static_cast<int>(players_.size() + seating_.size()) < seatsWanted() && !queue_.empty()) {
     Hello h = std::move(queue_.front());
     queue_.erase(queue_.begin());
-    if (isMember(h.user) && !find(h.user)) seat(h);
+    if (isMember(h.user) && !find(h.user) && !seating(h.user)) takeSeat(std::move(h));
   }
 }
 
@@ -294,16 +319,29 @@ void LudoLogic::tableChanged() {
   if (phase_ == Phase::Waiting && full) {
     assignColors();
     phase_ = Phase::Confirming;
-    readSettings();
-    confirmTimer_ = room_->startTimer(turnTime_, [this] {
-      confirmTimer_ = 0;
-      confirmTimeout();
+    // The time to confirm is a turn: it starts once the settings are read.
+    settingsRead_ = false;
+    readSettings([this] {
+      settingsRead_ = true;
+      keepConfirmTimer();
     });
   }
   toTable(out::roomInfo(roomData(players_)));
-  if (phase_ == Phase::Confirming && dealing_.empty() &&
+  if (phase_ == Phase::Confirming && dealing_.empty() && !preparing_ &&
       std::all_of(players_.begin(), players_.end(), [](const Player& p) { return p.confirmed; }))
-    startDeal();
+    return startDeal();
+  keepConfirmTimer();
+}
+
+// While colours are confirmed (and no deal is under way) a turn's time runs.
+void LudoLogic::keepConfirmTimer() {
+  if (phase_ != Phase::Confirming || confirmTimer_ || !settingsRead_ || preparing_ ||
+      !dealing_.empty())
+    return;
+  confirmTimer_ = room_->startTimer(turnTime_, [this] {
+    confirmTimer_ = 0;
+    confirmTimeout();
+  });
 }
 
 // Colours nobody chose: on two seats the one opposite the other player's.
@@ -359,11 +397,26 @@ void LudoLogic::confirmTimeout() {
   startDeal();
 }
 
-void LudoLogic::readSettings() {
-  Store* store = room_->store();
-  if (!store) return;
-  try {
-    const std::string t = store->setting(kLudoTurnSeconds);
+// Reads the turn time and the commission, then runs then (at once without
+// accounts: the defaults hold).
+void LudoLogic::readSettings(std::function<void()> then) {
+  room::RoomAccounts* accounts = room_->accounts();
+  if (!accounts) return then();
+  accounts->settings({std::string(kLudoTurnSeconds), std::string(kLudoCommission)},
+                     [this, then = std::move(then)](const room::RoomAccounts::Settings& s) {
+                       applySettings(s);
+                       then();
+                     });
+}
+
+void LudoLogic::applySettings(const room::RoomAccounts::Settings& s) {
+  if (s.failed) return log("cannot read the settings: " + s.error);
+  auto value = [&](std::string_view key) {
+    auto it = s.values.find(std::string(key));
+    return it == s.values.end() ? std::string() : it->second;
+  };
+  {
+    const std::string t = value(kLudoTurnSeconds);
     double seconds = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), seconds);
     if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && seconds >= 0.05 &&
@@ -372,7 +425,7 @@ void LudoLogic::readSettings() {
           std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000)));
     else
       log("the setting " + std::string(kLudoTurnSeconds) + " is not 0.05 to 3600 seconds");
-    const std::string c = store->setting(kLudoCommission);
+    const std::string c = value(kLudoCommission);
     int percent = 0;
     auto rc = std::from_chars(c.data(), c.data() + c.size(), percent);
     if (!c.empty() && rc.ec == std::errc() && rc.ptr == c.data() + c.size() && percent >= 0 &&
@@ -380,49 +433,46 @@ void LudoLogic::readSettings() {
       commission_ = percent;
     else
       log("the setting " + std::string(kLudoCommission) + " is not a percent from 0 to 100");
-  } catch (const std::exception& e) {
-    log(std::string("cannot read the settings: ") + e.what());
   }
 }
 
 // The fees of every seat into one hold; a player who cannot pay any more is
 // told the price and leaves the table, which waits for another.
+// The settings are read again first: the match plays with their values.
 void LudoLogic::startDeal() {
-  if (!dealing_.empty()) return;  // a hold is under way
+  if (!dealing_.empty() || preparing_) return;  // a deal is under way
   if (confirmTimer_) room_->cancelTimer(confirmTimer_);
   confirmTimer_ = 0;
-  readSettings();
-  if (!staked()) return beginMatch();
-  if (options_.wallet->leaseLost()) {
-    log("this server's wallet node lost its lease: no new match");
-    return;
-  }
-  if (!walletQueue_) walletQueue_ = options_.wallet->queue();
-  static std::atomic<std::uint64_t> holds{0};
-  const std::string key = "ludo:" + options_.wallet->node() + ":" + std::to_string(++holds);
-  wallet::Amounts fees;
-  for (const auto& p : players_) fees.emplace_back(p.account, table_.fee);
-  dealing_ = key;
-  const std::string owner = tableName() + " match";
-  const std::string node = options_.wallet->node();
-  walletQueue_->run([key, owner, node, fees, post = room_->poster(), this](wallet::Wallet& w) {
-    wallet::Result r;
-    bool failed = false;
-    try {
-      r = w.hold(key, owner, node, fees);
-    } catch (const std::exception& e) {
-      failed = true;
-      r.outcome = wallet::Outcome::NotOpen;
-    }
-    // Runs only while the room (and so this logic) lives.
-    post([this, key, r, failed] { dealt(key, r, failed); });
+  preparing_ = true;
+  readSettings([this, seated = seatedIds()] {
+    preparing_ = false;
+    if (phase_ != Phase::Confirming) return;
+    // Seats changed meanwhile: the table is looked at afresh.
+    if (seatedIds() != seated) return tableChanged();
+    deal();
   });
 }
 
-void LudoLogic::dealt(const std::string& key, const wallet::Result& r, bool failed) {
+void LudoLogic::deal() {
+  if (!staked()) return beginMatch();
+  if (wallet_->leaseLost()) {
+    log("this server's wallet node lost its lease: no new match");
+    return;
+  }
+  static std::atomic<std::uint64_t> holds{0};
+  const std::string key = "ludo:" + wallet_->node() + ":" + std::to_string(++holds);
+  wallet::Amounts fees;
+  for (const auto& p : players_) fees.emplace_back(p.account, table_.fee);
+  dealing_ = key;
+  wallet_->hold(key, tableName() + " match", std::move(fees),
+                [this, key](const room::RoomWallet::Reply& r) { dealt(key, r); });
+}
+
+void LudoLogic::dealt(const std::string& key, const room::RoomWallet::Reply& reply) {
   if (dealing_ != key) return;
   dealing_.clear();
-  if (failed) {
+  const wallet::Result& r = reply.result;
+  if (reply.failed) {
     // Nothing may have been taken; make sure, and try again after a while.
     log("cannot take the fees; trying again");
     releaseHold(key);
@@ -467,6 +517,8 @@ void LudoLogic::beginMatch() {
   // Turns go round in the board's travel order of the colours.
   std::sort(players_.begin(), players_.end(),
             [](const Player& a, const Player& b) { return a.color < b.color; });
+  lastHold_ = hold_;
+  lastCommission_ = 0;
   board_.emplace(table_.tokens);
   for (auto& p : players_) {
     p.seat = board_->addSeat(p.color);
@@ -482,11 +534,11 @@ void LudoLogic::beginMatch() {
 // ---- leaving and the end --------------------------------------------------------------
 
 void LudoLogic::leaveGame(const std::string& user) {
-  std::erase_if(queue_, [&](const Hello& h) { return h.user == user; });
+  forget(user);
   Player* p = find(user);
   if (!p) {
     room_->sendTo(user, out::leaveTable(user));
-    return;
+    return fillFromQueue();
   }
   if (phase_ != Phase::Playing) {
     room_->sendTo(user, out::leaveTable(user));
@@ -535,6 +587,7 @@ void LudoLogic::finish(Player& winner) {
   if (hold_.empty()) return announce(winner.id, 0);
   const std::int64_t pot = std::int64_t{table_.fee} * static_cast<std::int64_t>(players_.size());
   const std::int64_t commission = pot * std::clamp(commission_, 0, 100) / 100;
+  lastCommission_ = commission;
   settle(winner.id, pot - commission, commission, 0);
 }
 
@@ -546,34 +599,29 @@ void LudoLogic::settle(const std::string& winnerId, std::int64_t prize, std::int
   Player* w = find(winnerId);
   const std::int64_t account = w ? w->account : 0;
   const std::string key = hold_;
-  walletQueue_->run([=, this, post = room_->poster()](wallet::Wallet& wallet) {
-    wallet::Result r;
-    bool failed = false;
-    try {
-      r = wallet.settle("settle:" + key, key, {{account, prize}}, commission);
-    } catch (const std::exception& e) {
-      failed = true;
-    }
-    post([=, this] {
-      if (hold_ != key) return;
-      if (failed && tries < 5) {
-        log("match " + std::to_string(match_) + " could not be paid out yet; trying again");
-        timer_ = room_->startTimer(options_.settleRetry, [=, this] {
-          timer_ = 0;
-          settle(winnerId, prize, commission, tries + 1);
-        });
-        return;
-      }
-      if (failed || !r.ok()) {
-        log("match " + std::to_string(match_) + " was not paid out (" +
-            (failed ? std::string("the store failed") : outcomeName(r.outcome)) +
-            "); its fees go back");
-        releaseHold(key);
-      }
-      hold_.clear();
-      announce(winnerId, !failed && r.ok() ? prize : 0);
-    });
-  });
+  wallet_->settle(
+      "settle:" + key, key, {{account, prize}}, commission,
+      [=, this](const room::RoomWallet::Reply& reply) {
+        const bool failed = reply.failed;
+        const wallet::Result& r = reply.result;
+        if (hold_ != key) return;
+        if (failed && tries < 5) {
+          log("match " + std::to_string(match_) + " could not be paid out yet; trying again");
+          timer_ = room_->startTimer(options_.settleRetry, [=, this] {
+            timer_ = 0;
+            settle(winnerId, prize, commission, tries + 1);
+          });
+          return;
+        }
+        if (failed || !r.ok()) {
+          log("match " + std::to_string(match_) + " was not paid out (" +
+              (failed ? std::string("the store failed") : outcomeName(r.outcome)) +
+              "); its fees go back");
+          releaseHold(key);
+        }
+        hold_.clear();
+        announce(winnerId, !failed && r.ok() ? prize : 0);
+      });
 }
 
 void LudoLogic::announce(const std::string& winnerId, std::int64_t prize) {
@@ -582,12 +630,30 @@ void LudoLogic::announce(const std::string& winnerId, std::int64_t prize) {
   std::string winnerName = winnerId;
   if (Player* w = find(winnerId)) winnerName = w->name;
   toTable(out::winnerPlayer(winnerName, winnerId, prize));
+  record(winnerId, prize);
   for (auto& p : players_) {
     if (p.id == winnerId || p.told || !isMember(p.id)) continue;
     room_->sendTo(p.id, out::lossGame(p.name, p.id));
     p.told = true;
   }
   resetTable();
+}
+
+void LudoLogic::record(const std::string& winnerId, std::int64_t prize) {
+  room::GameRecord g;
+  g.game = "ludo";
+  g.number = match_;
+  g.hold = lastHold_;
+  g.house = prize > 0 ? lastCommission_ : 0;
+  for (const auto& p : players_) {
+    const bool won = p.id == winnerId;
+    g.seats.push_back({p.id, p.account,
+                       won                ? "won"
+                       : p.result.empty() ? "lost"
+                                          : p.result,
+                       won ? prize : 0});
+  }
+  room_->recordGame(std::move(g));
 }
 
 // The match cannot go on (the wallet node lost its lease): its fees go back
@@ -629,7 +695,7 @@ void LudoLogic::chat(const std::string& user, const Incoming& m) {
   if (!value) return refuse(user, tag + " without a VALUE");
   if (tag == "MESSAGE" ? !acceptableChat(*value) : !knownEmoji(*value))
     return refuse(user, tag + " with a value that cannot be shown");
-  const auto now = Clock::now();
+  const auto now = room_->now();
   const double elapsed =
       p->chatAt == Clock::time_point{} ? 0 : std::chrono::duration<double>(now - p->chatAt).count();
   p->chatAt = now;

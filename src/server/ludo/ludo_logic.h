@@ -39,9 +39,10 @@
 // commission to the house), then "WINNER_PLAYER" goes to the table and
 // "LOSS_GAME" to each loser not yet told. A match that cannot end so (the
 // room closes, or the server's wallet node lost its lease) is released:
-// every fee goes back. Wallet calls run on the wallet's workers and
-// complete on the room's strand, so a slow disk never holds up the room
-// server's threads. "LEAVE_GAME" is a loss answered by
+// every fee goes back. The room's wallet and account reads (the seat's
+// account, the settings when a table fills and at the deal) complete on the
+// room's strand, so a slow disk never holds up the room server's threads;
+// a finished match is recorded with the room. "LEAVE_GAME" is a loss answered by
 // "LEAVE_TABLE". Game messages go to the table's members with the sender
 // ""; chat ("MESSAGE", "SMILEY") goes under its authenticated sender.
 #include <chrono>
@@ -54,7 +55,6 @@
 
 #include "ludo/rules/ludo_rules.h"
 #include "server/room/room_logic.h"
-#include "server/wallet/wallet_service.h"
 
 namespace zv::server::ludo {
 
@@ -81,9 +81,6 @@ struct LudoOptions {
   std::function<std::uint32_t(std::uint32_t n)> random;
   // One line per refusal and per match event; by default standard error.
   std::function<void(const std::string&)> log;
-  // Where the fees are held and paid out; without one (or without a store)
-  // matches are played for nothing.
-  wallet::WalletService* wallet = nullptr;
   // A settle that fails is tried again with the same key after this, a few times.
   std::chrono::milliseconds settleRetry{1000};
 };
@@ -111,13 +108,19 @@ class LudoLogic : public room::RoomLogic {
                     const std::string& message) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = room::RoomContext::Clock;
   // Ending: the match is decided and its payout is under way.
   enum class Phase { Waiting, Confirming, Playing, Ending };
   enum class Await { Nothing, Roll, Choice };
 
   struct Hello {
     std::string user, name, picture;  // name and picture as announced
+  };
+  struct Seating {  // a hello whose account is being read
+    static constexpr std::size_t kLater = 16;
+    std::uint64_t id = 0;
+    Hello hello;
+    std::vector<std::string> later;  // the member's messages meanwhile, handled after
   };
   struct Player {
     std::string id;  // the room user name
@@ -140,12 +143,17 @@ class LudoLogic : public room::RoomLogic {
   void colorSelection(const std::string& user, const Incoming& m);
   void leaveGame(const std::string& user);
   void chat(const std::string& user, const Incoming& m);
-  bool seat(const Hello& h);
+  bool takeSeat(Hello h);
+  void accountRead(std::uint64_t id, const room::RoomAccounts::Lookup& l);
+  bool seating(const std::string& user) const;
+  void forget(const std::string& user);
   void tableChanged();
   void assignColors();
   void confirmTimeout();
   void startDeal();
-  void dealt(const std::string& key, const wallet::Result& r, bool failed);
+  void deal();
+  void dealt(const std::string& key, const room::RoomWallet::Reply& r);
+  void keepConfirmTimer();
   void beginMatch();
   void settle(const std::string& winnerId, std::int64_t prize, std::int64_t commission, int tries);
   void announce(const std::string& winnerId, std::int64_t prize);
@@ -156,7 +164,10 @@ class LudoLogic : public room::RoomLogic {
   void playerOut(Player& p, const std::string& result);
   void finish(Player& winner);
   void resetTable();
-  void readSettings();
+  void readSettings(std::function<void()> then);
+  void applySettings(const room::RoomAccounts::Settings& s);
+  std::vector<std::string> seatedIds() const;
+  void record(const std::string& winnerId, std::int64_t prize);
   Player* find(const std::string& user);
   std::vector<Player>::iterator at(const std::string& user);
   int seatsWanted() const;
@@ -189,10 +200,13 @@ class LudoLogic : public room::RoomLogic {
   // Set by every call; the room outlives this logic, but its destructor may
   // be what destroys it, so the destructor uses only roomId_.
   room::RoomContext* room_ = nullptr;
+  room::RoomWallet* wallet_ = nullptr;  // the room's; it outlives this logic
   std::uint32_t roomId_ = 0;
   std::vector<std::string> members_;  // joined, in order
   std::vector<Player> players_;       // the table (seated), in arrival order
   std::vector<Hello> queue_;          // said hello while the table was full or playing
+  std::vector<Seating> seating_;      // their accounts being read, a seat kept for each
+  std::uint64_t seatings_ = 0;
   Phase phase_ = Phase::Waiting;
 
   // The running match.
@@ -200,8 +214,11 @@ class LudoLogic : public room::RoomLogic {
   zv::ludo::rules::TurnDice dice_;
   std::int64_t match_ = 0;  // matches started by this logic, for the log
   std::string hold_;        // the running match's hold ("" without one)
-  std::string dealing_;     // the hold under way at the deal ("" when none)
-  std::shared_ptr<wallet::WalletService::Queue> walletQueue_;
+  std::string lastHold_;    // the hold of the match last begun, for its record
+  std::int64_t lastCommission_ = 0;
+  std::string dealing_;        // the hold under way at the deal ("" when none)
+  bool preparing_ = false;     // the deal waits for the settings
+  bool settingsRead_ = false;  // since the table filled
   std::chrono::milliseconds turnTime_{15000};
   int commission_ = 0;
   std::string turn_;  // whose turn it is

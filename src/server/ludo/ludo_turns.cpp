@@ -27,7 +27,7 @@ LudoLogic::Player* LudoLogic::nextAfter(const Player& p) {
 }
 
 void LudoLogic::startTurn(Player& p) {
-  if (!hold_.empty() && options_.wallet->leaseLost())
+  if (!hold_.empty() && wallet_ && wallet_->leaseLost())
     return interrupt("this server's wallet node lost its lease");
   turn_ = p.id;
   dice_.reset();
@@ -151,7 +151,7 @@ void LudoLogic::endTurn() {
 
 void LudoLogic::await(Await what) {
   await_ = what;
-  deadline_ = Clock::now() + turnTime_;
+  deadline_ = room_->now() + turnTime_;
   toTable(out::timer(secondsLeft()));
   timer_ = room_->startTimer(turnTime_, [this] {
     timer_ = 0;
@@ -179,7 +179,7 @@ void LudoLogic::timeout() {
 }
 
 int LudoLogic::secondsLeft() const {
-  const auto left = deadline_ - Clock::now();
+  const auto left = deadline_ - room_->now();
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
 }

@@ -19,21 +19,20 @@ ServerLogLevel ludoLineLevel(const std::string& line) {
   return ServerLogLevel::Info;
 }
 
-ludo::LudoOptions ludoOptions(wallet::WalletService* wallet) {
+ludo::LudoOptions ludoOptions() {
   ludo::LudoOptions o;
-  o.wallet = wallet;
   o.log = [](const std::string& line) { serverLog(ludoLineLevel(line), line); };
   return o;
 }
 
 }  // namespace
 
-LogicChooser chooseLogic(const std::string& name, wallet::WalletService* wallet) {
+LogicChooser chooseLogic(const std::string& name) {
   if (name == "relay") return relayEverywhere();
   if (name == "auto")
-    return [wallet](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
+    return [](const std::string& owner, const Properties& p) -> std::unique_ptr<RoomLogic> {
       // A Ludo room whose properties describe no table is not made.
-      if (owner == "ludo") return ludo::makeLudoLogic(p, ludoOptions(wallet));
+      if (owner == "ludo") return ludo::makeLudoLogic(p, ludoOptions());
       serverLog(ServerLogLevel::Warn,
                 "no game logic for rooms of \"" + owner + "\" in this build; the room relays chat");
       return std::make_unique<RelayLogic>();

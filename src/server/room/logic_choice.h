@@ -11,14 +11,11 @@
 
 #include "server/room/room_logic.h"
 
-namespace zv::server::wallet {
-class WalletService;
-}
-
 namespace zv::server::room {
 
 // The chooser named; null for a name that is not one of the above. The
-// game logics hold and pay their stakes through wallet (none: no stakes).
-LogicChooser chooseLogic(const std::string& name, wallet::WalletService* wallet = nullptr);
+// game logics hold and pay their stakes through their room's wallet
+// (RoomServerOptions::wallet).
+LogicChooser chooseLogic(const std::string& name);
 
 }  // namespace zv::server::room

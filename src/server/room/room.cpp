@@ -11,7 +11,7 @@ namespace asio = boost::asio;
 
 Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id, std::string name,
            std::string owner, int maxUsers, Properties properties, std::unique_ptr<RoomLogic> logic,
-           Store* store)
+           const RoomServices& services)
     : directory_(directory),
       strand_(asio::make_strand(io)),
       id_(id),
@@ -19,8 +19,28 @@ Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id,
       owner_(std::move(owner)),
       maxUsers_(maxUsers),
       properties_(std::move(properties)),
-      logic_(std::move(logic)),
-      store_(store) {}
+      reads_(services.reads),
+      record_(services.record) {
+  auto source = [this] { return completer(); };
+  if (services.wallet) wallet_ = queueWallet(*services.wallet, source, id_);
+  if (services.store && reads_) accounts_ = storeAccounts(*services.store, reads_, source);
+  logic_ = std::move(logic);
+}
+
+// A room never closed (its server stopped) loses its logic here, before
+// the wallet it may still release through.
+Room::~Room() {
+  logic_.reset();
+}
+
+void Room::recordGame(GameRecord record) {
+  if (!record_) {
+    serverLog(ServerLogLevel::Info, recordLine(id_, record));
+    return;
+  }
+  if (!reads_) return record_(record);
+  asio::post(reads_, [record_ = record_, record = std::move(record)] { record_(record); });
+}
 
 void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
   asio::post(strand_, [self = shared_from_this(), call = std::move(call)] {
@@ -92,7 +112,7 @@ Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<vo
   return id;
 }
 
-RoomContext::Poster Room::poster() {
+Completer Room::completer() {
   return [weak = weak_from_this()](std::function<void()> fn) {
     auto self = weak.lock();
     if (!self) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/room/room_logic.h"
+#include "server/room/room_services.h"
 #include "server/room/room_session.h"
 
 namespace zv::server::room {
@@ -24,7 +25,8 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
  public:
   Room(RoomDirectory& directory, boost::asio::any_io_executor io, std::uint32_t id,
        std::string name, std::string owner, int maxUsers, Properties properties,
-       std::unique_ptr<RoomLogic> logic, Store* store);
+       std::unique_ptr<RoomLogic> logic, const RoomServices& services);
+  ~Room() override;
 
   // Runs a call into the logic on the room's strand, unless the room closed.
   void post(std::function<void(RoomLogic&, RoomContext&)> call);
@@ -41,10 +43,12 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   void sendToAll(const std::string& message, const std::string& sender) override;
   void sendTo(const std::string& user, const std::string& message,
               const std::string& sender) override;
+  Clock::time_point now() const override { return Clock::now(); }
   TimerId startTimer(std::chrono::milliseconds delay, std::function<void()> fn) override;
   void cancelTimer(TimerId id) override;
-  Store* store() override { return store_; }
-  Poster poster() override;
+  RoomWallet* wallet() override { return wallet_.get(); }
+  RoomAccounts* accounts() override { return accounts_.get(); }
+  void recordGame(GameRecord record) override;
 
   // Membership, under the directory's lock.
   std::vector<std::shared_ptr<Session>> members_;
@@ -58,8 +62,15 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   const std::string name_, owner_;
   const int maxUsers_;
   const Properties properties_;
+  // A completer for work begun now (server/room/room_services.h).
+  Completer completer();
+
+  boost::asio::any_io_executor reads_;
+  std::function<void(const GameRecord&)> record_;
+  // Made before the logic and gone after it: a closing logic still releases.
+  std::unique_ptr<RoomWallet> wallet_;
+  std::unique_ptr<RoomAccounts> accounts_;
   std::unique_ptr<RoomLogic> logic_;  // strand only
-  Store* store_;
   std::atomic<bool> closing_{false};  // close() was called
   bool closed_ = false;               // strand only: the logic is gone
   TimerId nextTimer_ = 1;             // strand only

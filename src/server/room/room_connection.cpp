@@ -120,7 +120,7 @@ void RoomConnection::onFrame() {
   const ClientFrame& f = d.frame;
   auto self = shared_from_this();
   if (!session_) {
-    hub_.opening(self, f);
+    return hub_.opening(self, f);  // it resumes reading once the frame is answered
   } else if (f.op == Op::Ack) {
     if (!session_->acknowledged(f.received))
       return doClose(ws::close_code::policy_error, "acknowledged frames never sent");

@@ -55,6 +55,12 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Connection's thread, from the hub: the connection now carries s; the client has
   // everything up to clientReceived. reply (the opening's answer) goes first.
   void attach(std::shared_ptr<Session> s, std::int64_t clientReceived, std::string reply);
+  // The opening frame was answered (its check runs off this thread, and no
+  // frame is read meanwhile): reading goes on. On the connection's thread.
+  void resumeReading() {
+    if (!closing_ && !closed_) read();
+  }
+  bool closing() const { return closing_ || closed_; }
   std::shared_ptr<Session> session() const { return session_; }
 
  private:

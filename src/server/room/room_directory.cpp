@@ -30,12 +30,12 @@ Session::Body chatEvent(const std::string& roomId, const std::string& sender,
   return std::make_shared<const std::string>(text(j));
 }
 
-RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, Store* store,
+RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, RoomServices services,
                              std::chrono::milliseconds emptyGrace, Matchmaker& matchmaker,
                              Presence& presence, Hooks hooks)
     : io_(std::move(io)),
       chooser_(std::move(chooser)),
-      store_(store),
+      services_(std::move(services)),
       emptyGrace_(emptyGrace),
       matchmaker_(matchmaker),
       presence_(presence),
@@ -108,7 +108,7 @@ RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std:
     std::lock_guard lock(mu);
     std::uint32_t id = freshIdLocked();
     room = std::make_shared<Room>(*this, executor, id, name, owner, maxUsers, properties,
-                                  std::move(logic), store_);
+                                  std::move(logic), services_);
     rooms_[id] = room;
     // A new room has no members: the matchmaker hears of it from opened(),
     // or made it itself (and is deciding now, so it is not told again).

@@ -49,7 +49,7 @@ class RoomDirectory {
   };
 
   // matchmaker and presence outlive the directory.
-  RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, Store* store,
+  RoomDirectory(boost::asio::any_io_executor io, LogicChooser chooser, RoomServices services,
                 std::chrono::milliseconds emptyGrace, Matchmaker& matchmaker, Presence& presence,
                 Hooks hooks);
   ~RoomDirectory();
@@ -117,7 +117,7 @@ class RoomDirectory {
 
   boost::asio::any_io_executor io_;
   LogicChooser chooser_;
-  Store* store_;
+  RoomServices services_;
   std::chrono::milliseconds emptyGrace_;
   Matchmaker& matchmaker_;
   Presence& presence_;

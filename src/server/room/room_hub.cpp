@@ -40,16 +40,19 @@ constexpr int kSeatAttempts = 3;
 }  // namespace
 
 RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
-                 RoomServerOptions options, Authenticator auth, RoomServices services)
+                 RoomServerOptions options, Authenticator auth, MatchmakingServices services)
     : options_(std::move(options)),
       io_(io),
       auth_(std::move(auth)),
+      reads_(std::max<std::size_t>(options_.storeThreads, 1)),
       registry_(options_.limits.maxConnections == 0 ? 1 : options_.limits.maxConnections),
       matchmaker_(services.matchmaker ? std::move(services.matchmaker)
                                       : std::shared_ptr<Matchmaker>(makeLocalMatchmaker())),
       presence_(services.presence ? std::move(services.presence)
                                   : std::shared_ptr<Presence>(makeLocalPresence())),
-      directory_(io, std::move(chooser), store, options_.emptyRoomGrace, *matchmaker_, *presence_,
+      directory_(io, std::move(chooser),
+                 RoomServices{store, options_.wallet, reads_.get_executor(), nullptr},
+                 options_.emptyRoomGrace, *matchmaker_, *presence_,
                  RoomDirectory::Hooks{[this](const std::string& l) { log(l); },
                                       [this](const std::shared_ptr<Session>& s) {
                                         end(s, "its send queue is full");
@@ -94,7 +97,22 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
                   "protocol version " + std::to_string(f.version) + " is not spoken here");
   if (!f.invalid.empty()) return refuse(Result::BadRequest, f.invalid);
   if (f.appKey != options_.appKey) return refuse(Result::AuthError, "wrong application key");
-  int checked = auth_ ? auth_(f.user, f.auth) : Result::AuthError;
+  // The token check reads the store: on the pool, so that a slow store
+  // holds up no other connection of this I/O thread.
+  asio::post(reads_, [this, c, f] {
+    const int checked = auth_ ? auth_(f.user, f.auth) : Result::AuthError;
+    asio::post(c->executor(), [this, c, f, checked] { opened(c, f, checked); });
+  });
+}
+
+void RoomHub::opened(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f, int checked) {
+  if (c->closing()) return;  // the handshake time ran out meanwhile
+  const std::string& op = f.opName;
+  auto refuse = [&](int result, const std::string& why) {
+    log("refused " + op + " of \"" + f.user + "\" from " + c->peer() + ": " + why);
+    c->sendControl(text(failure(op, result, why)));
+    c->close(ws::close_code::normal, why);
+  };
   if (checked != Result::Success)
     return refuse(checked, checked == Result::AuthError
                                ? "the session token is not this user's current session"
@@ -123,6 +141,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
     j["session"] = std::to_string(s->id());
     j["recovery"] = recovery.count();
     c->attach(s, 0, text(j));
+    c->resumeReading();
     log("session " + std::to_string(s->id()) + " of " + s->user() + " opened from " + c->peer());
     return;
   }
@@ -155,6 +174,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
   j["received"] = s->received();
   j["recovery"] = s->recovery().count();
   c->attach(s, f.received, text(j));
+  c->resumeReading();
   if (wasPaused) directory_.resumed(s);
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
 }

@@ -5,6 +5,7 @@
 // a lost connection).
 // Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,7 @@ class RoomConnection;
 class RoomHub {
  public:
   RoomHub(boost::asio::any_io_executor io, Store* store, LogicChooser chooser,
-          RoomServerOptions options, Authenticator auth, RoomServices services = {});
+          RoomServerOptions options, Authenticator auth, MatchmakingServices services = {});
 
   const RoomServerOptions& options() const { return options_; }
   ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
@@ -52,6 +53,8 @@ class RoomHub {
   void setPort(int port) { port_ = port; }  // for the operators' list
 
  private:
+  // The opening frame once its token was checked (on the connection's thread).
+  void opened(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f, int checked);
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
   void answer(const std::shared_ptr<Session>& s, const std::string& op,
               const RoomDirectory::Outcome& out);
@@ -72,6 +75,9 @@ class RoomHub {
   RoomServerOptions options_;
   boost::asio::any_io_executor io_;
   Authenticator auth_;
+  // Store reads (token checks, the rooms' account reads) run here, never on
+  // an I/O thread: a slow store stalls no other session's frames.
+  boost::asio::thread_pool reads_;
   ConnectionRegistryOf<RoomConnection> registry_;
   std::shared_ptr<Matchmaker> matchmaker_;
   std::shared_ptr<Presence> presence_;

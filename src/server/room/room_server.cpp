@@ -27,7 +27,7 @@ namespace ws = boost::beast::websocket;
 // thread of the connection that created them (on a strand of their own).
 struct RoomServer::Impl {
   Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth,
-       RoomServices services)
+       MatchmakingServices services)
       : ios(makeContexts(options.limits.ioThreads)),
         hub(std::make_shared<RoomHub>(ios[0]->get_executor(), store, std::move(chooser),
                                       std::move(options), std::move(auth), std::move(services))),
@@ -66,7 +66,7 @@ struct RoomServer::Impl {
 };
 
 RoomServer::RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
-                       Authenticator auth, RoomServices services)
+                       Authenticator auth, MatchmakingServices services)
     : impl_(std::make_unique<Impl>(store, std::move(chooser), std::move(options), std::move(auth),
                                    std::move(services))) {}
 

@@ -35,6 +35,9 @@
 namespace zv::server {
 class Store;
 }
+namespace zv::server::wallet {
+class WalletService;
+}
 
 namespace zv::server::room {
 
@@ -57,10 +60,14 @@ struct RoomServerOptions {
   std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
   std::string name = "rooms";                   // names the server in its log lines
   std::function<void(const std::string&)> log;  // one line each; default standard error
+  // Where the rooms' games hold and pay their stakes; null: for nothing.
+  // It must outlive the server.
+  wallet::WalletService* wallet = nullptr;
+  std::size_t storeThreads = 2;  // the pool of store reads (token checks, account reads)
 };
 
 // Where matchmaking and presence live; null members get the in-process ones.
-struct RoomServices {
+struct MatchmakingServices {
   std::shared_ptr<Matchmaker> matchmaker;
   std::shared_ptr<Presence> presence;
 };
@@ -84,7 +91,7 @@ class RoomServer {
  public:
   // store may be null (then auth must be given); it must outlive the server.
   RoomServer(Store* store, LogicChooser chooser, RoomServerOptions options,
-             Authenticator auth = nullptr, RoomServices services = {});
+             Authenticator auth = nullptr, MatchmakingServices services = {});
   ~RoomServer();  // stop()
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;

@@ -36,6 +36,7 @@ bool routine(const std::string& line) {
       " waits for the next table",
       " started: ",
       " won by ",
+      " game finished: ",  // a room's record of a finished game
       " rolled three sixes",
   };
   if (line.find(" left the match") != std::string::npos) return false;

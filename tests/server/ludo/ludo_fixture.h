@@ -263,7 +263,6 @@ class LudoServerTest : public room::testing::RoomServerTest {
       std::lock_guard lock(logMu_);
       log_.push_back(line);
     };
-    o.wallet = wallet_.get();
     auto chooser = [o](const std::string& owner,
                        const room::Properties& p) -> std::unique_ptr<room::RoomLogic> {
       if (owner == "ludo") return makeLudoLogic(p, o);
@@ -273,6 +272,7 @@ class LudoServerTest : public room::testing::RoomServerTest {
     // These players answer at once, far faster than a person taps.
     options.floodPerSecond = 100000;
     options.floodBurst = 100000;
+    options.wallet = wallet_.get();
     server_ = std::make_unique<room::RoomServer>(store_.get(), chooser, options);
     port_ = server_->start("127.0.0.1", 0);
   }

@@ -1,7 +1,8 @@
-// Before the deal and around it: who is seated, colours, the fees taken at
-// the deal, chat, newcomers during a match and rooms that are no table.
+// Before the deal and around it, through the room server: who is seated,
+// colours, the fees taken at the deal, newcomers during a match and rooms
+// that are no table. Chat's pace is tested in virtual time
+// (ludo_table_room_test.cpp).
 #include <map>
-#include <thread>
 
 #include "ludo_fixture.h"
 
@@ -157,47 +158,6 @@ TEST_F(LudoTableTest, AHelloInAnotherPlayersNameSeatsNobody) {
   Colors seats = nextColors(*b);
   EXPECT_EQ(seats.size(), 2u);
   EXPECT_TRUE(seats.count(b->id()));
-}
-
-TEST_F(LudoTableTest, ChatIsRelayedUnderItsSenderWithItsValueChecked) {
-  store_->setSetting(kLudoTurnSeconds, "30");  // the match waits while they chat
-  auto a = client(), b = client();
-  ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
-  auto say = [](LudoClient& c, const char* tag, const std::string& player,
-                const std::string& value) {
-    c.say({{"TAG", tag}, {"PLAYER", player}, {"VALUE", value}});
-  };
-  say(*a, "MESSAGE", a->id(), "Well played!");
-  auto m = b->next("MESSAGE");
-  ASSERT_TRUE(m);
-  EXPECT_EQ(*m, Json({{"TAG", "MESSAGE"}, {"PLAYER", a->id()}, {"VALUE", "Well played!"}}));
-  EXPECT_EQ(b->sender, a->id()) << "relayed under the authenticated sender";
-  // Each refused: another's name, names that are no emoji, lines too long or
-  // with control characters. Then one that passes, seen next by b.
-  say(*a, "MESSAGE", b->id(), "I am b");
-  say(*a, "SMILEY", a->id(), "Emoji/E_47");
-  say(*a, "SMILEY", a->id(), "Emoji/E_07");
-  say(*a, "SMILEY", a->id(), "../../etc/passwd");
-  say(*a, "MESSAGE", a->id(), std::string(201, 'x'));
-  say(*a, "MESSAGE", a->id(), "line\nbreak");
-  say(*a, "SMILEY", a->id(), "Emoji/E_46");
-  auto next = b->next("SMILEY");
-  ASSERT_TRUE(next);
-  EXPECT_EQ((*next)["VALUE"], "Emoji/E_46");
-  EXPECT_EQ(b->count("MESSAGE") + b->count("SMILEY"), 2);
-  // A burst: five pass, the rest wait for the pace of a person.
-  for (int i = 0; i < 10; ++i) say(*b, "MESSAGE", b->id(), "spam " + std::to_string(i));
-  say(*b, "MESSAGE", b->id(), "");  // refused too, and after all of them
-  ASSERT_TRUE(logged({"refused from " + b->id(), "MESSAGE with a value that cannot be shown"}));
-  std::this_thread::sleep_for(1100ms);
-  say(*a, "MESSAGE", a->id(), "end");
-  int spam = 0;
-  for (auto x = a->next("MESSAGE"); x && (*x)["VALUE"] != "end"; x = a->next("MESSAGE"))
-    spam += (*x)["PLAYER"] == b->id();
-  // Five at once; a slow machine may let a sixth or so through at the pace
-  // of one a second while the burst is still being sent, never all ten.
-  EXPECT_GE(spam, 5);
-  EXPECT_LT(spam, 10);
 }
 
 TEST_F(LudoTableTest, AMemberWhoSaysHelloDuringAMatchHearsNothingOfItAndIsSeatedAfter) {

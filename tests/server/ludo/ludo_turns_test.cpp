@@ -1,7 +1,8 @@
-// The turn flow with scripted dice: rolls, offers and moves as the clients
-// see them, and whatever a player sends out of turn, in another's name or
-// not offered, refused without effect. Every case keeps the coins whole.
-#include "ludo_fixture.h"
+// The turn flow with scripted dice, in virtual time on a room in memory:
+// rolls, offers and moves as the clients see them, turns that run out, and
+// whatever a player sends out of turn, in another's name or not offered,
+// refused without effect. Every case keeps the coins whole.
+#include "ludo_room_fixture.h"
 
 namespace zv::server::ludo::testing {
 namespace {
@@ -21,27 +22,22 @@ std::string tag(const std::optional<Json>& m) {
 
 // The first player to join gets Red, the second Yellow: Red plays first
 // when the script's first draw is 0.
-class LudoTurnsTest : public LudoServerTest {
+class LudoTurnsTest : public LudoRoomTest {
  protected:
   void SetUp() override {
-    LudoServerTest::SetUp();
-    // Long enough that a busy machine never lets a scripted player's turn
-    // run out; the test of turns running out shortens it.
+    LudoRoomTest::SetUp();
     store_->setSetting(kLudoTurnSeconds, "2");
-    a = client();
-    b = client();
+    a = player();
+    b = player();
     before = coins();
   }
   void TearDown() override {
-    a.reset();
-    b.reset();
-    server_.reset();  // no match moves coins while they are counted
-    wallet_->stop();  // nor a release of one the stop cut short
+    if (room_) room_->close();  // an open match gives its fees back
     EXPECT_EQ(coins(), before) << "coins created or lost";
-    LudoServerTest::TearDown();
+    LudoRoomTest::TearDown();
   }
   // Reads c up to its next "TIMER": the decision it waits for is open.
-  std::vector<Json> untilTimer(LudoClient& c) {
+  std::vector<Json> untilTimer(LudoPlayer& c) {
     std::vector<Json> got;
     for (auto m = c.next(); m; m = c.next()) {
       if ((*m)["TAG"] == "TIMER") return got;
@@ -51,7 +47,7 @@ class LudoTurnsTest : public LudoServerTest {
     return got;
   }
   // Reads c up to the "TIMER" of who's next roll.
-  std::vector<Json> untilRollOf(LudoClient& c, const std::string& who) {
+  std::vector<Json> untilRollOf(LudoPlayer& c, const std::string& who) {
     std::vector<Json> got;
     bool rolled = false;
     for (auto m = c.next(); m; m = c.next()) {
@@ -68,7 +64,7 @@ class LudoTurnsTest : public LudoServerTest {
     return out;
   }
 
-  std::unique_ptr<LudoClient> a, b;
+  std::unique_ptr<LudoPlayer> a, b;
   std::int64_t before = 0;
 };
 
@@ -198,12 +194,9 @@ TEST_F(LudoTurnsTest, ThreeSixesForfeitTheTurn) {
 TEST_F(LudoTurnsTest, ATokenLandingOnALoneOpponentCutsItAndEarnsARoll) {
   script(0, {6, 6, 5, 1, 6, 6, 4, 6, 1, 2});
   ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2, 1)));
-  auto results = std::vector<std::future<std::optional<Json>>>{};
-  for (auto* c : {a.get(), b.get()}) {
-    c->autoplay = true;
-    results.push_back(std::async(std::launch::async, [c] { return c->result(); }));
-  }
-  for (auto& r : results) ASSERT_TRUE(r.get());
+  a->autoplay = b->autoplay = true;
+  ASSERT_TRUE(a->result());
+  ASSERT_TRUE(b->result());
   const auto& seen = b->seen;
   auto cut = std::find_if(seen.begin(), seen.end(), [&](const Json& m) {
     return m["TAG"] == "MOVE_GOTI" && m["PLAYER"] == a->id() && m["TO_POSITION"] == "-1";
@@ -225,16 +218,18 @@ TEST_F(LudoTurnsTest, APlayerWhoLetsThreeTurnsRunOutIsRemovedAndLoses) {
   script(0, {3, 3, 3, 3, 3, 3, 3});
   ASSERT_TRUE(startMatch({a.get(), b.get()}, tableProps(100, 2)));
   b->autoplay = true;
-  auto done = std::async(std::launch::async, [&] { return b->result(); });
+  const auto dealt = room_->now();
   auto removed = a->next("REMOVE_PLAYER");
   ASSERT_TRUE(removed) << dumpLog();
   EXPECT_EQ((*removed)["PLAYER"], a->id());
   EXPECT_EQ(a->count("TURN", a->id()), 3);
   EXPECT_EQ(a->count("DICE_ROLL_DONE", a->id()), 3) << "the logic showed each roll itself";
+  EXPECT_GE(room_->now() - dealt, 3 * 300ms) << "three turns of 0.3 s ran out";
+  EXPECT_LT(room_->now() - dealt, 4 * 300ms) << "b played at once";
   auto loss = a->next("LOSS_GAME");
   ASSERT_TRUE(loss);
   EXPECT_EQ((*loss)["VALUE"], a->id());
-  auto won = done.get();
+  auto won = b->result();
   ASSERT_TRUE(won);
   EXPECT_EQ((*won)["PLAYER_ID"], b->id());
   EXPECT_EQ(balance(*a), 900);
@@ -260,6 +255,12 @@ TEST_F(LudoTurnsTest, LeavingTheGameIsALossConfirmedByLeaveTable) {
   EXPECT_EQ(balance(*a), 900);
   EXPECT_EQ(balance(*b), 1100);
   EXPECT_EQ(store_->ludoFeesHeld(), 0);
+  ASSERT_EQ(room_->records.size(), 1u) << "the match is recorded";
+  const auto& g = room_->records.front();
+  EXPECT_EQ(g.game, "ludo");
+  EXPECT_FALSE(g.hold.empty());
+  ASSERT_EQ(g.seats.size(), 2u);
+  for (const auto& s : g.seats) EXPECT_EQ(s.result, s.user == b->id() ? "won" : "left") << s.user;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 #include "room_fixture.h"
@@ -189,6 +191,41 @@ TEST_F(RoomServerTest, ChatComesFromTheAuthenticatedSenderWhateverItClaims) {
   auto c = open();
   c->op(chat("alone"));
   EXPECT_EQ((*c->readOp("chat"))["result"], 4);
+}
+
+// A token check runs on the store-read pool: while one hangs on a slow
+// store, the one I/O thread still carries the frames of an open session.
+TEST_F(RoomServerTest, ASlowTokenCheckHoldsUpNoOtherSessionsFrames) {
+  std::promise<void> entered, release;
+  auto released = release.get_future().share();
+  auto check = tokenAuthenticator(*store_);
+  Authenticator auth = [&, check](const std::string& user, const std::string& token) {
+    if (user != "slow") return check(user, token);
+    entered.set_value();
+    released.wait();
+    return static_cast<int>(Result::AuthError);
+  };
+  auto o = small();
+  o.limits.ioThreads = 1;
+  server_.reset();
+  server_ = std::make_unique<RoomServer>(store_.get(), relayEverywhere(), o, auth);
+  port_ = server_->start("127.0.0.1", 0);
+  std::once_flag once;
+  auto let = [&] { std::call_once(once, [&] { release.set_value(); }); };
+  struct Guard {
+    std::function<void()> f;
+    ~Guard() { f(); }
+  } guard{let};  // a failed check below never leaves the pool's thread hanging
+
+  auto a = open();
+  WsClient slow(port_);
+  auto refused = std::async(std::launch::async, [&] { return slow.connect("slow", "x"); });
+  entered.get_future().wait();
+  EXPECT_FALSE(createRoom(*a, 4).empty()) << "the open session was answered meanwhile";
+  let();
+  auto r = refused.get();
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["result"], 1) << "the slow check's own answer";
 }
 
 // The relay hands a member who subscribes late each other member's latest
