@@ -4,7 +4,7 @@
 // is in at most one room; the live rooms are listed with their members for
 // the operators.
 //
-// The room hub reports sessions opening and ending, the room directory each
+// The room core reports sessions opening and ending, the room directory each
 // room's membership as it changes; it holds ids and names only, never a
 // pointer into a room or a session, so an implementation over a networked
 // store fits behind the same calls. Answers come through callbacks, which may

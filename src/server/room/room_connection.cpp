@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdio>
 
-#include "server/room/room_hub.h"
+#include "server/room/room_core.h"
 #include "server/room/room_session.h"
 #include "server/room/room_wire.h"
 
@@ -20,24 +20,27 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ws = beast::websocket;
 
-RoomConnection::RoomConnection(std::shared_ptr<RoomHub> hub, asio::ip::tcp::socket socket)
-    : hubRef_(std::move(hub)), hub_(*hubRef_), ws_(std::move(socket)), timer_(ws_.get_executor()) {
+RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::socket socket)
+    : coreRef_(std::move(core)),
+      core_(*coreRef_),
+      ws_(std::move(socket)),
+      timer_(ws_.get_executor()) {
   beast::error_code ec;
   auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string() + ":" + std::to_string(remote.port());
 }
 
 RoomConnection::~RoomConnection() {
-  hub_.registry().remove(this);
+  core_.registry().remove(this);
 }
 
 void RoomConnection::start() {
-  hub_.registry().busy(this);
+  core_.registry().busy(this);
   readUpgrade();
 }
 
 void RoomConnection::readUpgrade() {
-  const auto& limits = hub_.options().limits;
+  const auto& limits = core_.options().limits;
   upgrade_.emplace();
   upgrade_->header_limit(limits.maxHeaderBytes);
   upgrade_->body_limit(0);
@@ -53,7 +56,7 @@ void RoomConnection::readUpgrade() {
 }
 
 void RoomConnection::accept() {
-  const auto& o = hub_.options();
+  const auto& o = core_.options();
   beast::get_lowest_layer(ws_).expires_never();
   ws::stream_base::timeout t{};
   t.handshake_timeout = o.limits.headerTimeout;
@@ -66,10 +69,10 @@ void RoomConnection::accept() {
   ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
     self->upgrade_.reset();
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
-    self->tokens_ = self->hub_.options().floodBurst;
+    self->tokens_ = self->core_.options().floodBurst;
     self->refilled_ = std::chrono::steady_clock::now();
     // The opening frame has the handshake time to arrive.
-    self->timer_.expires_after(self->hub_.options().limits.headerTimeout);
+    self->timer_.expires_after(self->core_.options().limits.headerTimeout);
     self->timer_.async_wait([w = std::weak_ptr(self)](boost::system::error_code e) {
       auto c = w.lock();
       if (e || !c || c->session_ || c->closing_) return;
@@ -93,7 +96,7 @@ void RoomConnection::read() {
 }
 
 bool RoomConnection::flooding() {
-  const auto& o = hub_.options();
+  const auto& o = core_.options();
   auto now = std::chrono::steady_clock::now();
   tokens_ =
       std::min(o.floodBurst,
@@ -120,7 +123,7 @@ void RoomConnection::onFrame() {
   const ClientFrame& f = d.frame;
   auto self = shared_from_this();
   if (!session_) {
-    hub_.opening(self, f);
+    core_.opening(self, f);
   } else if (f.op == Op::Ack) {
     if (!session_->acknowledged(f.received))
       return doClose(ws::close_code::policy_error, "acknowledged frames never sent");
@@ -131,7 +134,7 @@ void RoomConnection::onFrame() {
       case Session::Inbound::Gap:
         return doClose(ws::close_code::policy_error, "frames out of order");
       case Session::Inbound::Fresh:
-        hub_.operation(self, session_, f);
+        core_.operation(self, session_, f);
         frameAcknowledged();
         break;
     }
@@ -140,10 +143,10 @@ void RoomConnection::onFrame() {
 }
 
 void RoomConnection::frameAcknowledged() {
-  if (++unacked_ >= hub_.options().ackEvery) return sendAck();
+  if (++unacked_ >= core_.options().ackEvery) return sendAck();
   if (ackArmed_) return;
   ackArmed_ = true;
-  timer_.expires_after(hub_.options().ackDelay);
+  timer_.expires_after(core_.options().ackDelay);
   timer_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
     auto c = w.lock();
     if (!c || ec) return;
@@ -263,8 +266,8 @@ void RoomConnection::doClose(ws::close_code code, const std::string& reason) {
   closeReason_ = reason;
   if (code != ws::close_code::normal && code != ws::close_code::going_away) {
     // Refused for what the client sent: say so, and end its session.
-    hub_.log("closed " + peer_ + (session_ ? " (" + session_->user() + ")" : "") + ": " + reason);
-    if (session_) hub_.end(session_, reason);
+    core_.log("closed " + peer_ + (session_ ? " (" + session_->user() + ")" : "") + ": " + reason);
+    if (session_) core_.end(session_, reason);
   }
   if (upgrade_) {
     // Still before the WebSocket handshake: nothing to say, just close.
@@ -289,11 +292,11 @@ void RoomConnection::ended(const std::string& reason) {
   beast::get_lowest_layer(ws_).socket().close(ignored);
   if (!onPurpose) {
     if (session_)
-      hub_.lost(shared_from_this(), session_, reason);
+      core_.lost(shared_from_this(), session_, reason);
     else if (!reason.empty())
-      hub_.log("connection from " + peer_ + " closed before a session: " + reason);
+      core_.log("connection from " + peer_ + " closed before a session: " + reason);
   }
-  hub_.registry().remove(this);
+  core_.registry().remove(this);
 }
 
 }  // namespace zv::server::room

@@ -2,8 +2,8 @@
 // One WebSocket connection of a room server (Boost.Beast). It reads the
 // upgrade request within the core's header limits and deadline, then frames:
 // the first must open a session within the handshake time; after that every
-// frame goes to the hub. It writes the hub's control frames (handshake
-// replies, acknowledgements) and its session's numbered outbox, one frame at
+// frame goes to the core. It writes the core's control frames (handshake
+// replies, acknowledgements) and its session's numbered send queue, one frame at
 // a time. Everything runs on the connection's thread (its io_context has
 // that one thread) except wake(), sendControl(), close() and abort(), which
 // post there.
@@ -29,12 +29,12 @@
 
 namespace zv::server::room {
 
-class RoomHub;
+class RoomCore;
 class Session;
 
 class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
  public:
-  RoomConnection(std::shared_ptr<RoomHub> hub, boost::asio::ip::tcp::socket socket);
+  RoomConnection(std::shared_ptr<RoomCore> core, boost::asio::ip::tcp::socket socket);
   ~RoomConnection();
 
   void start();  // the connection's thread
@@ -43,7 +43,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   // Any thread: the session has more to send.
   void wake();
-  // Any thread: a frame outside the numbered channel, sent before the outbox.
+  // Any thread: a frame outside the numbered channel, sent before the send queue.
   void sendControl(std::string text);
   // Any thread: closes with a WebSocket close code once the queued control
   // frames are out; the session is not paused by it.
@@ -52,7 +52,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Any thread: drops the TCP connection now (a stop past its grace).
   void abort();
 
-  // Connection's thread, from the hub: the connection now carries s; the client has
+  // Connection's thread, from the core: the connection now carries s; the client has
   // everything up to clientReceived. reply (the opening's answer) goes first.
   void attach(std::shared_ptr<Session> s, std::int64_t clientReceived, std::string reply);
   std::shared_ptr<Session> session() const { return session_; }
@@ -71,8 +71,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void fail(const std::string& reason);
   void ended(const std::string& reason);
 
-  std::shared_ptr<RoomHub> hubRef_;  // the hub outlives every connection
-  RoomHub& hub_;
+  std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
+  RoomCore& core_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
@@ -82,7 +82,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // the connection's thread only
   std::shared_ptr<Session> session_;
   std::deque<std::string> control_;
-  std::int64_t written_ = 0;  // last outbox seq written on this connection
+  std::int64_t written_ = 0;  // last send-queue seq written on this connection
   bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
   std::size_t unacked_ = 0;  // client frames processed since the last acknowledgement
   double tokens_ = 0;
@@ -90,8 +90,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::string closeReason_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
   std::string frame_;   // the frame being written (control), kept alive for the write
-  char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for an outbox frame
-  std::shared_ptr<const std::string> body_;  // the outbox body being written
+  char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for a send-queue frame
+  std::shared_ptr<const std::string> body_;  // the send-queue body being written
   std::atomic<bool> wakePosted_{false};
 };
 

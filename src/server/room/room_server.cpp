@@ -13,7 +13,7 @@
 #include "server/hash_pool.h"
 #include "server/listener.h"
 #include "server/room/room_connection.h"
-#include "server/room/room_hub.h"
+#include "server/room/room_core.h"
 
 namespace zv::server::room {
 
@@ -29,8 +29,8 @@ struct RoomServer::Impl {
   Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth,
        RoomServices services)
       : ios(makeContexts(options.limits.ioThreads)),
-        hub(std::make_shared<RoomHub>(ios[0]->get_executor(), store, std::move(chooser),
-                                      std::move(options), std::move(auth), std::move(services))),
+        core(std::make_shared<RoomCore>(ios[0]->get_executor(), store, std::move(chooser),
+                                        std::move(options), std::move(auth), std::move(services))),
         listener(
             ios[0]->get_executor(),
             // Connections are spread over the threads in turn.
@@ -46,19 +46,19 @@ struct RoomServer::Impl {
   }
 
   void onAccept(tcp::socket socket) {
-    auto c = std::make_shared<RoomConnection>(hub, std::move(socket));
+    auto c = std::make_shared<RoomConnection>(core, std::move(socket));
     // Room connections are never idle in the core's sense: at the cap a new
     // one is refused rather than closing a player's.
-    if (!admitAndStart<RoomConnection>(hub->registry(), c, [](std::shared_ptr<RoomConnection>) {}))
-      hub->log("refused a connection from " + c->peer() + ": too many connections",
-               ServerLogLevel::Warn);
+    if (!admitAndStart<RoomConnection>(core->registry(), c, [](std::shared_ptr<RoomConnection>) {}))
+      core->log("refused a connection from " + c->peer() + ": too many connections",
+                ServerLogLevel::Warn);
   }
 
   // Declared first, destroyed last: handlers still queued when the threads
-  // stop hold connections, which report to the hub as they go.
+  // stop hold connections, which report to the core as they go.
   std::vector<std::unique_ptr<asio::io_context>> ios;
-  std::shared_ptr<RoomHub> hub;
-  Listener listener;  // on ios[0], like everything of the hub's own
+  std::shared_ptr<RoomCore> core;
+  Listener listener;  // on ios[0], like everything of the core's own
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::vector<std::thread> threads;
   std::size_t nextIo = 0;  // ios[0]'s thread only
@@ -72,16 +72,16 @@ RoomServer::RoomServer(Store* store, LogicChooser chooser, RoomServerOptions opt
 
 RoomServer::~RoomServer() {
   stop();
-  impl_->hub->endAll();
+  impl_->core->endAll();
 }
 
 int RoomServer::start(const std::string& host, int port) {
   auto& m = *impl_;
   if (m.started) throw std::logic_error("room server already started");
   port_ = m.listener.start(host, port);
-  m.hub->setPort(port_);
+  m.core->setPort(port_);
   m.started = true;
-  m.hub->log("listening on " + host + ":" + std::to_string(port_));
+  m.core->log("listening on " + host + ":" + std::to_string(port_));
   for (auto& io : m.ios) {
     m.work.push_back(asio::make_work_guard(*io));
     m.threads.emplace_back([&io = *io] { io.run(); });
@@ -94,37 +94,37 @@ void RoomServer::stop() {
   if (!m.started || m.stopped) return;
   m.stopped = true;
   m.listener.stop();  // no connection is admitted after this
-  m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) {
+  m.core->registry().forEach([](std::shared_ptr<RoomConnection> c) {
     c->close(ws::close_code::going_away, "the server is stopping");
   });
   // Past the grace, whoever has not finished the closing handshake is cut off.
-  if (!m.hub->registry().waitEmpty(m.hub->options().limits.stopGrace)) {
-    m.hub->registry().forEach([](std::shared_ptr<RoomConnection> c) { c->abort(); });
-    m.hub->registry().waitEmpty(std::chrono::milliseconds(200));
+  if (!m.core->registry().waitEmpty(m.core->options().limits.stopGrace)) {
+    m.core->registry().forEach([](std::shared_ptr<RoomConnection> c) { c->abort(); });
+    m.core->registry().waitEmpty(std::chrono::milliseconds(200));
   }
   m.work.clear();
   for (auto& io : m.ios) io->stop();
   for (auto& t : m.threads) t.join();
   m.threads.clear();
-  m.hub->endAll();
-  if (!m.hub->options().roomsFile.empty()) {
+  m.core->endAll();
+  if (!m.core->options().roomsFile.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(m.hub->options().roomsFile, ignored);  // no rooms live any more
+    std::filesystem::remove(m.core->options().roomsFile, ignored);  // no rooms live any more
   }
-  m.hub->log("stopped");
+  m.core->log("stopped");
 }
 
 std::size_t RoomServer::openConnections() const {
-  return impl_->hub->registry().size();
+  return impl_->core->registry().size();
 }
 std::size_t RoomServer::sessions() const {
-  return impl_->hub->sessions();
+  return impl_->core->sessions();
 }
 std::size_t RoomServer::rooms() const {
-  return impl_->hub->directory().size();
+  return impl_->core->directory().size();
 }
 RoomServerStats RoomServer::stats() const {
-  return impl_->hub->stats();
+  return impl_->core->stats();
 }
 
 }  // namespace zv::server::room

@@ -42,7 +42,7 @@ struct RoomServerOptions {
   HttpLimits limits;
   std::string appKey = "00000000000000000000";
   std::size_t maxFrameBytes = 16 * 1024;
-  OutboxLimits sendQueue;  // per session: frames not yet acknowledged
+  SendQueueLimits sendQueue;  // per session: frames not yet acknowledged
   std::chrono::seconds maxRecovery{300};
   double floodPerSecond = 50;                // frames a client may send, on average
   double floodBurst = 100;                   // and at once
@@ -78,7 +78,7 @@ using Authenticator = std::function<int(const std::string& user, const std::stri
 // account, and user that account's id in decimal or its user name.
 Authenticator tokenAuthenticator(Store& store);
 
-class RoomHub;
+class RoomCore;
 
 class RoomServer {
  public:

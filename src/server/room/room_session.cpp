@@ -20,7 +20,7 @@ bool GuessGuard::miss(Clock::time_point now, int perMinute, Clock::duration paus
 }
 
 Session::Session(std::int64_t id, std::string user, std::chrono::seconds recovery,
-                 OutboxLimits limits, boost::asio::any_io_executor executor)
+                 SendQueueLimits limits, boost::asio::any_io_executor executor)
     : id_(id), user_(std::move(user)), recovery_(recovery), limits_(limits), expiry_(executor) {}
 
 bool Session::send(Body body) {
@@ -28,10 +28,10 @@ bool Session::send(Body body) {
   {
     std::lock_guard lock(mu_);
     if (state_ == State::Ended) return false;
-    if (outbox_.size() >= limits_.frames || outboxBytes_ + body->size() > limits_.bytes)
+    if (sendQueue_.size() >= limits_.frames || sendQueueBytes_ + body->size() > limits_.bytes)
       return false;
-    outboxBytes_ += body->size();
-    outbox_.push_back({nextSeq_++, std::move(body)});
+    sendQueueBytes_ += body->size();
+    sendQueue_.push_back({nextSeq_++, std::move(body)});
     wake = connection_.lock();
   }
   if (wake) wake->wake();
@@ -40,19 +40,19 @@ bool Session::send(Body body) {
 
 std::optional<Session::Entry> Session::next(std::int64_t after) {
   std::lock_guard lock(mu_);
-  if (outbox_.empty() || outbox_.back().seq <= after) return std::nullopt;
+  if (sendQueue_.empty() || sendQueue_.back().seq <= after) return std::nullopt;
   // Entries are consecutive: index by distance from the front.
-  std::int64_t first = outbox_.front().seq;
+  std::int64_t first = sendQueue_.front().seq;
   std::size_t i = after < first ? 0 : static_cast<std::size_t>(after - first + 1);
-  return outbox_[i];
+  return sendQueue_[i];
 }
 
 bool Session::acknowledged(std::int64_t received) {
   std::lock_guard lock(mu_);
   if (received >= nextSeq_) return false;
-  while (!outbox_.empty() && outbox_.front().seq <= received) {
-    outboxBytes_ -= outbox_.front().body->size();
-    outbox_.pop_front();
+  while (!sendQueue_.empty() && sendQueue_.front().seq <= received) {
+    sendQueueBytes_ -= sendQueue_.front().body->size();
+    sendQueue_.pop_front();
   }
   return true;
 }
@@ -79,8 +79,8 @@ void Session::setState(State s) {
   std::lock_guard lock(mu_);
   state_ = s;
   if (s == State::Ended) {
-    outbox_.clear();
-    outboxBytes_ = 0;
+    sendQueue_.clear();
+    sendQueueBytes_ = 0;
   }
 }
 

@@ -2,10 +2,10 @@
 // One player's session on a room server: who it is (the authenticated user),
 // what it still owes the client and what it has received from it.
 //
-// Everything the server sends in the session is numbered and kept in the
-// outbox until the client acknowledges it, so a cut connection loses nothing:
+// Everything the server sends in the session is numbered and kept in its send
+// queue until the client acknowledges it, so a cut connection loses nothing:
 // the next connection sends again what the client has not received. The
-// outbox is the connection's send queue too; it is bounded, and a session
+// connection writes from the same queue; it is bounded, and a session
 // whose queue fills (a client that stopped reading, or one away too long) is
 // ended by the server. Thread-safe: rooms deliver from their strands while
 // the connection writes from its own.
@@ -25,7 +25,7 @@ namespace zv::server::room {
 class RoomConnection;
 class Room;
 
-struct OutboxLimits {
+struct SendQueueLimits {
   std::size_t frames = 512;
   std::size_t bytes = 64 * 1024;
 };
@@ -58,7 +58,7 @@ class Session {
     Body body;
   };
 
-  Session(std::int64_t id, std::string user, std::chrono::seconds recovery, OutboxLimits limits,
+  Session(std::int64_t id, std::string user, std::chrono::seconds recovery, SendQueueLimits limits,
           boost::asio::any_io_executor executor);
 
   std::int64_t id() const { return id_; }
@@ -80,7 +80,7 @@ class Session {
   Inbound inbound(std::int64_t seq);
   std::int64_t received() const;
 
-  // Connection and state, changed by the hub.
+  // Connection and state, changed by the core.
   State state() const;
   void setState(State s);
   std::shared_ptr<RoomConnection> connection() const;
@@ -88,7 +88,7 @@ class Session {
   // Expiry of a paused session; runs on the session's own executor.
   boost::asio::steady_timer& expiry() { return expiry_; }
 
-  // Bumped by the hub (under its lock) at each pause and resume, so an expiry
+  // Bumped by the core (under its lock) at each pause and resume, so an expiry
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
 
@@ -105,10 +105,10 @@ class Session {
   const std::int64_t id_;
   const std::string user_;
   const std::chrono::seconds recovery_;
-  const OutboxLimits limits_;
+  const SendQueueLimits limits_;
   mutable std::mutex mu_;
-  std::deque<Entry> outbox_;  // guarded by mu_, seq ascending
-  std::size_t outboxBytes_ = 0;
+  std::deque<Entry> sendQueue_;  // guarded by mu_, seq ascending
+  std::size_t sendQueueBytes_ = 0;
   std::int64_t nextSeq_ = 1;
   std::int64_t received_ = 0;  // last client seq processed
   State state_ = State::Live;

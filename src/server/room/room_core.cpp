@@ -1,4 +1,4 @@
-#include "server/room/room_hub.h"
+#include "server/room/room_core.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,8 +39,8 @@ namespace {
 constexpr int kSeatAttempts = 3;
 }  // namespace
 
-RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
-                 RoomServerOptions options, Authenticator auth, RoomServices services)
+RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
+                   RoomServerOptions options, Authenticator auth, RoomServices services)
     : options_(std::move(options)),
       io_(io),
       auth_(std::move(auth)),
@@ -58,29 +58,29 @@ RoomHub::RoomHub(asio::any_io_executor io, Store* store, LogicChooser chooser,
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
 }
 
-void RoomHub::log(const std::string& line, ServerLogLevel level) {
+void RoomCore::log(const std::string& line, ServerLogLevel level) {
   if (options_.log)
     options_.log(options_.name + ": " + line);
   else
     serverLog(level, options_.name + ": " + line);
 }
 
-std::shared_ptr<Session> RoomHub::find(std::int64_t id) {
+std::shared_ptr<Session> RoomCore::find(std::int64_t id) {
   std::lock_guard lock(mu_);
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : it->second;
 }
 
-std::size_t RoomHub::sessions() const {
+std::size_t RoomCore::sessions() const {
   std::lock_guard lock(mu_);
   return byId_.size();
 }
 
-RoomServerStats RoomHub::stats() const {
+RoomServerStats RoomCore::stats() const {
   return {unknownRooms_.load(), guessRefusals_.load()};
 }
 
-void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
+void RoomCore::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
   const std::string& op = f.opName;
   auto refuse = [&](int result, const std::string& why) {
     log("refused " + op + " of \"" + f.user + "\" from " + c->peer() + ": " + why);
@@ -115,7 +115,7 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
     }
     // One live session per user: the older one ends.
     presence_->online(f.user, s->id(), [this, c](std::int64_t replaced) {
-      (void)c;  // holds the hub for an answer that comes later
+      (void)c;  // holds the core for an answer that comes later
       if (!replaced) return;
       if (auto old = find(replaced)) end(old, "replaced by a new connection of the same user");
     });
@@ -159,12 +159,12 @@ void RoomHub::opening(const std::shared_ptr<RoomConnection>& c, const ClientFram
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
 }
 
-void RoomHub::send(const std::shared_ptr<Session>& s, const Json& j) {
+void RoomCore::send(const std::shared_ptr<Session>& s, const Json& j) {
   directory_.deliver(s, std::make_shared<const std::string>(text(j)));
 }
 
-void RoomHub::answer(const std::shared_ptr<Session>& s, const std::string& op,
-                     const RoomDirectory::Outcome& out) {
+void RoomCore::answer(const std::shared_ptr<Session>& s, const std::string& op,
+                      const RoomDirectory::Outcome& out) {
   if (out.result != Result::Success) {
     // A refused join or subscribe is ordinary matchmaking (no table
     // matches yet, a table just filled).
@@ -176,7 +176,7 @@ void RoomHub::answer(const std::shared_ptr<Session>& s, const std::string& op,
   send(s, j);
 }
 
-bool RoomHub::mayName(const std::shared_ptr<Session>& s, const std::string& op) {
+bool RoomCore::mayName(const std::shared_ptr<Session>& s, const std::string& op) {
   if (options_.unknownRoomsPerMinute <= 0) return true;
   auto left = s->guesses.refusedFor(GuessGuard::Clock::now());
   if (left == GuessGuard::Clock::duration::zero()) return true;
@@ -189,7 +189,7 @@ bool RoomHub::mayName(const std::shared_ptr<Session>& s, const std::string& op) 
   return false;
 }
 
-void RoomHub::unknownRoom(const std::shared_ptr<Session>& s, const std::string& op) {
+void RoomCore::unknownRoom(const std::shared_ptr<Session>& s, const std::string& op) {
   ++unknownRooms_;
   writeRoomsFile();
   const bool limited = options_.unknownRoomsPerMinute > 0;
@@ -205,14 +205,14 @@ void RoomHub::unknownRoom(const std::shared_ptr<Session>& s, const std::string& 
                   "refused for " + pause + " s: too many rooms named that do not exist"));
 }
 
-void RoomHub::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
-                   std::string op, SeatRequest request, int attempt) {
+void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                    std::string op, SeatRequest request, int attempt) {
   auto executor = c->executor();
   RoomMaker make = [this, executor](const SeatRequest& r) -> MadeRoom {
     auto out = directory_.create(r.name, r.owner, r.maxUsers, r.properties, executor, false);
     return {out.result == Result::Success ? out.roomId : 0, out.reason};
   };
-  // The connection holds the hub, so the answer may come later from elsewhere.
+  // The connection holds the core, so the answer may come later from elsewhere.
   matchmaker_->findOrReserve(
       request, std::move(make),
       [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
@@ -234,8 +234,8 @@ void RoomHub::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_p
       });
 }
 
-void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
-                        const ClientFrame& f) {
+void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
+                         const std::shared_ptr<Session>& s, const ClientFrame& f) {
   const std::string& op = f.opName;
   if (!f.invalid.empty()) {
     log("refused " + op + " of " + s->user() + ": " + f.invalid, ServerLogLevel::Debug);
@@ -306,8 +306,8 @@ void RoomHub::operation(const std::shared_ptr<RoomConnection>& c, const std::sha
   }
 }
 
-void RoomHub::lost(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
-                   const std::string& reason) {
+void RoomCore::lost(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                    const std::string& reason) {
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(mu_);
@@ -334,7 +334,7 @@ void RoomHub::lost(const std::shared_ptr<RoomConnection>& c, const std::shared_p
   directory_.paused(s);
 }
 
-void RoomHub::end(const std::shared_ptr<Session>& s, const std::string& reason) {
+void RoomCore::end(const std::shared_ptr<Session>& s, const std::string& reason) {
   std::shared_ptr<RoomConnection> c;
   {
     std::lock_guard lock(mu_);
@@ -352,7 +352,7 @@ void RoomHub::end(const std::shared_ptr<Session>& s, const std::string& reason) 
   log("session " + std::to_string(s->id()) + " of " + s->user() + " ended: " + reason);
 }
 
-void RoomHub::endAll() {
+void RoomCore::endAll() {
   std::vector<std::shared_ptr<Session>> all;
   {
     std::lock_guard lock(mu_);
@@ -368,7 +368,7 @@ void RoomHub::endAll() {
 }
 
 // The operators' list, rewritten at most every 200 ms while rooms change.
-void RoomHub::writeRoomsFile() {
+void RoomCore::writeRoomsFile() {
   if (options_.roomsFile.empty()) return;
   {
     std::lock_guard lock(fileMu_);

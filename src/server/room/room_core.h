@@ -24,10 +24,10 @@ namespace zv::server::room {
 
 class RoomConnection;
 
-class RoomHub {
+class RoomCore {
  public:
-  RoomHub(boost::asio::any_io_executor io, Store* store, LogicChooser chooser,
-          RoomServerOptions options, Authenticator auth, RoomServices services = {});
+  RoomCore(boost::asio::any_io_executor io, Store* store, LogicChooser chooser,
+           RoomServerOptions options, Authenticator auth, RoomServices services = {});
 
   const RoomServerOptions& options() const { return options_; }
   ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
