@@ -53,12 +53,11 @@
 #include <vector>
 
 #include "ludo/rules/ludo_rules.h"
+#include "server/ludo/ludo_wire.h"
 #include "server/room/room_logic.h"
 #include "server/wallet/wallet_service.h"
 
 namespace zv::server::ludo {
-
-class Incoming;
 
 // ---- [SECTION] Table ------------------------------------------------------------------
 

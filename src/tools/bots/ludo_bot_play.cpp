@@ -5,13 +5,15 @@
 #include "ludo/match/ludo_outbox.h"
 #include "platform/json_wire.h"
 #include "tools/bots/ludo_bot.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::bots {
 
 using ludo::LudoOutbox;
 
 namespace {
-constexpr int kEmojiCount = 46;
+using wire::ludo::kEmojiCount;
+using wire::ludo::LudoTags;
 constexpr int kHome = 56;
 constexpr double kOfferWait = 1;  // for the rest of an offer when no "TIMER" closes it
 
@@ -20,10 +22,8 @@ int opposite(int color) {
 }
 
 bool isGameTag(const std::string& tag) {
-  static const std::set<std::string> tags = {
-      "ROOM_INFO",     "START_DEAL", "TURN",          "DICE_ROLL",  "DICE_ROLL_DONE", "TOTAL_DICE",
-      "READY_GOTI",    "MOVE_GOTI",  "GOTI_WIN",      "TIMER",      "STOP_TIMER",     "ROOM_PRICE",
-      "WINNER_PLAYER", "LOSS_GAME",  "REMOVE_PLAYER", "LEAVE_TABLE"};
+  static const std::set<std::string> tags(wire::ludo::kGameTags.begin(),
+                                          wire::ludo::kGameTags.end());
   return tags.count(tag) != 0;
 }
 }  // namespace
@@ -232,7 +232,7 @@ void LudoBot::startDeal() {
   if (config_.chat && !emojiSent_) {
     emojiSent_ = true;
     const int n = std::uniform_int_distribution<int>(1, kEmojiCount)(rng_);
-    room_.sendChat(LudoOutbox::smiley(me_.user, "Emoji/E_" + std::to_string(n)));
+    room_.sendChat(LudoOutbox::smiley(me_.user, wire::ludo::emojiName(n)));
   }
 }
 
