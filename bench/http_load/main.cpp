@@ -28,7 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "ludo/match/autoplay.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/sdl/window_host.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
 
 extern char** environ;

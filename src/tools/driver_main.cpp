@@ -16,7 +16,7 @@
 #include "platform/json_wire.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/net/room_client.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
 
 namespace {

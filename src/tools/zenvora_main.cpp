@@ -13,7 +13,7 @@
 #include "platform/net/room_client.h"
 #include "platform/sdl/window_commands.h"
 #include "platform/sdl/window_host.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
 
 static_assert(zv::app::kMaxTableBots == zv::server::LocalServers::kMaxTableBots,
