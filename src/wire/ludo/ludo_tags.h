@@ -10,6 +10,11 @@
 
 namespace zv::wire::ludo {
 
+// The game's name where services are listed by game (the client's settings).
+inline constexpr const char* kGame = "ludo";
+// The port of the Ludo rooms of a zenvora-server started with its defaults.
+inline constexpr int kDefaultRoomPort = 12349;
+
 struct LudoTags {
   static constexpr const char* TAG = "TAG";
   // client to server

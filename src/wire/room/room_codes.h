@@ -12,6 +12,9 @@ namespace zv::wire::room {
 inline constexpr int kProtocolVersion = 2;
 inline constexpr int kOldestProtocolVersion = 1;
 
+// The application key of a room server and its clients when none is set.
+inline constexpr const char* kDefaultAppKey = "00000000000000000000";
+
 // The "result" of a reply.
 namespace Result {
 inline constexpr int Success = 0;

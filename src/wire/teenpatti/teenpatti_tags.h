@@ -5,6 +5,11 @@
 // number under "VARATION", spelled so.
 namespace zv::wire::teenpatti {
 
+// The game's name where services are listed by game (the client's settings).
+inline constexpr const char* kGame = "teenpatti";
+// The port of the Teen Patti rooms of a zenvora-server started with its defaults.
+inline constexpr int kDefaultRoomPort = 12317;
+
 // Message tags and the keys of their bodies.
 struct ServerTagsTeenpatti {
   static constexpr const char* TAG = "TAG";
