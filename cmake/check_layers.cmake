@@ -1,7 +1,9 @@
 # Layering check, run on every build: the engine layer includes nothing from
 # the screens, the servers or the tools, and screens include no driver,
 # network, window or storage header, so every screen runs unchanged in the
-# headless host and in the window; game rules include none of them.
+# headless host and in the window; game rules include none of them. The wire
+# libraries include nothing but each other; the servers include no engine,
+# screen or tool; the bots include no window.
 #   cmake -DSRC=<repo>/src -P check_layers.cmake
 set(faults "")
 
@@ -25,7 +27,7 @@ scan(platform "[\"<](app|account|ludo|teenpatti|server|tools)/"
 foreach(screens app account ludo teenpatti)
   if(EXISTS ${SRC}/${screens})
     scan(${screens}
-         "platform/(headless|net|sdl)/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
+         "platform/(headless|net|sdl)/|[\"<](server|tools)/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
          "screens see only the engine layer's interfaces")
   endif()
 endforeach()
@@ -39,6 +41,34 @@ foreach(rules ludo/rules teenpatti/rules)
          "game rules depend on no engine, screen, server or network code")
   endif()
 endforeach()
+
+# The wire libraries (the messages of the room protocol and of the games)
+# are shared by the engine, the servers and the bots: they depend on none.
+if(EXISTS ${SRC}/wire)
+  scan(wire
+       "[\"<](platform|app|account|ludo|teenpatti|server|tools)/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
+       "the wire libraries depend on no engine, screen, server or network code")
+endif()
+
+# The command-line helper serves the servers and the tools alike.
+if(EXISTS ${SRC}/cli)
+  scan(cli
+       "[\"<](platform|app|account|ludo|teenpatti|server|tools|wire)/|[<\"](sqlite3|curl/|SDL|cairo|boost/|httplib)"
+       "the command-line helper depends on nothing of the system")
+endif()
+
+# The servers stand on their own: the wire libraries and the game rules, no
+# engine, screen or tool (zenvora-server links no library of the client).
+if(EXISTS ${SRC}/server)
+  scan(server
+       "[\"<](platform|app|account|tools|ludo/(match|lobby)|teenpatti/(table|lobby))/|[<\"](curl/|SDL|cairo)"
+       "the servers depend on no engine, screen or tool")
+endif()
+
+# The bots run headless.
+if(EXISTS ${SRC}/tools/bots)
+  scan(tools/bots "platform/sdl/|[<\"](SDL|cairo)" "the bots run without a window")
+endif()
 
 if(faults)
   message(FATAL_ERROR "layering check failed:${faults}")

@@ -30,7 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/temp_folder.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 
 namespace {
 

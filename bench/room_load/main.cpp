@@ -42,6 +42,7 @@
 
 #include "server/credentials.h"
 #include "server/store.h"
+#include "wire/room/room_codes.h"
 
 namespace {
 
@@ -110,9 +111,12 @@ class Client : public std::enable_shared_from_this<Client> {
           beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
           self->ws_.async_handshake("127.0.0.1", "/", [self](beast::error_code e) {
             if (e) return self->fail();
-            Json j = {
-                {"op", "connect"},     {"version", 1},         {"appKey", "00000000000000000000"},
-                {"user", self->user_}, {"auth", self->token_}, {"recovery", 0}};
+            Json j = {{"op", "connect"},
+                      {"version", 1},
+                      {"appKey", zv::wire::room::kDefaultAppKey},
+                      {"user", self->user_},
+                      {"auth", self->token_},
+                      {"recovery", 0}};
             self->send(j.dump());
             self->read();
           });

@@ -29,7 +29,7 @@
 #include "platform/net/curl_http_client.h"
 #include "platform/sdl/window_host.h"
 #include "platform/temp_folder.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
 
 extern char** environ;

@@ -10,6 +10,10 @@
 
 #include <toml++/toml.h>
 
+#include "wire/ludo/ludo_tags.h"
+#include "wire/room/room_codes.h"
+#include "wire/teenpatti/teenpatti_tags.h"
+
 namespace zv::app {
 
 namespace {
@@ -22,9 +26,9 @@ constexpr std::size_t kAppKeyChars = 20;
 using Apply = std::function<std::optional<std::string>(const toml::node&, ClientSettings&)>;
 
 struct Key {
-  const char* name;
+  std::string name;
   const char* help;  // the template's comment
-  std::string (*shown)(const ClientSettings&);
+  std::function<std::string(const ClientSettings&)> shown;
   Apply apply;
 };
 
@@ -65,34 +69,39 @@ Apply backend(bool account) {
   };
 }
 
-Apply host(std::string Settings::*field) {
-  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+// The service of game in the settings being read.
+GameService& serviceOf(ClientSettings& s, const std::string& game) {
+  return s.settings.games[game];
+}
+
+Apply host(std::string game) {
+  return [game](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
     std::string v;
     if (auto e = text(n, v)) return e;
     if (v.empty() || v.find_first_of(" /\t") != std::string::npos)
       return "must be a host name or address such as \"127.0.0.1\", not \"" + v + "\"";
-    s.settings.*field = v;
+    serviceOf(s, game).roomHost = v;
     return std::nullopt;
   };
 }
 
-Apply port(int Settings::*field) {
-  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+Apply port(std::string game) {
+  return [game](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
     auto v = n.as_integer();
     if (!v || v->get() < 1 || v->get() > 65535) return "must be a whole number from 1 to 65535";
-    s.settings.*field = int(v->get());
+    serviceOf(s, game).roomPort = int(v->get());
     return std::nullopt;
   };
 }
 
-Apply appKey(std::string Settings::*field) {
-  return [field](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+Apply appKey(std::string game) {
+  return [game](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
     std::string v;
     if (auto e = text(n, v)) return e;
     bool plain = v.size() == kAppKeyChars;
     for (char c : v) plain = plain && std::isalnum(static_cast<unsigned char>(c));
     if (!plain) return "must be 20 letters or digits";
-    s.settings.*field = v;
+    serviceOf(s, game).appKey = v;
     return std::nullopt;
   };
 }
@@ -139,8 +148,8 @@ std::string base(const std::string& url, const char* path) {
              : url;
 }
 
-const std::vector<Key>& keys() {
-  static const std::vector<Key> k = {
+std::vector<Key> makeKeys() {
+  std::vector<Key> k = {
       {"account_backend",
        "Account backend (log-in, sign-up, balance); \"/app/index.php\" is added.",
        [](const ClientSettings& s) { return quoted(base(s.settings.accountUrl, kAccountPath)); },
@@ -148,24 +157,6 @@ const std::vector<Key>& keys() {
       {"ludo_backend", "Ludo backend (Ludo balance, payouts); \"/app/ludo/index.php\" is added.",
        [](const ClientSettings& s) { return quoted(base(s.settings.ludoUrl, kLudoPath)); },
        backend(false)},
-      {"ludo_room_host", "Ludo room server.",
-       [](const ClientSettings& s) { return quoted(s.settings.ludoRoomHost); },
-       host(&Settings::ludoRoomHost)},
-      {"ludo_room_port", nullptr,
-       [](const ClientSettings& s) { return std::to_string(s.settings.ludoRoomPort); },
-       port(&Settings::ludoRoomPort)},
-      {"ludo_app_key", "Application key of the Ludo room server: 20 letters or digits.",
-       [](const ClientSettings& s) { return quoted(s.settings.ludoAppKey); },
-       appKey(&Settings::ludoAppKey)},
-      {"teenpatti_room_host", "Teen Patti room server.",
-       [](const ClientSettings& s) { return quoted(s.settings.teenPattiRoomHost); },
-       host(&Settings::teenPattiRoomHost)},
-      {"teenpatti_room_port", nullptr,
-       [](const ClientSettings& s) { return std::to_string(s.settings.teenPattiRoomPort); },
-       port(&Settings::teenPattiRoomPort)},
-      {"teenpatti_app_key", "Application key of the Teen Patti room server.",
-       [](const ClientSettings& s) { return quoted(s.settings.teenPattiAppKey); },
-       appKey(&Settings::teenPattiAppKey)},
       {"store_url", "Store page: opened by the update prompt, sent with invitations.",
        [](const ClientSettings& s) { return quoted(s.settings.storeUrl); },
        page(&Settings::storeUrl)},
@@ -183,6 +174,30 @@ const std::vector<Key>& keys() {
        "# always the GPU renderer, \"software\" always the software one.",
        [](const ClientSettings& s) { return quoted(s.renderer); }, renderer()},
   };
+  // Each game's room server, after the backends.
+  std::vector<Key> rooms;
+  for (const GameServiceKeys& g : gameServiceKeys()) {
+    const std::string game = g.game, prefix = g.prefix;
+    rooms.push_back(
+        {prefix + "_room_host", g.hostHelp,
+         [game](const ClientSettings& s) { return quoted(s.settings.service(game).roomHost); },
+         host(game)});
+    rooms.push_back({prefix + "_room_port", nullptr,
+                     [game](const ClientSettings& s) {
+                       return std::to_string(s.settings.service(game).roomPort);
+                     },
+                     port(game)});
+    rooms.push_back(
+        {prefix + "_app_key", g.keyHelp,
+         [game](const ClientSettings& s) { return quoted(s.settings.service(game).appKey); },
+         appKey(game)});
+  }
+  k.insert(k.begin() + 2, rooms.begin(), rooms.end());
+  return k;
+}
+
+const std::vector<Key>& keys() {
+  static const std::vector<Key> k = makeKeys();
   return k;
 }
 
@@ -191,6 +206,28 @@ std::string lineOf(const std::string& name, const toml::source_region& where) {
 }
 
 }  // namespace
+
+const std::vector<GameServiceKeys>& gameServiceKeys() {
+  static const std::vector<GameServiceKeys> games = {
+      {wire::ludo::kGame,
+       "ludo",
+       "Ludo room server.",
+       "Application key of the Ludo room server: 20 letters or digits.",
+       {"127.0.0.1", wire::ludo::kDefaultRoomPort, wire::room::kDefaultAppKey}},
+      {wire::teenpatti::kGame,
+       "teenpatti",
+       "Teen Patti room server.",
+       "Application key of the Teen Patti room server.",
+       {"127.0.0.1", wire::teenpatti::kDefaultRoomPort, wire::room::kDefaultAppKey}},
+  };
+  return games;
+}
+
+Settings defaultSettings() {
+  Settings s;
+  for (const GameServiceKeys& g : gameServiceKeys()) s.games[g.game] = g.defaults;
+  return s;
+}
 
 Error parseSettings(const std::string& text, const std::string& name, ClientSettings& out) {
   toml::table table;
@@ -261,7 +298,7 @@ std::string settingsTemplate() {
       "# started on this machine with its defaults.\n";
   for (const auto& k : keys()) {
     if (k.help) t += "\n# " + std::string(k.help) + "\n";
-    t += "# " + std::string(k.name) + " = " + k.shown(defaults) + "\n";
+    t += "# " + k.name + " = " + k.shown(defaults) + "\n";
   }
   return t;
 }

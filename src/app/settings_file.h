@@ -12,6 +12,7 @@
 // names the file and the line, so a typo never passes silently.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/error.h"
@@ -24,9 +25,24 @@ inline constexpr const char* kTableBotsVariable = "ZENVORA_TABLE_BOTS";
 inline constexpr int kDefaultTableBots = 3;
 inline constexpr int kMaxTableBots = 12;
 
+// The games' room servers: the settings.toml keys of each ("PREFIX_room_host",
+// "PREFIX_room_port", "PREFIX_app_key"), the template's comments and the
+// defaults (those of a zenvora-server started on this machine).
+struct GameServiceKeys {
+  const char* game;      // the key of Settings::games
+  const char* prefix;    // of its settings.toml keys
+  const char* hostHelp;  // the template's comments
+  const char* keyHelp;
+  GameService defaults;
+};
+const std::vector<GameServiceKeys>& gameServiceKeys();
+
+// The engine's settings at their defaults, every game's room server included.
+Settings defaultSettings();
+
 struct ClientSettings {
-  Settings settings;                // the defaults, overlaid with the file
-  bool backendsConfigured = false;  // the file names an account or Ludo backend
+  Settings settings = defaultSettings();  // the defaults, overlaid with the file
+  bool backendsConfigured = false;        // the file names an account or Ludo backend
   // Bots of the embedded servers that take the free seats of a public Ludo
   // table where a person has waited a few seconds (0 to kMaxTableBots).
   int tableBots = kDefaultTableBots;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,18 +59,28 @@ struct EngineServices {
   MainLoopQueue* mainQueue = nullptr;  // drained at the start of every frame
 };
 
+// A game's room server and the application key the client presents to it.
+struct GameService {
+  std::string roomHost;
+  int roomPort = 0;
+  std::string appKey;
+};
+
 // Addresses and keys the screens read; every one is a setting.
 struct Settings {
   std::string accountUrl = "http://127.0.0.1:8080/app/index.php";
   std::string ludoUrl = "http://127.0.0.1:8080/app/ludo/index.php";
-  std::string ludoRoomHost = "127.0.0.1";
-  int ludoRoomPort = 12349;
-  std::string ludoAppKey = "00000000000000000000";
-  std::string teenPattiRoomHost = "127.0.0.1";
-  int teenPattiRoomPort = 12317;
-  std::string teenPattiAppKey = "00000000000000000000";
+  // The room servers, keyed by game: each game names its own, the client's
+  // settings file fills them (app/settings_file.h).
+  std::map<std::string, GameService> games;
   std::string storeUrl;
   std::string socialUrl;
+
+  // The room server of game; none (no host, port 0) when it has no entry.
+  GameService service(const std::string& game) const {
+    auto it = games.find(game);
+    return it == games.end() ? GameService{} : it->second;
+  }
 };
 
 class Engine {

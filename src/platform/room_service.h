@@ -16,18 +16,15 @@
 #include <vector>
 
 #include "platform/async_handle.h"
+#include "wire/room/room_codes.h"
 
 namespace zv {
 
-// Result codes of the room service.
+// Result codes of the room service: those of the room protocol's replies,
+// and one of the client's own.
 namespace RoomResult {
-inline constexpr int Success = 0;
-inline constexpr int AuthError = 1;
-inline constexpr int BadRequest = 4;
-inline constexpr int ConnectionError = 5;
-// Rooms by id refused for a while: the session named too many that do not exist.
-inline constexpr int Refused = 6;
-inline constexpr int Recovered = 8;
+using namespace wire::room::Result;
+// Never on the wire: the connection dropped and may still be recovered.
 inline constexpr int LostRecoverable = 9;
 }  // namespace RoomResult
 

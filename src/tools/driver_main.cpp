@@ -17,8 +17,10 @@
 #include "platform/json_wire.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/net/room_client.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace {
 
@@ -321,14 +323,18 @@ int main(int argc, char** argv) {
     settings.settings.accountUrl = backend + "/app/index.php";
     settings.settings.ludoUrl = backend + "/app/ludo/index.php";
   }
+  auto& games = settings.settings.games;
   if (local) {
-    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = "127.0.0.1";
-    settings.settings.ludoRoomPort = servers->ludoRoomPort();
-    settings.settings.teenPattiRoomPort = servers->teenPattiRoomPort();
+    games[zv::wire::ludo::kGame].roomHost = games[zv::wire::teenpatti::kGame].roomHost =
+        "127.0.0.1";
+    games[zv::wire::ludo::kGame].roomPort = servers->ludoRoomPort();
+    games[zv::wire::teenpatti::kGame].roomPort = servers->teenPattiRoomPort();
   }
   if (!roomHost.empty()) {
-    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = roomHost;
-    settings.settings.ludoRoomPort = settings.settings.teenPattiRoomPort = roomPort;
+    for (auto& [game, service] : games) {
+      service.roomHost = roomHost;
+      service.roomPort = roomPort;
+    }
   }
   if (local || !roomHost.empty()) {
     rooms = std::make_unique<zv::net::RoomClient>(mainQueue);

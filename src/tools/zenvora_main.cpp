@@ -14,8 +14,10 @@
 #include "platform/net/room_client.h"
 #include "platform/sdl/window_commands.h"
 #include "platform/sdl/window_host.h"
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 #include "tools/registration.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 static_assert(zv::app::kMaxTableBots == zv::server::LocalServers::kMaxTableBots,
               "the settings file and the local servers must agree on the most table bots");
@@ -255,9 +257,11 @@ int main(int argc, char** argv) {
     settings.settings.ludoUrl = args.backend + "/app/ludo/index.php";
   }
   if (servers) {
-    settings.settings.ludoRoomHost = settings.settings.teenPattiRoomHost = "127.0.0.1";
-    settings.settings.ludoRoomPort = servers->ludoRoomPort();
-    settings.settings.teenPattiRoomPort = servers->teenPattiRoomPort();
+    auto& games = settings.settings.games;
+    games[zv::wire::ludo::kGame].roomHost = games[zv::wire::teenpatti::kGame].roomHost =
+        "127.0.0.1";
+    games[zv::wire::ludo::kGame].roomPort = servers->ludoRoomPort();
+    games[zv::wire::teenpatti::kGame].roomPort = servers->teenPattiRoomPort();
   }
   zv::MainLoopQueue mainQueue;  // outlives the clients that post to it
   zv::net::CurlHttpClient http(mainQueue);

@@ -16,7 +16,8 @@ TEST(SettingsFile, AMissingFileKeepsEveryDefaultAndConfiguresNoBackend) {
   ClientSettings s;
   ASSERT_FALSE(app::readSettingsFile(dir.path() / "settings.toml", s));
   EXPECT_FALSE(s.backendsConfigured);
-  EXPECT_EQ(s.settings.ludoRoomPort, Settings{}.ludoRoomPort);
+  EXPECT_EQ(s.settings.service("ludo").roomPort, 12349);
+  EXPECT_EQ(s.settings.service("teenpatti").roomPort, 12317);
   EXPECT_EQ(s.settings.accountUrl, Settings{}.accountUrl);
   EXPECT_EQ(s.tableBots, 3) << "a person alone finds bots at a public table";
 }
@@ -43,13 +44,14 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   ASSERT_FALSE(app::parseSettings(uncommented, "settings.toml", again));
   EXPECT_EQ(again.settings.accountUrl, Settings{}.accountUrl);
   EXPECT_EQ(again.settings.ludoUrl, Settings{}.ludoUrl);
-  EXPECT_EQ(again.settings.teenPattiAppKey, Settings{}.teenPattiAppKey);
+  EXPECT_EQ(again.settings.service("teenpatti").appKey, "00000000000000000000");
+  EXPECT_EQ(again.settings.service("ludo").roomPort, 12349);
   EXPECT_EQ(again.tableBots, 3);
   // A file that is already there is never overwritten.
   dir.write("settings.toml", "ludo_room_port = 4000\n");
   ASSERT_FALSE(app::writeSettingsTemplate(file));
   ASSERT_FALSE(app::readSettingsFile(file, s));
-  EXPECT_EQ(s.settings.ludoRoomPort, 4000);
+  EXPECT_EQ(s.settings.games["ludo"].roomPort, 4000);
 }
 
 TEST(SettingsFile, ValuesReplaceTheDefaultsAndOneBackendNamesBoth) {
@@ -59,6 +61,7 @@ account_backend = "https://games.example.com/"
 ludo_room_host = "rooms.example.com"
 ludo_room_port = 443
 teenpatti_app_key = "ABCDEFGHIJ0123456789"
+teenpatti_room_port = 7000
 store_url = "https://store.example/zenvora"
 renderer = "software"
 )",
@@ -67,9 +70,13 @@ renderer = "software"
   EXPECT_TRUE(s.backendsConfigured);
   EXPECT_EQ(s.settings.accountUrl, "https://games.example.com/app/index.php");
   EXPECT_EQ(s.settings.ludoUrl, "https://games.example.com/app/ludo/index.php");
-  EXPECT_EQ(s.settings.ludoRoomHost, "rooms.example.com");
-  EXPECT_EQ(s.settings.ludoRoomPort, 443);
-  EXPECT_EQ(s.settings.teenPattiAppKey, "ABCDEFGHIJ0123456789");
+  EXPECT_EQ(s.settings.games["ludo"].roomHost, "rooms.example.com");
+  EXPECT_EQ(s.settings.games["ludo"].roomPort, 443);
+  EXPECT_EQ(s.settings.games["teenpatti"].appKey, "ABCDEFGHIJ0123456789");
+  // Each game's keys reach its own service and no other.
+  EXPECT_EQ(s.settings.games["teenpatti"].roomPort, 7000);
+  EXPECT_EQ(s.settings.games["teenpatti"].roomHost, "127.0.0.1");
+  EXPECT_EQ(s.settings.games["ludo"].appKey, "00000000000000000000");
   EXPECT_EQ(s.settings.storeUrl, "https://store.example/zenvora");
   ClientSettings two;
   ASSERT_FALSE(
@@ -104,12 +111,13 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ClientSettings s;
-    s.settings.ludoRoomPort = 5;
+    s.settings.games["ludo"].roomPort = 5;
     auto err = app::parseSettings(c.text, "/data/settings.toml", s);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message().rfind("/data/settings.toml line", 0), 0u) << err.message();
     EXPECT_NE(err.message().find(c.says), std::string::npos) << err.message();
-    EXPECT_EQ(s.settings.ludoRoomPort, 5) << "a bad file leaves the settings as they were";
+    EXPECT_EQ(s.settings.games["ludo"].roomPort, 5)
+        << "a bad file leaves the settings as they were";
     EXPECT_FALSE(s.backendsConfigured);
   }
 }

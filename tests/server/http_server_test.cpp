@@ -11,9 +11,9 @@
 #include "raw_client.h"
 #include "server/admin.h"
 #include "server/http_server.h"
-#include "server/local_servers.h"
 #include "server/store.h"
 #include "test_support.h"
+#include "tools/local_servers.h"
 
 namespace zv::server {
 namespace {

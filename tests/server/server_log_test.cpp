@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "server/credentials.h"
-#include "server/local_servers.h"
 #include "server/server_log.h"
 #include "support/temp_dir.h"
+#include "tools/local_servers.h"
 
 namespace zv::server {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/settings_file.h"
 #include "platform/headless/command_runner.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,8 @@ class ScreenFixture : public ::testing::Test {
     HostOptions o;
     o.assetsDir = assets.path();
     host = std::make_unique<HeadlessHost>(o, registry);
+    // The settings the programs start with: every game's room server at its default.
+    host->engine().settings() = app::defaultSettings();
   }
 
   Engine& engine() { return host->engine(); }

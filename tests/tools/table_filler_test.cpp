@@ -3,10 +3,10 @@
 // coins of everyone, bots included, add up.
 #include <gtest/gtest.h>
 
-#include "server/local_servers.h"
 #include "server/store.h"
 #include "support/temp_dir.h"
 #include "tools/bots/bot_fleet.h"
+#include "tools/local_servers.h"
 
 namespace zv::bots::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "ludo/match/ludo_delegate.h"
 #include "platform/engine.h"
 #include "platform/json_wire.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::ludo {
 
@@ -52,10 +53,10 @@ void LudoRoomClient::fields(Fields& f) {
 
 void LudoRoomClient::awake() {
   listen<&LudoRoomClient::onGamePlayStart>(LudoDelegate::onGamePlayStart);
-  const Settings& s = engine().settings();
-  appKey = s.ludoAppKey;
-  ipAddress = s.ludoRoomHost;
-  port = s.ludoRoomPort;
+  const GameService s = engine().settings().service(wire::ludo::kGame);
+  appKey = s.appKey;
+  ipAddress = s.roomHost;
+  port = s.roomPort;
 }
 
 bool LudoRoomClient::practice() const {

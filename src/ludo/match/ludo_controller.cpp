@@ -8,8 +8,11 @@
 #include "ludo/match/ludo_outbox.h"
 #include "platform/engine.h"
 #include "platform/json_wire.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::ludo {
+
+using wire::ludo::LudoTags;
 
 namespace {
 bool shown(const Node* n) {
@@ -83,9 +86,9 @@ void LudoController::onReceivedServerMessage(const std::string& sender, const st
   guarded("onReceivedServerMessage", [&] {
     WireReader m(text);
     if (!m.ok()) throw WireError("not a JSON object");
-    const std::string tag = m.text("TAG");
-    if (tag == "START_DEAL" && colorSelectionPanel) colorSelectionPanel->setActive(false);
-    if (tag != "ROOM_INFO") return;
+    const std::string tag = m.text(LudoTags::TAG);
+    if (tag == LudoTags::START_DEAL && colorSelectionPanel) colorSelectionPanel->setActive(false);
+    if (tag != LudoTags::ROOM_INFO) return;
     // A bad ROOM_DATA is colour selection's to report; the count just stays.
     if (m.has("ROOM_DATA") && m.at("ROOM_DATA").is_array() &&
         m.at("ROOM_DATA").size() <= kMaxRoomEntries) {
@@ -240,7 +243,7 @@ void ColorSelection::onReceivedServerMessage(const std::string&, const std::stri
   guarded("onReceivedServerMessage", [&] {
     WireReader m(text);
     if (!m.ok()) throw WireError("not a JSON object");
-    if (m.text("TAG") != "ROOM_INFO") return;
+    if (m.text(LudoTags::TAG) != LudoTags::ROOM_INFO) return;
     const Json& data = m.at("ROOM_DATA");
     if (!data.is_array()) throw WireError("ROOM_DATA is not an array");
     if (data.size() > kMaxRoomEntries) throw WireError("ROOM_DATA has too many entries");

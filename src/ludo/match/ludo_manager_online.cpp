@@ -9,16 +9,19 @@
 #include "ludo/match/match_panels.h"
 #include "platform/engine.h"
 #include "platform/json_wire.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::ludo {
 
 namespace {
 
+using wire::ludo::knownEmoji;
+using wire::ludo::LudoTags;
+
 // Bounds of what a message may carry. A turn collects a handful of die values
 // and a table seats four; anything far larger is not a Ludo message.
 constexpr std::size_t kMaxDieValues = 16;
 constexpr std::size_t kMaxRoomEntries = 16;
-constexpr int kEmojiCount = 46;
 
 int tokenNumber(const WireReader& m, const std::string& key) {
   const int v = m.integer(key);
@@ -42,13 +45,6 @@ const Json& boundedArray(const WireReader& m, const std::string& key, std::size_
   return a;
 }
 
-bool knownEmoji(const std::string& name) {
-  static const std::string prefix = "Emoji/E_";
-  if (name.rfind(prefix, 0) != 0) return false;
-  auto n = parseInt32(std::string_view(name).substr(prefix.size()));
-  return n && *n >= 1 && *n <= kEmojiCount && name == prefix + std::to_string(*n);
-}
-
 }  // namespace
 
 std::string LudoManager::localId() const {
@@ -58,29 +54,29 @@ std::string LudoManager::localId() const {
 void LudoManager::onReceivedServerMessage(const std::string&, const std::string& text) {
   using Handler = void (LudoManager::*)(const WireReader&);
   static const std::map<std::string, Handler> handlers = {
-      {"ROOM_INFO", &LudoManager::onRoomInfo},
-      {"TURN", &LudoManager::onTurn},
-      {"DICE_ROLL", &LudoManager::onDiceRoll},
-      {"DICE_ROLL_DONE", &LudoManager::onServerDiceRollDone},
-      {"TOTAL_DICE", &LudoManager::onTotalDice},
-      {"READY_GOTI", &LudoManager::onReadyGoti},
-      {"MOVE_GOTI", &LudoManager::onMoveGoti},
-      {"GOTI_WIN", &LudoManager::onServerGotiWin},
-      {"MESSAGE", &LudoManager::onChatLine},
-      {"SMILEY", &LudoManager::onSmiley},
-      {"TIMER", &LudoManager::onTimer},
-      {"STOP_TIMER", &LudoManager::onStopTimer},
-      {"START_DEAL", &LudoManager::onStartDeal},
-      {"ROOM_PRICE", &LudoManager::onRoomPrice},
-      {"WINNER_PLAYER", &LudoManager::onWinnerPlayer},
-      {"LOSS_GAME", &LudoManager::onLossGame},
-      {"REMOVE_PLAYER", &LudoManager::onRemovePlayer},
-      {"LEAVE_TABLE", &LudoManager::onLeaveTable},
+      {LudoTags::ROOM_INFO, &LudoManager::onRoomInfo},
+      {LudoTags::TURN, &LudoManager::onTurn},
+      {LudoTags::DICE_ROLL, &LudoManager::onDiceRoll},
+      {LudoTags::DICE_ROLL_DONE, &LudoManager::onServerDiceRollDone},
+      {LudoTags::TOTAL_DICE, &LudoManager::onTotalDice},
+      {LudoTags::READY_GOTI, &LudoManager::onReadyGoti},
+      {LudoTags::MOVE_GOTI, &LudoManager::onMoveGoti},
+      {LudoTags::GOTI_WIN, &LudoManager::onServerGotiWin},
+      {LudoTags::MESSAGE, &LudoManager::onChatLine},
+      {LudoTags::SMILEY, &LudoManager::onSmiley},
+      {LudoTags::TIMER, &LudoManager::onTimer},
+      {LudoTags::STOP_TIMER, &LudoManager::onStopTimer},
+      {LudoTags::START_DEAL, &LudoManager::onStartDeal},
+      {LudoTags::ROOM_PRICE, &LudoManager::onRoomPrice},
+      {LudoTags::WINNER_PLAYER, &LudoManager::onWinnerPlayer},
+      {LudoTags::LOSS_GAME, &LudoManager::onLossGame},
+      {LudoTags::REMOVE_PLAYER, &LudoManager::onRemovePlayer},
+      {LudoTags::LEAVE_TABLE, &LudoManager::onLeaveTable},
   };
   guarded("onReceivedServerMessage", [&] {
     WireReader m(text);
     if (!m.ok()) throw WireError("not a JSON object");
-    auto it = handlers.find(m.text("TAG"));
+    auto it = handlers.find(m.text(LudoTags::TAG));
     if (it != handlers.end()) (this->*(it->second))(m);
   });
 }

@@ -1,13 +1,16 @@
 #include "ludo/match/ludo_outbox.h"
 
 #include "platform/json_wire.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::ludo {
+
+using wire::ludo::LudoTags;
 
 std::string LudoOutbox::gameRequest(const std::string& coin, const std::string& displayName,
                                     const std::string& picture, const std::string& player) {
   // The match counts are fixed texts the server expects, not the player's record.
-  return WireWriter("GAME_REQUEST")
+  return WireWriter(LudoTags::GAME_REQUEST)
       .add("COIN", coin)
       .add("DISPLAY_NAME", displayName)
       .add("PIC", picture)
@@ -18,26 +21,26 @@ std::string LudoOutbox::gameRequest(const std::string& coin, const std::string& 
 }
 
 std::string LudoOutbox::colorSelection(int color) {
-  return WireWriter("COLOR_SELECTION").add("COLOR", color).str();
+  return WireWriter(LudoTags::COLOR_SELECTION).add("COLOR", color).str();
 }
 std::string LudoOutbox::diceRollDone(const std::string& player, int value) {
-  return WireWriter("DICE_ROLL_DONE").add("PLAYER", player).add("VALUE", value).str();
+  return WireWriter(LudoTags::DICE_ROLL_DONE).add("PLAYER", player).add("VALUE", value).str();
 }
 std::string LudoOutbox::selectGoti(int token, int steps, const std::string& player) {
-  return WireWriter("SELECT_GOTI")
+  return WireWriter(LudoTags::SELECT_GOTI)
       .add("POSITION", token)
       .add("STEPS", steps)
       .add("PLAYER", player)
       .str();
 }
 std::string LudoOutbox::message(const std::string& player, const std::string& text) {
-  return WireWriter("MESSAGE").add("PLAYER", player).add("VALUE", text).str();
+  return WireWriter(LudoTags::MESSAGE).add("PLAYER", player).add("VALUE", text).str();
 }
 std::string LudoOutbox::smiley(const std::string& player, const std::string& name) {
-  return WireWriter("SMILEY").add("PLAYER", player).add("VALUE", name).str();
+  return WireWriter(LudoTags::SMILEY).add("PLAYER", player).add("VALUE", name).str();
 }
 std::string LudoOutbox::leaveGame() {
-  return WireWriter("LEAVE_GAME").str();
+  return WireWriter(LudoTags::LEAVE_GAME).str();
 }
 
 RoomProperties LudoOutbox::tableProperties(int gameType, int fee, int roomType, int userLimit,

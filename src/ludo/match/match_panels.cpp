@@ -81,7 +81,7 @@ void smileyScript::start() {
   if (!buttonSample) return;
   for (int i = 1; i <= kEmojiCount; ++i) {
     Node& b = scene().clone(*buttonSample, node());
-    const std::string name = "Emoji/E_" + std::to_string(i);
+    const std::string name = wire::ludo::emojiName(i);
     b.setScale({1, 1, 1});
     b.img().picture = name;
     b.setName(name);

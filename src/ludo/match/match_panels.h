@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::ludo {
 
@@ -44,7 +45,7 @@ class MessagePanel : public Component {
 class smileyScript : public Component {
   ZV_COMPONENT(smileyScript)
  public:
-  static constexpr int kEmojiCount = 46;
+  static constexpr int kEmojiCount = wire::ludo::kEmojiCount;
   Node* buttonSample = nullptr;
   void fields(Fields& f) override;
   void start() override;

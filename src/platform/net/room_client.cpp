@@ -27,8 +27,6 @@ using tcp = asio::ip::tcp;
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kProtocolVersion = 2;
-
 std::string text(const Json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -159,7 +157,7 @@ struct RoomClient::Net {
       if (ec) return opened(c, RoomResult::ConnectionError, Json());
       Json j;
       j["op"] = state == State::Recovering ? "recover" : "connect";
-      j["version"] = kProtocolVersion;
+      j["version"] = wire::room::kProtocolVersion;
       j["appKey"] = appKey;
       j["user"] = user;
       j["auth"] = auth;

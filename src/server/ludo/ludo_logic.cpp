@@ -171,12 +171,12 @@ void LudoLogic::chatReceived(room::RoomContext& room, const std::string& sender,
   auto m = Incoming::parse(message);
   if (!m) return refuse(sender, "not a Ludo message");
   const std::string& tag = m->tag();
-  if (tag == "GAME_REQUEST") return hello(sender, *m);
-  if (tag == "COLOR_SELECTION") return colorSelection(sender, *m);
-  if (tag == "DICE_ROLL_DONE") return diceRollDone(sender, *m);
-  if (tag == "SELECT_GOTI") return selectGoti(sender, *m);
-  if (tag == "MESSAGE" || tag == "SMILEY") return chat(sender, *m);
-  if (tag == "LEAVE_GAME") return leaveGame(sender);
+  if (tag == LudoTags::GAME_REQUEST) return hello(sender, *m);
+  if (tag == LudoTags::COLOR_SELECTION) return colorSelection(sender, *m);
+  if (tag == LudoTags::DICE_ROLL_DONE) return diceRollDone(sender, *m);
+  if (tag == LudoTags::SELECT_GOTI) return selectGoti(sender, *m);
+  if (tag == LudoTags::MESSAGE || tag == LudoTags::SMILEY) return chat(sender, *m);
+  if (tag == LudoTags::LEAVE_GAME) return leaveGame(sender);
   refuse(sender, "unknown tag \"" + capped(tag, 32) + "\"");
 }
 
@@ -693,7 +693,7 @@ void LudoLogic::chat(const std::string& user, const Incoming& m) {
     return refuse(user, tag + " in another player's name");
   auto value = m.text("VALUE");
   if (!value) return refuse(user, tag + " without a VALUE");
-  if (tag == "MESSAGE" ? !acceptableChat(*value) : !knownEmoji(*value))
+  if (tag == LudoTags::MESSAGE ? !acceptableChat(*value) : !knownEmoji(*value))
     return refuse(user, tag + " with a value that cannot be shown");
   const auto now = room_->now();
   const double elapsed =
@@ -703,7 +703,7 @@ void LudoLogic::chat(const std::string& user, const Incoming& m) {
   if (p->chatTokens < 1) return refuse(user, tag + " faster than the table can read");
   p->chatTokens -= 1;
   const std::string text =
-      tag == "MESSAGE" ? out::message(user, *value) : out::smiley(user, *value);
+      tag == LudoTags::MESSAGE ? out::message(user, *value) : out::smiley(user, *value);
   for (const auto& o : players_)
     if (isMember(o.id)) room_->sendTo(o.id, text, user);
 }

@@ -54,11 +54,10 @@
 #include <vector>
 
 #include "ludo/rules/ludo_rules.h"
+#include "server/ludo/ludo_wire.h"
 #include "server/room/room_logic.h"
 
 namespace zv::server::ludo {
-
-class Incoming;
 
 // ---- [SECTION] Table ------------------------------------------------------------------
 

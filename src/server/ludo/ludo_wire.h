@@ -1,74 +1,19 @@
 #pragma once
-// The Ludo room messages on the server side: reading what a player sends
-// (every value as text, integers strictly decimal) and building what the
-// logic sends ("TAG" first, the keys in the order the client reads them,
-// every value a JSON string except inside the arrays).
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+// The Ludo room messages for the room server's Ludo logic, from the wire
+// library the clients share (wire/ludo/).
+#include "wire/ludo/ludo_tags.h"
+#include "wire/ludo/ludo_wire.h"
 
 namespace zv::server::ludo {
 
-// The longest message a player may send; the Ludo messages are a few dozen
-// bytes, a chat line at most kMaxChatBytes.
-inline constexpr std::size_t kMaxMessageBytes = 2048;
-inline constexpr std::size_t kMaxChatBytes = 200;
-inline constexpr int kEmojiCount = 46;
-
-// One message from a player.
-class Incoming {
- public:
-  // nullopt for a text that is too long, not a JSON object or has no "TAG".
-  static std::optional<Incoming> parse(std::string_view text);
-
-  const std::string& tag() const { return tag_; }
-  bool has(const std::string& key) const { return j_.contains(key); }
-  // A string or a number, as text; nullopt when absent or of another kind.
-  std::optional<std::string> text(const std::string& key) const;
-  // A signed 32-bit decimal with nothing left over.
-  std::optional<int> integer(const std::string& key) const;
-
- private:
-  nlohmann::json j_;
-  std::string tag_;
-};
-
-// Whether a chat line may be shown to the table: 1 to kMaxChatBytes bytes
-// without control characters. (The JSON reader has refused ill-formed UTF-8.)
-bool acceptableChat(std::string_view line);
-// "Emoji/E_1" to "Emoji/E_46", written exactly so.
-bool knownEmoji(std::string_view name);
-
-// One seat of "ROOM_INFO".
-struct RoomInfoEntry {
-  int color = -1;  // -1: none yet
-  std::string name, picture, player;
-};
-
-// Builders of the server's messages.
-namespace out {
-std::string roomInfo(const std::vector<RoomInfoEntry>& seats);
-std::string startDeal();
-std::string turn(const std::string& player);
-std::string diceRoll(const std::string& player, int value);
-std::string diceRollDone(const std::string& player, int value);
-std::string totalDice(const std::string& player, const std::vector<int>& values);
-std::string readyGoti(const std::string& player, int token, const std::vector<int>& steps);
-std::string moveGoti(const std::string& player, int token, int from, int to);
-std::string gotiWin(const std::string& player, int token);
-std::string message(const std::string& player, const std::string& line);
-std::string smiley(const std::string& player, const std::string& name);
-std::string timer(int seconds);
-std::string stopTimer();
-std::string roomPrice(const std::string& player, std::int64_t fee);
-std::string winnerPlayer(const std::string& name, const std::string& player, std::int64_t prize);
-std::string lossGame(const std::string& name, const std::string& player);
-std::string removePlayer(const std::string& player);
-std::string leaveTable(const std::string& player);
-}  // namespace out
+namespace out = wire::ludo::out;
+using wire::ludo::acceptableChat;
+using wire::ludo::Incoming;
+using wire::ludo::kEmojiCount;
+using wire::ludo::kMaxChatBytes;
+using wire::ludo::kMaxMessageBytes;
+using wire::ludo::knownEmoji;
+using wire::ludo::LudoTags;
+using wire::ludo::RoomInfoEntry;
 
 }  // namespace zv::server::ludo

@@ -31,6 +31,7 @@
 #include "server/room/presence.h"
 #include "server/room/room_logic.h"
 #include "server/room/room_session.h"
+#include "wire/room/room_codes.h"
 
 namespace zv::server {
 class Store;
@@ -43,7 +44,7 @@ namespace zv::server::room {
 
 struct RoomServerOptions {
   HttpLimits limits;
-  std::string appKey = "00000000000000000000";
+  std::string appKey = wire::room::kDefaultAppKey;
   std::size_t maxFrameBytes = 16 * 1024;
   SendQueueLimits sendQueue;  // per session: frames not yet acknowledged
   std::chrono::seconds maxRecovery{300};

@@ -1,96 +1,31 @@
 #pragma once
-// The room protocol's frames on the server side (docs/room-protocol.md):
-// decoding what a client sends, with every limit checked, and building what
-// the server sends. Pure functions, so the fuzz target and the tests reach
-// them without a socket.
-#include <cstdint>
-#include <map>
-#include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
+// The room protocol's frames and numbers for the room server, from the wire
+// library the clients share (wire/room/).
+#include "wire/room/room_codes.h"
+#include "wire/room/room_wire.h"
 
 namespace zv::server::room {
 
-// The newest protocol version spoken, and the oldest still accepted: a
-// version 1 session has every operation but joinOrCreate.
-inline constexpr int kProtocolVersion = 2;
-inline constexpr int kOldestProtocolVersion = 1;
+namespace Result = wire::room::Result;
+using wire::room::kMaxNameBytes;
+using wire::room::kMaxProperties;
+using wire::room::kMaxPropertyKeyBytes;
+using wire::room::kMaxPropertyValueBytes;
+using wire::room::kMaxRoomUsers;
+using wire::room::kMaxSecretBytes;
+using wire::room::kMaxUserBytes;
+using wire::room::kOldestProtocolVersion;
+using wire::room::kProtocolVersion;
 
-namespace Result {
-inline constexpr int Success = 0;
-inline constexpr int AuthError = 1;
-inline constexpr int BadRequest = 4;
-inline constexpr int ConnectionError = 5;
-// Version 2: the session named too many rooms that do not exist and is
-// refused rooms by id for a while (version 1 sessions get BadRequest).
-inline constexpr int Refused = 6;
-inline constexpr int Recovered = 8;
-}  // namespace Result
-
-inline constexpr std::size_t kMaxUserBytes = 64;
-inline constexpr std::size_t kMaxSecretBytes = 256;  // authentication data, application key
-inline constexpr std::size_t kMaxNameBytes = 64;     // room name and owner
-inline constexpr std::size_t kMaxProperties = 32;
-inline constexpr std::size_t kMaxPropertyKeyBytes = 64;
-inline constexpr std::size_t kMaxPropertyValueBytes = 512;
-inline constexpr int kMaxRoomUsers = 16;
-
-using Properties = std::map<std::string, std::string>;
-
-enum class Op {
-  Connect,
-  Recover,
-  JoinWithProperties,
-  JoinOrCreate,
-  CreateRoom,
-  JoinRoom,
-  SubscribeRoom,
-  LiveRoomInfo,
-  Chat,
-  Disconnect,
-  Ack,
-  Unknown,  // a well-formed frame naming no operation we know: refused, not fatal
-};
-
-// One decoded client frame. Fields an operation does not use stay empty.
-struct ClientFrame {
-  Op op = Op::Unknown;
-  std::string opName;
-  std::int64_t seq = 0;       // channel frames; 0 for connect, recover and ack
-  std::int64_t received = 0;  // ack and recover
-  int version = 0;
-  std::string appKey, user, auth;
-  std::int64_t session = 0;
-  int recovery = 0;
-  std::uint32_t roomId = 0;
-  std::string name, owner, message;
-  int maxUsers = 0;
-  Properties properties;
-  // Set when the frame is readable but its values are not: the operation is
-  // answered with result 4 and this reason.
-  std::string invalid;
-};
-
-struct Decoded {
-  ClientFrame frame;
-  // Non-empty when the frame cannot be read at all (not JSON, no operation,
-  // no sequence number where one is needed): the connection is closed.
-  std::string fatal;
-};
-
-// Decodes one text frame. Never throws.
-Decoded decodeClientFrame(std::string_view text);
-
-// A room id as text: a positive decimal below 2^32 with nothing else; 0 when not.
-std::uint32_t parseRoomId(std::string_view text);
-
-using Json = nlohmann::ordered_json;
-
-// A reply to op without its "seq": {"op":op,"result":r, ...extra}.
-Json reply(std::string_view op, int result);
-Json failure(std::string_view op, int result, std::string_view reason);
-// The text of a JSON object for the wire (invalid UTF-8 replaced, never thrown).
-std::string text(const Json& j);
+using wire::room::ClientFrame;
+using wire::room::decodeClientFrame;
+using wire::room::Decoded;
+using wire::room::failure;
+using wire::room::Json;
+using wire::room::Op;
+using wire::room::parseRoomId;
+using wire::room::Properties;
+using wire::room::reply;
+using wire::room::text;
 
 }  // namespace zv::server::room

@@ -3,10 +3,9 @@
 // short text form ("AS", "TD") and a Fisher-Yates shuffle over a uniform
 // source (libsodium's in play, a seeded one in tests).
 //
-// A card code is 0-51: rank = code % 13 (0 the two ... 8 the ten, 9 jack,
-// 10 queen, 11 king, 12 ace), suit = code / 13 (0 spades, 1 hearts,
-// 2 diamonds, 3 clubs). -1 is no card. The table's card pictures use the same
-// codes.
+// The card codes are those of the room messages (wire/teenpatti/card_codes.h):
+// rank = code % 13 (0 the two ... 12 the ace), suit = code / 13 (0 spades,
+// 1 hearts, 2 diamonds, 3 clubs), -1 no card.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,12 +13,18 @@
 #include <string>
 #include <string_view>
 
+#include "wire/teenpatti/card_codes.h"
+
 namespace zv::teenpatti::rules {
 
-inline constexpr int kNoCard = -1;
-inline constexpr int kDeckSize = 52;
-inline constexpr int kRanks = 13;
-inline constexpr int kSuits = 4;
+using wire::teenpatti::cardOf;
+using wire::teenpatti::isCard;
+using wire::teenpatti::kDeckSize;
+using wire::teenpatti::kNoCard;
+using wire::teenpatti::kRanks;
+using wire::teenpatti::kSuits;
+using wire::teenpatti::rankOf;
+using wire::teenpatti::suitOf;
 inline constexpr int kHandSize = 3;
 
 inline constexpr int kTwo = 0, kTen = 8, kJack = 9, kQueen = 10, kKing = 11, kAce = 12;
@@ -27,19 +32,6 @@ inline constexpr int kSpades = 0, kHearts = 1, kDiamonds = 2, kClubs = 3;
 
 using Hand = std::array<int, kHandSize>;
 using Deck = std::array<int, kDeckSize>;
-
-constexpr bool isCard(int code) {
-  return code >= 0 && code < kDeckSize;
-}
-constexpr int rankOf(int code) {
-  return code % kRanks;
-}
-constexpr int suitOf(int code) {
-  return code / kRanks;
-}
-constexpr int cardOf(int rank, int suit) {
-  return suit * kRanks + rank;
-}
 
 // ---- text form ------------------------------------------------------------------------
 

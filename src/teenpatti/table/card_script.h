@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/component.h"
+#include "wire/teenpatti/card_codes.h"
 
 namespace zv::teenpatti {
 
 // Picture names of the card faces, the back and the joker face.
-inline constexpr const char* kCardPictures = "Images_Teenpatti/cards/";
-inline constexpr const char* kCardBack = "Images_Teenpatti/cards/cradFold_s";
-inline constexpr const char* kJokerFace = "Images_Teenpatti/cards/-5";
+using wire::teenpatti::kCardBack;
+using wire::teenpatti::kCardPictures;
+using wire::teenpatti::kJokerFace;
 std::string cardPicture(const std::string& code);
 
 class CardScript : public Component {

@@ -28,14 +28,16 @@
 
 #include "tools/bots/bot_loop.h"
 #include "tools/bots/bot_stats.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/room/room_codes.h"
 
 namespace zv::bots {
 
 struct FleetOptions {
   std::string backend;  // "http://host:port" of the account and Ludo backends
   std::string roomHost = "127.0.0.1";
-  int roomPort = 12349;
-  std::string appKey = "00000000000000000000";
+  int roomPort = wire::ludo::kDefaultRoomPort;
+  std::string appKey = wire::room::kDefaultAppKey;
   int bots = 2;
   std::vector<int> seats = {2};  // table sizes, dealt to the bots table by table
   std::int32_t fee = 10;

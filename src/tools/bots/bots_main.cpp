@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "platform/temp_folder.h"
-#include "server/local_servers.h"
 #include "server/store.h"
 #include "tools/bots/bot_fleet.h"
 #include "tools/bots/bots_options.h"
 #include "tools/bots/log_capture.h"
+#include "tools/local_servers.h"
 
 namespace {
 

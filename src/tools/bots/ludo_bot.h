@@ -43,6 +43,8 @@
 #include "tools/bots/bot_identity.h"
 #include "tools/bots/bot_loop.h"
 #include "tools/bots/bot_stats.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/room/room_codes.h"
 
 namespace zv {
 class WireReader;
@@ -68,9 +70,9 @@ struct BotConfig {
   enum class Mode { Matchmaker, Filler };
   Mode mode = Mode::Matchmaker;
   BotTable table;
-  std::string appKey = "00000000000000000000";
+  std::string appKey = wire::room::kDefaultAppKey;
   std::string host = "127.0.0.1";
-  int port = 12349;
+  int port = wire::ludo::kDefaultRoomPort;
   double thinkSeconds = 0.3;     // before each roll and each choice
   double tableWaitSeconds = 60;  // a table that has not started by then is left
   double fillerPollSeconds = 4;  // a Filler's pause between asks for a table

@@ -5,13 +5,15 @@
 #include "ludo/match/ludo_outbox.h"
 #include "platform/json_wire.h"
 #include "tools/bots/ludo_bot.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::bots {
 
 using ludo::LudoOutbox;
 
 namespace {
-constexpr int kEmojiCount = 46;
+using wire::ludo::kEmojiCount;
+using wire::ludo::LudoTags;
 constexpr int kHome = 56;
 constexpr double kOfferWait = 1;  // for the rest of an offer when no "TIMER" closes it
 
@@ -20,10 +22,8 @@ int opposite(int color) {
 }
 
 bool isGameTag(const std::string& tag) {
-  static const std::set<std::string> tags = {
-      "ROOM_INFO",     "START_DEAL", "TURN",          "DICE_ROLL",  "DICE_ROLL_DONE", "TOTAL_DICE",
-      "READY_GOTI",    "MOVE_GOTI",  "GOTI_WIN",      "TIMER",      "STOP_TIMER",     "ROOM_PRICE",
-      "WINNER_PLAYER", "LOSS_GAME",  "REMOVE_PLAYER", "LEAVE_TABLE"};
+  static const std::set<std::string> tags(wire::ludo::kGameTags.begin(),
+                                          wire::ludo::kGameTags.end());
   return tags.count(tag) != 0;
 }
 }  // namespace
@@ -32,8 +32,8 @@ void LudoBot::onChatReceived(const std::string& sender, const std::string& messa
   if (state_ != State::Seated && state_ != State::Playing) return;  // from a table left
   WireReader m(message);
   if (!m.ok()) return unexpected("a room message that is not a JSON object");
-  const std::string tag = m.textOr("TAG", "");
-  const bool chat = tag == "MESSAGE" || tag == "SMILEY";
+  const std::string tag = m.textOr(LudoTags::TAG, "");
+  const bool chat = tag == LudoTags::MESSAGE || tag == LudoTags::SMILEY;
   if (!sender.empty()) {
     // A player's own chat, relayed under the player's id, is all a player may say.
     if (!chat || m.textOr("PLAYER", "") != sender)
@@ -53,42 +53,43 @@ void LudoBot::onChatReceived(const std::string& sender, const std::string& messa
 void LudoBot::gameMessage(const std::string& tag, const WireReader& m) {
   // After its result a bot only waits to leave; the losers' notices may follow.
   if (resultSeen_) {
-    if (tag == "LOSS_GAME" || tag == "LEAVE_TABLE" || tag == "MOVE_GOTI" || tag == "STOP_TIMER")
+    if (tag == LudoTags::LOSS_GAME || tag == LudoTags::LEAVE_TABLE || tag == LudoTags::MOVE_GOTI ||
+        tag == LudoTags::STOP_TIMER)
       return;
     return unexpected("\"" + tag + "\" after the result");
   }
-  if (tag == "ROOM_PRICE") {
+  if (tag == LudoTags::ROOM_PRICE) {
     if (!isMe(m.text("PLAYER_ID"))) return;
     priced_ = true;
     refusal("ROOM_PRICE: the table's fee " + m.text("VALUE") + " is more than the balance");
     return leave();
   }
-  if (tag == "REMOVE_PLAYER") {
+  if (tag == LudoTags::REMOVE_PLAYER) {
     if (!isMe(m.text("PLAYER"))) return;
     refusal("REMOVE_PLAYER: removed from the table");
     if (state_ == State::Seated) leave();
     return;
   }
-  if (tag == "LEAVE_TABLE") {
+  if (tag == LudoTags::LEAVE_TABLE) {
     if (isMe(m.text("PLAYER"))) unexpected("LEAVE_TABLE for a bot that did not leave");
     return;
   }
-  if (tag == "ROOM_INFO") {
+  if (tag == LudoTags::ROOM_INFO) {
     if (state_ == State::Playing) return unexpected("ROOM_INFO during the match");
     return roomInfo(m);
   }
-  if (tag == "START_DEAL") {
+  if (tag == LudoTags::START_DEAL) {
     if (state_ == State::Playing) return unexpected("a second START_DEAL");
     return startDeal();
   }
   if (state_ != State::Playing) return unexpected("\"" + tag + "\" before START_DEAL");
 
-  if (tag == "TURN") {
+  if (tag == LudoTags::TURN) {
     turn_ = m.text("PLAYER");
     return;
   }
-  if (tag == "DICE_ROLL") return diceRoll(m);
-  if (tag == "DICE_ROLL_DONE") {
+  if (tag == LudoTags::DICE_ROLL) return diceRoll(m);
+  if (tag == LudoTags::DICE_ROLL_DONE) {
     const std::string player = m.text("PLAYER");
     const int value = m.integer("VALUE");
     if (!isMe(player)) return;
@@ -103,27 +104,27 @@ void LudoBot::gameMessage(const std::string& tag, const WireReader& m) {
     rollSent_ = false;
     return;
   }
-  if (tag == "TOTAL_DICE") {
+  if (tag == LudoTags::TOTAL_DICE) {
     m.text("PLAYER");
     if (!m.at("VALUE").is_array()) unexpected("TOTAL_DICE without an array of values");
     return;
   }
-  if (tag == "READY_GOTI") return readyGoti(m);
-  if (tag == "MOVE_GOTI") return moveGoti(m);
-  if (tag == "GOTI_WIN") {
+  if (tag == LudoTags::READY_GOTI) return readyGoti(m);
+  if (tag == LudoTags::MOVE_GOTI) return moveGoti(m);
+  if (tag == LudoTags::GOTI_WIN) {
     if (isMe(m.text("PLAYER"))) ++stats_.tokensHome;
     m.integer("INDEX");
     return;
   }
-  if (tag == "TIMER") {
+  if (tag == LudoTags::TIMER) {
     if (m.integer("VALUE") < 0) unexpected("TIMER below zero");
     if (!offers_.empty())
       later(
           config_.thinkSeconds, [this] { choose(); }, chooseTimer_);
     return;
   }
-  if (tag == "STOP_TIMER") return;
-  if (tag == "WINNER_PLAYER") {
+  if (tag == LudoTags::STOP_TIMER) return;
+  if (tag == LudoTags::WINNER_PLAYER) {
     const std::string winner = m.text("PLAYER_ID");
     m.text("PLAYER");
     if (isMe(winner)) {
@@ -132,7 +133,7 @@ void LudoBot::gameMessage(const std::string& tag, const WireReader& m) {
     }
     return result(winner);
   }
-  if (tag == "LOSS_GAME") {
+  if (tag == LudoTags::LOSS_GAME) {
     if (isMe(m.text("VALUE"))) result("");
     return;
   }
@@ -232,7 +233,7 @@ void LudoBot::startDeal() {
   if (config_.chat && !emojiSent_) {
     emojiSent_ = true;
     const int n = std::uniform_int_distribution<int>(1, kEmojiCount)(rng_);
-    room_.sendChat(LudoOutbox::smiley(me_.user, "Emoji/E_" + std::to_string(n)));
+    room_.sendChat(LudoOutbox::smiley(me_.user, wire::ludo::emojiName(n)));
   }
 }
 

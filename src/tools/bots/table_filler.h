@@ -17,14 +17,16 @@
 
 #include "tools/bots/bot_identity.h"
 #include "tools/bots/bot_loop.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/room/room_codes.h"
 
 namespace zv::bots {
 
 struct FillerOptions {
   int bots = 3;
   std::string host = "127.0.0.1";
-  int port = 12349;
-  std::string appKey = "00000000000000000000";
+  int port = wire::ludo::kDefaultRoomPort;
+  std::string appKey = wire::room::kDefaultAppKey;
   double pollSeconds = 5;     // a bot's pause between asks for a waiting table
   double thinkSeconds = 0.5;  // before each roll and each choice
   // An account and a session for bot `index` (0 to bots - 1); fresh asks for

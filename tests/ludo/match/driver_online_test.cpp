@@ -19,6 +19,7 @@ class DriverOnlineTest : public OnlineFixture {
     HostOptions o;
     o.assetsDir = assets.path();
     host = std::make_unique<HeadlessHost>(o, registry);
+    host->engine().settings() = app::defaultSettings();  // as the driver starts
     runner = std::make_unique<CommandRunner>(*host);
     addSubsystemCommands(*runner, *host);
   }

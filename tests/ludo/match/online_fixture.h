@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_registry.h"
+#include "app/settings_file.h"
 #include "ludo/lobby/ludo_room_client.h"
 #include "ludo/lobby/ludo_room_registry.h"
 #include "ludo/match/autoplay.h"
@@ -38,6 +39,8 @@ class OnlineFixture : public ::testing::Test {
     HostOptions o;
     o.assetsDir = assets.path();
     host = std::make_unique<HeadlessHost>(o, registry);
+    // The settings the programs start with: every game's room server at its default.
+    host->engine().settings() = app::defaultSettings();
     Preferences& p = prefs();
     p.setString("ConnectionId", "17");
     p.setString("DISPLAY_NAME", "asha");

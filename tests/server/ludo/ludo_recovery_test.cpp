@@ -4,9 +4,9 @@
 
 #include "ludo_fixture.h"
 #include "server/credentials.h"
-#include "server/local_servers.h"
 #include "server/wallet/audit.h"
 #include "server/wallet/ledger.h"
+#include "tools/local_servers.h"
 
 namespace zv::server::ludo::testing {
 namespace {

@@ -1,7 +1,6 @@
-// Teen Patti cards. Code N (0-51) is "Images_Teenpatti/cards/N": rank N % 13
-// (0 the two ... 8 the ten, 9 jack, 10 queen, 11 king, 12 ace), suit N / 13
-// (0 spades, 1 hearts, 2 diamonds, 3 clubs). "cradFold_s" is the back and "-5"
-// the joker face, under the same folder (and by their bare names too).
+// Teen Patti cards, by the card codes of wire/teenpatti/card_codes.h: the 52
+// faces, the back and the joker face, in the cards folder and by their bare
+// names too.
 #include <array>
 #include <cmath>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/art/painters.h"
+#include "wire/teenpatti/card_codes.h"
 
 namespace zv::art {
 
@@ -141,7 +141,7 @@ void court(cairo_t* cr, int rank, int s) {
 }
 
 void face(cairo_t* cr, int code) {
-  const int rank = code % 13, s = code / 13;
+  const int rank = wire::teenpatti::rankOf(code), s = wire::teenpatti::suitOf(code);
   blank(cr);
   corners(cr, rankLabel(rank), s, ink(s));
   if (rank <= 8) {
@@ -231,13 +231,14 @@ void joker(cairo_t* cr) {
 }  // namespace
 
 void addCardArt(Catalogue& c) {
-  const std::string dir = "Images_Teenpatti/cards/";
-  for (int code = 0; code < 52; ++code)
+  namespace card = wire::teenpatti;
+  const std::string dir = card::kCardPictures;
+  for (int code = 0; code < card::kDeckSize; ++code)
     c.add(dir + std::to_string(code), kW, kH, 2,
           [code](cairo_t* cr, double, double) { face(cr, code); });
-  for (const std::string& name : {dir + "cradFold_s", std::string("cradFold_s")})
+  for (const std::string& name : {dir + card::kCardBackName, std::string(card::kCardBackName)})
     c.add(name, kW, kH, 2, [](cairo_t* cr, double, double) { back(cr); });
-  for (const std::string& name : {dir + "-5", std::string("-5")})
+  for (const std::string& name : {dir + card::kJokerName, std::string(card::kJokerName)})
     c.add(name, kW, kH, 2, [](cairo_t* cr, double, double) { joker(cr); });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sdl/art/painters.h"
+#include "wire/ludo/ludo_tags.h"
 
 namespace zv::art {
 
@@ -634,8 +635,8 @@ void symbol(cairo_t* cr, int i) {
 }  // namespace
 
 void addEmojiArt(Catalogue& c) {
-  for (int i = 0; i < 46; ++i) {
-    const std::string name = "Emoji/E_" + std::to_string(i + 1);
+  for (int i = 0; i < wire::ludo::kEmojiCount; ++i) {
+    const std::string name = wire::ludo::emojiName(i + 1);
     if (i < int(kFaces.size()))
       c.add(name, kSize, kSize, 2, [i](cairo_t* cr, double, double) { face(cr, kFaces[i]); });
     else

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sdl/art/painters.h"
+#include "wire/teenpatti/card_codes.h"
 
 namespace zv::art {
 
@@ -68,7 +69,8 @@ void ludo(cairo_t* cr, double w, double h) {
 void teenPatti(cairo_t* cr, double w, double h) {
   // Three cards fanned from a point below the hand: a trail of aces.
   const double cx = w * 0.5, pivotY = h * 1.02, cardW = w * 0.4, cardH = cardW * 1.4;
-  const int codes[3] = {12 + 13 * 2, 12 + 13 * 1, 12};  // ace of diamonds, hearts, spades
+  namespace card = wire::teenpatti;
+  const int codes[3] = {card::cardOf(12, 2), card::cardOf(12, 1), card::cardOf(12, 0)};  // aces
   const double angles[3] = {-0.36, 0, 0.36};
   for (int i = 0; i < 3; ++i) {
     cairo_save(cr);
@@ -76,8 +78,8 @@ void teenPatti(cairo_t* cr, double w, double h) {
     cairo_rotate(cr, angles[i]);
     cairo_translate(cr, 0, -h * 0.5);
     softShadow(cr, -cardW / 2, -cardH / 2, cardW, cardH, 7, 6, 0.4, 3);
-    place(cr, ("Images_Teenpatti/cards/" + std::to_string(codes[i])).c_str(), -cardW / 2,
-          -cardH / 2, cardW, cardH);
+    place(cr, (card::kCardPictures + std::to_string(codes[i])).c_str(), -cardW / 2, -cardH / 2,
+          cardW, cardH);
     cairo_restore(cr);
   }
   // Two chips in front, as if just put in the pot.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "server/room/room_wire.h"
+#include "wire/room/room_wire.h"
 
-using namespace zv::server::room;
+using namespace zv::wire::room;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "server/local_servers.h"
+#include "tools/local_servers.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
-// The reference backends started inside the client's own process.
+// The reference backends started inside the client's own process, with the
+// table bots beside them. It lives with the programs, not in server/, since
+// the bots are clients: zenvora-server links none of the client's libraries.
 //
 // Usage: `zv::server::LocalServers servers(dataDir);` opens (or creates) the
 // backend database in dataDir and starts the account and Ludo backends on a
@@ -66,7 +68,7 @@ class LocalServers {
     double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
     std::filesystem::path logFile;       // empty: the log goes to standard error
     std::uintmax_t logCapBytes = ServerLogFile::kDefaultCapBytes;
-    double leaseSeconds = 15;            // the wallet node's lease (server/wallet/wallet_service.h)
+    double leaseSeconds = 15;  // the wallet node's lease (server/wallet/wallet_service.h)
   };
   static constexpr int kMaxTableBots = 12;
   // The log of the servers a client starts for a person, in its data folder.

@@ -1,8 +1,8 @@
-#include "server/ludo/ludo_wire.h"
+#include "wire/ludo/ludo_wire.h"
 
 #include <charconv>
 
-namespace zv::server::ludo {
+namespace zv::wire::ludo {
 
 using Ordered = nlohmann::ordered_json;
 
@@ -11,7 +11,7 @@ std::optional<Incoming> Incoming::parse(std::string_view text) {
   Incoming in;
   in.j_ = nlohmann::json::parse(text, nullptr, false);
   if (in.j_.is_discarded() || !in.j_.is_object()) return std::nullopt;
-  auto tag = in.text("TAG");
+  auto tag = in.text(LudoTags::TAG);
   if (!tag || tag->empty()) return std::nullopt;
   in.tag_ = *tag;
   return in;
@@ -44,16 +44,6 @@ bool acceptableChat(std::string_view line) {
   return true;
 }
 
-bool knownEmoji(std::string_view name) {
-  static constexpr std::string_view prefix = "Emoji/E_";
-  if (name.substr(0, prefix.size()) != prefix) return false;
-  const std::string_view digits = name.substr(prefix.size());
-  int n = 0;
-  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  return r.ec == std::errc() && r.ptr == digits.data() + digits.size() && n >= 1 &&
-         n <= kEmojiCount && digits == std::to_string(n);
-}
-
 namespace out {
 
 namespace {
@@ -62,7 +52,7 @@ std::string dump(const Ordered& j) {
 }
 Ordered tagged(const char* tag) {
   Ordered j;
-  j["TAG"] = tag;
+  j[LudoTags::TAG] = tag;
   return j;
 }
 Ordered withPlayer(const char* tag, const std::string& player) {
@@ -73,7 +63,7 @@ Ordered withPlayer(const char* tag, const std::string& player) {
 }  // namespace
 
 std::string roomInfo(const std::vector<RoomInfoEntry>& seats) {
-  Ordered j = tagged("ROOM_INFO");
+  Ordered j = tagged(LudoTags::ROOM_INFO);
   Ordered data = Ordered::array();
   for (const auto& s : seats) {
     Ordered e;
@@ -88,27 +78,27 @@ std::string roomInfo(const std::vector<RoomInfoEntry>& seats) {
 }
 
 std::string startDeal() {
-  return dump(tagged("START_DEAL"));
+  return dump(tagged(LudoTags::START_DEAL));
 }
 
 std::string turn(const std::string& player) {
-  return dump(withPlayer("TURN", player));
+  return dump(withPlayer(LudoTags::TURN, player));
 }
 
 std::string diceRoll(const std::string& player, int value) {
-  Ordered j = withPlayer("DICE_ROLL", player);
+  Ordered j = withPlayer(LudoTags::DICE_ROLL, player);
   j["VALUE"] = std::to_string(value);
   return dump(j);
 }
 
 std::string diceRollDone(const std::string& player, int value) {
-  Ordered j = withPlayer("DICE_ROLL_DONE", player);
+  Ordered j = withPlayer(LudoTags::DICE_ROLL_DONE, player);
   j["VALUE"] = std::to_string(value);
   return dump(j);
 }
 
 std::string totalDice(const std::string& player, const std::vector<int>& values) {
-  Ordered j = withPlayer("TOTAL_DICE", player);
+  Ordered j = withPlayer(LudoTags::TOTAL_DICE, player);
   Ordered a = Ordered::array();
   for (int v : values) a.push_back(std::to_string(v));
   j["VALUE"] = std::move(a);
@@ -116,14 +106,14 @@ std::string totalDice(const std::string& player, const std::vector<int>& values)
 }
 
 std::string readyGoti(const std::string& player, int token, const std::vector<int>& steps) {
-  Ordered j = withPlayer("READY_GOTI", player);
+  Ordered j = withPlayer(LudoTags::READY_GOTI, player);
   j["INDEX"] = std::to_string(token);
   j["STEPS"] = steps;
   return dump(j);
 }
 
 std::string moveGoti(const std::string& player, int token, int from, int to) {
-  Ordered j = withPlayer("MOVE_GOTI", player);
+  Ordered j = withPlayer(LudoTags::MOVE_GOTI, player);
   j["INDEX"] = std::to_string(token);
   j["LAST_POSITION"] = std::to_string(from);
   j["TO_POSITION"] = std::to_string(to);
@@ -131,42 +121,42 @@ std::string moveGoti(const std::string& player, int token, int from, int to) {
 }
 
 std::string gotiWin(const std::string& player, int token) {
-  Ordered j = withPlayer("GOTI_WIN", player);
+  Ordered j = withPlayer(LudoTags::GOTI_WIN, player);
   j["INDEX"] = std::to_string(token);
   return dump(j);
 }
 
 std::string message(const std::string& player, const std::string& line) {
-  Ordered j = withPlayer("MESSAGE", player);
+  Ordered j = withPlayer(LudoTags::MESSAGE, player);
   j["VALUE"] = line;
   return dump(j);
 }
 
 std::string smiley(const std::string& player, const std::string& name) {
-  Ordered j = withPlayer("SMILEY", player);
+  Ordered j = withPlayer(LudoTags::SMILEY, player);
   j["VALUE"] = name;
   return dump(j);
 }
 
 std::string timer(int seconds) {
-  Ordered j = tagged("TIMER");
+  Ordered j = tagged(LudoTags::TIMER);
   j["VALUE"] = std::to_string(seconds);
   return dump(j);
 }
 
 std::string stopTimer() {
-  return dump(tagged("STOP_TIMER"));
+  return dump(tagged(LudoTags::STOP_TIMER));
 }
 
 std::string roomPrice(const std::string& player, std::int64_t fee) {
-  Ordered j = tagged("ROOM_PRICE");
+  Ordered j = tagged(LudoTags::ROOM_PRICE);
   j["PLAYER_ID"] = player;
   j["VALUE"] = std::to_string(fee);
   return dump(j);
 }
 
 std::string winnerPlayer(const std::string& name, const std::string& player, std::int64_t prize) {
-  Ordered j = tagged("WINNER_PLAYER");
+  Ordered j = tagged(LudoTags::WINNER_PLAYER);
   j["PLAYER"] = name;
   j["PLAYER_ID"] = player;
   j["VALUE"] = std::to_string(prize);
@@ -174,20 +164,20 @@ std::string winnerPlayer(const std::string& name, const std::string& player, std
 }
 
 std::string lossGame(const std::string& name, const std::string& player) {
-  Ordered j = tagged("LOSS_GAME");
+  Ordered j = tagged(LudoTags::LOSS_GAME);
   j["PLAYER"] = name;
   j["VALUE"] = player;
   return dump(j);
 }
 
 std::string removePlayer(const std::string& player) {
-  return dump(withPlayer("REMOVE_PLAYER", player));
+  return dump(withPlayer(LudoTags::REMOVE_PLAYER, player));
 }
 
 std::string leaveTable(const std::string& player) {
-  return dump(withPlayer("LEAVE_TABLE", player));
+  return dump(withPlayer(LudoTags::LEAVE_TABLE, player));
 }
 
 }  // namespace out
 
-}  // namespace zv::server::ludo
+}  // namespace zv::wire::ludo

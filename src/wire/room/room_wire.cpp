@@ -1,8 +1,8 @@
-#include "server/room/room_wire.h"
+#include "wire/room/room_wire.h"
 
 #include <charconv>
 
-namespace zv::server::room {
+namespace zv::wire::room {
 namespace {
 
 struct OpName {
@@ -208,4 +208,4 @@ std::string text(const Json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace zv::server::room
+}  // namespace zv::wire::room

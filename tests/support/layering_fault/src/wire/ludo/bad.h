@@ -1,0 +1,2 @@
+// A wire header that reads through the engine: a fault.
+#include "platform/json_wire.h"
