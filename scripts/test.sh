@@ -74,8 +74,10 @@ stage "build" cmake --build build -j "$jobs"
 stage "test" run_tests build
 
 echo "== build and test with ASan + UBSan =="
+# The leak checker's list of suppressions used stays out of the programs'
+# standard error, which some tests read line by line.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 configure build-asan -DZENVORA_SANITIZE=ON -DZENVORA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE=-O1
 stage "ASan+UBSan build" cmake --build build-asan -j "$jobs"
 stage "ASan+UBSan test" run_tests build-asan
