@@ -3,7 +3,8 @@
 # network, window or storage header, so every screen runs unchanged in the
 # headless host and in the window; game rules include none of them. The wire
 # libraries include nothing but each other; the servers include no engine,
-# screen or tool; the bots include no window.
+# screen or tool, and their wallet no other part of them; the bots include no
+# window.
 #   cmake -DSRC=<repo>/src -P check_layers.cmake
 set(faults "")
 
@@ -63,6 +64,13 @@ if(EXISTS ${SRC}/server)
   scan(server
        "[\"<](platform|app|account|tools|ludo/(match|lobby)|teenpatti/(table|lobby))/|[<\"](curl/|SDL|cairo)"
        "the servers depend on no engine, screen or tool")
+endif()
+
+# The wallet is game-neutral: it includes no room, game, account or HTTP code
+# of the servers, so any game can settle through it.
+if(EXISTS ${SRC}/server/wallet)
+  scan(server/wallet "[\"<]server/(http|accounts|room|games)/"
+       "the wallet depends on no other part of the servers")
 endif()
 
 # The bots run headless.

@@ -40,8 +40,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/credentials.h"
-#include "server/store.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/store.h"
 #include "wire/room/room_codes.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/form.h"
-#include "server/store.h"
+#include "server/accounts/form.h"
+#include "server/accounts/store.h"
 #include "server/wallet/audit.h"
 
 namespace zv::server {

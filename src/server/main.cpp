@@ -27,12 +27,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/options.h"
+#include "server/accounts/http_server.h"
+#include "server/accounts/store.h"
 #include "server/admin.h"
-#include "server/http_server.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
-#include "server/store.h"
 #include "server/wallet/wallet_service.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "server/credentials.h"
-#include "server/http_server.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/http_server.h"
+#include "server/accounts/store.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
-#include "server/store.h"
 #include "server/wallet/wallet_service.h"
 #include "tools/bots/table_filler.h"
 

@@ -35,8 +35,8 @@
 #include <memory>
 #include <string>
 
-#include "server/credentials.h"
-#include "server/rate_limiter.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/rate_limiter.h"
 #include "server/server_log.h"
 
 namespace zv::server {

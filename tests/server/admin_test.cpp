@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "test_support.h"
 
 namespace zv::server {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "server/credentials.h"
+#include "server/accounts/credentials.h"
 #include "server/server_log.h"
 #include "support/temp_dir.h"
 #include "tools/local_servers.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/temp_folder.h"
-#include "server/backend.h"
+#include "server/accounts/backend.h"
 #include "support/temp_dir.h"
 
 namespace zv::server::testing {

@@ -9,9 +9,9 @@
 #include <future>
 #include <thread>
 
+#include "server/accounts/store.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
-#include "server/store.h"
 #include "support/temp_dir.h"
 #include "tools/bots/bots_options.h"
 #include "tools/bots/server_log_scan.h"

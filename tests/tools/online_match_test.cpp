@@ -13,7 +13,7 @@
 
 #include "child_process.h"
 #include "driver_script.h"
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {

@@ -3,7 +3,7 @@
 // coins of everyone, bots included, add up.
 #include <gtest/gtest.h>
 
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "support/temp_dir.h"
 #include "tools/bots/bot_fleet.h"
 #include "tools/local_servers.h"

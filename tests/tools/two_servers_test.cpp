@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {

@@ -1,6 +1,6 @@
 #include "server/room/logic_choice.h"
 
-#include "server/ludo/ludo_logic.h"
+#include "server/games/ludo/ludo_logic.h"
 #include "server/room/relay_logic.h"
 #include "server/server_log.h"
 

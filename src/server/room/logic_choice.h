@@ -4,7 +4,7 @@
 //   relay  every room relays chat to its members (tests and load runs);
 //   auto   each room gets the logic of its owner ("ludo", "teenpatti",
 //          "game"); owners without one get the relay logic, with a log line.
-//          A "ludo" room gets the Ludo logic (server/ludo/ludo_logic.h), and
+//          A "ludo" room gets the Ludo logic (server/games/ludo/ludo_logic.h), and
 //          one whose properties describe no Ludo table is refused.
 // The Teen Patti logic registers here when it is built.
 #include <string>

@@ -8,10 +8,10 @@
 #include <boost/asio/strand.hpp>
 
 #include <algorithm>
-#include "server/credentials.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/store.h"
 #include "server/room/room_connection.h"
 #include "server/server_log.h"
-#include "server/store.h"
 
 namespace zv::server::room {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/connection_registry.h"
+#include "server/http/connection_registry.h"
 #include "server/room/room_directory.h"
 #include "server/room/room_server.h"
 #include "server/room/room_wire.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/hash_pool.h"
-#include "server/listener.h"
+#include "server/accounts/hash_pool.h"
+#include "server/http/listener.h"
 #include "server/room/room_connection.h"
 #include "server/room/room_core.h"
 

@@ -7,7 +7,7 @@
 // (server/room/room_logic.h). Room ids are drawn at random, and a session
 // that keeps naming rooms that do not exist is refused them for a while.
 //
-// It shares the HTTP core's rules (server/http_core.h) through the same
+// It shares the HTTP core's rules (server/http/http_core.h) through the same
 // HttpLimits: ioThreads, maxConnections (at the cap new connections are
 // refused; room connections are never idle in the core's sense),
 // maxHeaderBytes for the upgrade request, headerTimeout for the upgrade, the
@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "server/http_core.h"
+#include "server/http/http_core.h"
 #include "server/room/matchmaker.h"
 #include "server/room/presence.h"
 #include "server/room/room_logic.h"

@@ -4,8 +4,8 @@
 
 #include <charconv>
 
+#include "server/accounts/store.h"
 #include "server/server_log.h"
-#include "server/store.h"
 #include "server/wallet/wallet_service.h"
 
 namespace zv::server::room {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/temp_folder.h"
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "tools/bots/bot_fleet.h"
 #include "tools/bots/bots_options.h"
 #include "tools/bots/log_capture.h"

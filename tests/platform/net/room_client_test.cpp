@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cutting_proxy.h"
-#include "server/credentials.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/store.h"
 #include "server/room/relay_logic.h"
 #include "server/room/room_server.h"
-#include "server/store.h"
 #include "support/temp_dir.h"
 
 namespace zv::net {

@@ -21,8 +21,8 @@
 
 #include <charconv>
 
+#include "server/accounts/store.h"
 #include "server/room/room_logic.h"
-#include "server/store.h"
 #include "server/wallet/wallet_service.h"
 
 namespace zv::server::room::testing {

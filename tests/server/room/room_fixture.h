@@ -24,10 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/credentials.h"
+#include "server/accounts/credentials.h"
+#include "server/accounts/store.h"
 #include "server/room/relay_logic.h"
 #include "server/room/room_server.h"
-#include "server/store.h"
 #include "support/temp_dir.h"
 
 namespace zv::server::room::testing {

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "server/store.h"
+#include "server/accounts/store.h"
 #include "server/wallet/audit.h"
 #include "server/wallet/ledger.h"
 #include "server/wallet/wallet.h"

@@ -1,0 +1,259 @@
+#include "server/http/http_connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <atomic>
+#include <iterator>
+
+namespace zv::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+// What the first read of a request takes from the socket at most.
+constexpr std::size_t kFirstRead = 1024;
+// After an error reply: how much more of the request is read and dropped, and
+// for how long, before the connection is closed.
+constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kLingerTime{1000};
+
+std::string_view pathOf(beast::string_view target) {
+  std::string_view t(target.data(), target.size());
+  return t.substr(0, t.find('?'));
+}
+
+}  // namespace
+
+// ---- HttpResponder ----
+
+struct HttpResponder::State {
+  explicit State(std::shared_ptr<HttpConnection> c) : connection(std::move(c)) {}
+  ~State() {
+    if (!sent.exchange(true))
+      asio::post(connection->executor(), [c = connection] { c->abandoned(); });
+  }
+  std::shared_ptr<HttpConnection> connection;
+  std::atomic<bool> sent{false};
+};
+
+HttpResponder::HttpResponder(std::shared_ptr<HttpConnection> connection)
+    : state_(std::make_shared<State>(std::move(connection))) {}
+
+void HttpResponder::send(int status, std::string body) const {
+  if (state_->sent.exchange(true)) return;
+  asio::post(state_->connection->executor(),
+             [c = state_->connection, status, body = std::move(body)]() mutable {
+               c->answer(status, std::move(body));
+             });
+}
+
+// ---- HttpConnection ----
+
+HttpConnection::HttpConnection(HttpContext& context, asio::ip::tcp::socket socket)
+    : ctx_(context),
+      stream_(std::move(socket)),
+      // Room for the largest header plus one read; bodies go to the parser.
+      buffer_(context.limits.maxHeaderBytes + kFirstRead + 8 * 1024) {
+  beast::error_code ec;
+  auto remote = stream_.socket().remote_endpoint(ec);
+  if (!ec) peer_ = remote.address().to_string();
+}
+
+HttpConnection::~HttpConnection() {
+  ctx_.registry.remove(this);
+}
+
+void HttpConnection::start() {
+  waitForRequest();
+}
+
+void HttpConnection::waitForRequest() {
+  state_ = State::Idle;
+  ctx_.registry.idle(this);
+  if (draining_) return closeNow();
+  if (buffer_.size() > 0) return readHeader();  // the next request is already here
+  stream_.expires_after(ctx_.limits.idleTimeout);
+  stream_.async_read_some(buffer_.prepare(kFirstRead),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                            self->buffer_.commit(n);
+                            if (ec || self->state_ != State::Idle) return self->closeNow();
+                            self->readHeader();
+                          });
+}
+
+void HttpConnection::closeIfIdle() {
+  if (state_ == State::Idle) closeNow();
+}
+
+void HttpConnection::drain() {
+  draining_ = true;
+  if (state_ == State::Idle || state_ == State::Reading || state_ == State::Closing) closeNow();
+}
+
+void HttpConnection::readHeader() {
+  state_ = State::Reading;
+  ctx_.registry.busy(this);
+  parser_.emplace();
+  parser_->header_limit(ctx_.limits.maxHeaderBytes);
+  parser_->body_limit(ctx_.limits.maxBodyBytes);
+  // One deadline for the whole header, however slowly it trickles in.
+  stream_.expires_after(ctx_.limits.headerTimeout);
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+}
+
+// Answers a failed read; true when it did (the caller stops).
+bool HttpConnection::readFailed(beast::error_code ec) {
+  if (!ec) return false;
+  if (state_ != State::Reading) {
+    closeNow();
+  } else if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+    refuse(431, "The request header is too large.");
+  } else if (ec == http::error::body_limit) {
+    refuse(413, "The request is too large.");
+  } else if (ec.category() == http::make_error_code(http::error::bad_target).category() &&
+             ec != http::error::end_of_stream && ec != http::error::partial_message) {
+    refuse(400, "The request could not be read.");
+  } else {
+    closeNow();  // too slow, gone, or a socket error: nobody to answer
+  }
+  return true;
+}
+
+void HttpConnection::onHeader(beast::error_code ec) {
+  if (readFailed(ec)) return;
+  const auto& req = parser_->get();
+  if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > ctx_.limits.maxHeaderFields)
+    return refuse(431, "The request header is too large.");
+  if (auto te = req.find(http::field::transfer_encoding);
+      te != req.end() && !beast::iequals(te->value(), "chunked"))
+    return refuse(501, "This transfer coding is not accepted.");
+  if (auto ce = req.find(http::field::content_encoding);
+      ce != req.end() && !beast::iequals(ce->value(), "identity"))
+    return refuse(415, "Compressed requests are not accepted.");
+  route_ = nullptr;
+  auto path = pathOf(req.target());
+  for (const auto& r : ctx_.routes)
+    if (r.path == path) route_ = &r;
+  if (!route_) return refuse(404, "Not found.");
+  if (req.method() != http::verb::post) return refuse(405, "Only POST is accepted here.", "POST");
+  if (beast::iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
+    // The client waits for this before it sends the body.
+    response_.emplace(http::status::continue_, req.version());
+    stream_.expires_after(ctx_.limits.writeTimeout);
+    http::async_write(stream_, *response_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) return self->closeNow();
+                        self->readBody();
+                      });
+    return;
+  }
+  readBody();
+}
+
+void HttpConnection::readBody() {
+  if (parser_->is_done()) return dispatch();
+  stream_.expires_after(ctx_.limits.bodyTimeout);
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+}
+
+void HttpConnection::onBody(beast::error_code ec) {
+  if (readFailed(ec)) return;
+  dispatch();
+}
+
+void HttpConnection::dispatch() {
+  state_ = State::Answering;
+  stream_.expires_never();
+  auto& req = parser_->get();
+  keepAlive_ = req.keep_alive();
+  version_ = req.version();
+  HttpRequest request{std::string(pathOf(req.target())), std::move(req.body()), peer_};
+  parser_.reset();
+  route_->handler(std::move(request), HttpResponder(shared_from_this()));
+}
+
+void HttpConnection::answer(int status, std::string body) {
+  if (state_ != State::Answering) return;
+  write(status, std::move(body), keepAlive_ && !draining_, false);
+}
+
+void HttpConnection::abandoned() {
+  if (state_ != State::Answering) return;
+  write(503, ctx_.errorBody(503, "The server is stopping. Please try again."), false, false);
+}
+
+void HttpConnection::refuse(int status, const std::string& message, const char* allow) {
+  // Without a body still to come the connection can serve the next request.
+  bool clean = parser_ && parser_->is_header_done() && parser_->is_done();
+  if (parser_ && parser_->is_header_done()) version_ = parser_->get().version();
+  write(status, ctx_.errorBody(status, message), clean && parser_->get().keep_alive() && !draining_,
+        !clean, allow);
+}
+
+void HttpConnection::write(int status, std::string body, bool keepAlive, bool linger,
+                           const char* allow) {
+  state_ = State::Writing;
+  ctx_.registry.busy(this);
+  response_.emplace(static_cast<http::status>(status), version_);
+  response_->set(http::field::content_type, ctx_.contentType);
+  if (allow) response_->set(http::field::allow, allow);
+  response_->keep_alive(keepAlive);
+  response_->body() = std::move(body);
+  response_->prepare_payload();
+  stream_.expires_after(ctx_.limits.writeTimeout);
+  http::async_write(
+      stream_, *response_,
+      [self = shared_from_this(), keepAlive, linger](beast::error_code ec, std::size_t) {
+        self->response_.reset();
+        if (ec) return self->closeNow();
+        if (keepAlive) return self->waitForRequest();
+        if (linger) return self->lingerThenClose();
+        beast::error_code ignored;
+        self->stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        self->closeNow();
+      });
+}
+
+// Closing a socket with unread input resets the connection, and the client
+// may lose the reply it has not read yet. So: end our side, read and drop a
+// bounded amount for a bounded time, then close.
+void HttpConnection::lingerThenClose() {
+  if (state_ != State::Closing) {
+    state_ = State::Closing;
+    parser_.reset();
+    buffer_.consume(buffer_.size());
+    beast::error_code ignored;
+    stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLingerTime);
+    if (draining_) return closeNow();
+  }
+  stream_.async_read_some(
+      asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        self->drained_ += n;
+        if (ec || self->drained_ >= kLingerBytes || self->state_ != State::Closing)
+          return self->closeNow();
+        self->lingerThenClose();
+      });
+}
+
+void HttpConnection::closeNow() {
+  if (state_ == State::Closed) return;
+  state_ = State::Closed;
+  beast::error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  stream_.close();
+  ctx_.registry.remove(this);
+}
+
+}  // namespace zv::server
