@@ -48,6 +48,10 @@ class RoomCore {
   void end(const std::shared_ptr<Session>& s, const std::string& reason);
   // Ends every session (the server is stopping).
   void endAll();
+  // Waits for the store reads under way and queued (token checks, account
+  // reads) to finish. The server calls it while its I/O threads still run:
+  // a read's answer holds its connection, which must go before they do.
+  void drainReads() { reads_.join(); }
   std::size_t sessions() const;
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list

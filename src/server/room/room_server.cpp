@@ -102,6 +102,7 @@ void RoomServer::stop() {
     m.core->registry().forEach([](std::shared_ptr<RoomConnection> c) { c->abort(); });
     m.core->registry().waitEmpty(std::chrono::milliseconds(200));
   }
+  m.core->drainReads();
   m.work.clear();
   for (auto& io : m.ios) io->stop();
   for (auto& t : m.threads) t.join();
