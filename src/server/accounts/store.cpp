@@ -17,6 +17,7 @@
 
 #include "server/accounts/account_rules.h"
 #include "server/accounts/credentials.h"
+#include "server/sqlite/db.h"
 #include "server/wallet/ledger.h"
 
 namespace zv::server {
@@ -32,6 +33,10 @@ const std::map<std::string, std::string, std::less<>>& defaults() {
   };
   return d;
 }
+
+// The store creates the file when missing and migrates it; a busy lock is
+// waited on for 5 s.
+constexpr sqlite::OpenOptions kOpenOptions{.create = true, .busyTimeoutMs = 5000};
 
 constexpr const char* kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS settings(
@@ -78,115 +83,11 @@ CREATE TABLE IF NOT EXISTS tp_round_players(
 
 }  // namespace
 
-// One SQLite connection with its prepared statements, used by one thread at a time.
-class Db {
- public:
-  explicit Db(const std::filesystem::path& file) {
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw std::runtime_error("cannot open database " + file.string() + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  }
-  ~Db() {
-    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
-    sqlite3_close(db_);
-  }
-
-  void exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string why = err ? err : "unknown error";
-      sqlite3_free(err);
-      throw std::runtime_error("sqlite: " + why);
-    }
-  }
-
-  sqlite3_stmt* prepare(const char* sql) {
-    auto it = cache_.find(sql);
-    if (it != cache_.end()) return it->second;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
-    cache_.emplace(sql, st);
-    return st;
-  }
-
-  sqlite3* raw() { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::unordered_map<const char*, sqlite3_stmt*> cache_;  // keyed by the literal's address
-};
+using sqlite::Db;
+using sqlite::Stmt;
+using sqlite::Transaction;
 
 namespace {
-
-// A bound statement; resets and clears its bindings when it goes out of scope.
-class Stmt {
- public:
-  Stmt(Db& db, const char* sql) : db_(db), st_(db.prepare(sql)) {}
-  ~Stmt() {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
-  }
-  Stmt& bind(int i, std::string_view v) {
-    check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  Stmt& bind(int i, std::int64_t v) {
-    check(sqlite3_bind_int64(st_, i, v));
-    return *this;
-  }
-  // True while a row is available.
-  bool step() {
-    int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_.raw()));
-  }
-  // Runs a statement that returns no rows; returns the SQLite result code.
-  int run() {
-    int rc = sqlite3_step(st_);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-  }
-  std::string text(int col) {
-    auto p = sqlite3_column_text(st_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
-             : std::string();
-  }
-  std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
-
- private:
-  void check(int rc) {
-    if (rc != SQLITE_OK)
-      throw std::runtime_error(std::string("sqlite bind: ") + sqlite3_errmsg(db_.raw()));
-  }
-  Db& db_;
-  sqlite3_stmt* st_;
-};
-
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
-class Transaction {
- public:
-  explicit Transaction(Db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_) sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  void commit() {
-    db_.exec("COMMIT");
-    done_ = true;
-  }
-
- private:
-  Db& db_;
-  bool done_ = false;
-};
 
 constexpr const char* kAccountColumns =
     "id, name, mobile, username, picture, balance, parent_id, referral_code, password_hash, "
@@ -207,25 +108,6 @@ Account readAccount(Stmt& s) {
   return a;
 }
 
-}  // namespace
-
-class Store::Lease {
- public:
-  Lease(Store& s, std::unique_ptr<Db> db) : store_(s), db_(std::move(db)) {}
-  ~Lease() {
-    if (db_) store_.giveBack(std::move(db_));
-  }
-  Lease(Lease&& o) noexcept : store_(o.store_), db_(std::move(o.db_)) {}
-  Db& operator*() { return *db_; }
-  Db* operator->() { return db_.get(); }
-
- private:
-  Store& store_;
-  std::unique_ptr<Db> db_;
-};
-
-namespace {
-
 // Creates the file owner-only when missing; one readable by others is made
 // owner-only.
 void ownerOnly(const std::string& name) {
@@ -241,7 +123,7 @@ void ownerOnly(const std::string& name) {
 
 }  // namespace
 
-Store::Store(const std::filesystem::path& file) : file_(file) {
+Store::Store(const std::filesystem::path& file) : pool_(file, kOpenOptions) {
   // SQLite gives the -wal and -shm files it creates (or finds empty) the mode
   // of the database file, so that one decides for all three: owner-only.
   for (const char* suffix : {"", "-wal", "-shm", "-lock"}) ownerOnly(file.string() + suffix);
@@ -269,7 +151,7 @@ Store::Store(const std::filesystem::path& file) : file_(file) {
 // ledger (server/wallet/ledger.h) and its open Ludo matches become holds of
 // an expired node, so the next start releases them, once.
 void Store::migrate() {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   l->exec(kSchema);
   bool hasKey = false;
@@ -290,7 +172,7 @@ void Store::migrate() {
            "UPDATE accounts SET mobile_key = ?2 WHERE id = ?1 AND NOT EXISTS "
            "(SELECT 1 FROM accounts WHERE mobile_key = ?2)");
     s.bind(1, id).bind(2, *key);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot key mobile numbers");
+    if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot key mobile numbers");
   }
   l->exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_mobile_key ON accounts(mobile_key)");
   std::int64_t version = 0;
@@ -344,7 +226,7 @@ void Store::upgradeToWallet(Db& db) {
       Stmt s(db,
              "INSERT OR IGNORE INTO wallet_nodes(id, state, lease_until, started_at) "
              "VALUES('before-the-wallet', 'expired', 0, 0)");
-      if (s.run() != SQLITE_OK) throw std::runtime_error("cannot add the upgrade's node");
+      if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot add the upgrade's node");
     }
     for (const auto& [match, table, fee] : open) {
       std::vector<std::int64_t> players;
@@ -361,7 +243,7 @@ void Store::upgradeToWallet(Db& db) {
                "VALUES(?1, ?2, 'before-the-wallet', ?3, 0)");
         s.bind(1, key).bind(2, "ludo match " + std::to_string(match) + " (" + table + ")");
         s.bind(3, total);
-        if (s.run() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo match");
+        if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo match");
       }
       const std::int64_t hold = sqlite3_last_insert_rowid(db.raw());
       for (std::int64_t p : players) {
@@ -369,14 +251,14 @@ void Store::upgradeToWallet(Db& db) {
                "INSERT INTO wallet_hold_parts(hold_id, player, amount) VALUES(?1, ?2, ?3) "
                "ON CONFLICT(hold_id, player) DO UPDATE SET amount = amount + excluded.amount");
         s.bind(1, hold).bind(2, p).bind(3, fee);
-        if (s.run() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo stake");
+        if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot convert a Ludo stake");
       }
       wallet::appendMovement(db.raw(), kKey, wallet::kSource, wallet::holdAccount(hold), total,
                              wallet::kReasonOpening, key);
       issued += total;
       Stmt s(db, "UPDATE ludo_matches SET state = 'refunded' WHERE id = ?1");
       s.bind(1, match);
-      if (s.run() != SQLITE_OK) throw std::runtime_error("cannot close a Ludo match");
+      if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot close a Ludo match");
     }
   }
   wallet::addToSystem(db.raw(), wallet::kSource, -issued);
@@ -393,25 +275,8 @@ std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
   return dataDir / "zenvora-server.db";
 }
 
-Store::Lease Store::lease() {
-  {
-    std::lock_guard lock(mu_);
-    if (!idle_.empty()) {
-      auto db = std::move(idle_.back());
-      idle_.pop_back();
-      return Lease(*this, std::move(db));
-    }
-  }
-  return Lease(*this, std::make_unique<Db>(file_));
-}
-
-void Store::giveBack(std::unique_ptr<Db> db) {
-  std::lock_guard lock(mu_);
-  idle_.push_back(std::move(db));
-}
-
 std::string Store::setting(std::string_view key) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT value FROM settings WHERE key = ?1");
   s.bind(1, key);
   if (s.step()) return s.text(0);
@@ -421,19 +286,19 @@ std::string Store::setting(std::string_view key) {
 
 std::map<std::string, std::string> Store::settings() {
   std::map<std::string, std::string> out(defaults().begin(), defaults().end());
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT key, value FROM settings");
   while (s.step()) out[s.text(0)] = s.text(1);
   return out;
 }
 
 void Store::setSetting(std::string_view key, std::string_view value) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "INSERT INTO settings(key, value) VALUES(?1, ?2) "
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
   s.bind(1, key).bind(2, value);
-  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot write setting");
+  if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot write setting");
 }
 
 #define ZV_ACCOUNT_QUERY(where) \
@@ -441,7 +306,7 @@ void Store::setSetting(std::string_view key, std::string_view value) {
 
 std::optional<Account> Store::accountById(std::int64_t id) {
   static const std::string sql = ZV_ACCOUNT_QUERY("id = ?1");
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, sql.c_str());
   s.bind(1, id);
   if (s.step()) return readAccount(s);
@@ -449,7 +314,7 @@ std::optional<Account> Store::accountById(std::int64_t id) {
 }
 
 std::optional<Account> Store::accountByMobile(std::string_view mobile) {
-  auto l = lease();
+  auto l = pool_.lease();
   {
     // The exact text first: old accounts that share a canonical number each
     // keep the one they were made with.
@@ -469,7 +334,7 @@ std::optional<Account> Store::accountByMobile(std::string_view mobile) {
 
 std::optional<Account> Store::accountByUsername(std::string_view username) {
   static const std::string sql = ZV_ACCOUNT_QUERY("username = ?1");
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, sql.c_str());
   s.bind(1, username);
   if (s.step()) return readAccount(s);
@@ -479,7 +344,7 @@ std::optional<Account> Store::accountByUsername(std::string_view username) {
 std::optional<Account> Store::accountByTokenHash(std::string_view tokenHash) {
   if (tokenHash.empty()) return std::nullopt;
   static const std::string sql = ZV_ACCOUNT_QUERY("token_hash = ?1");
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, sql.c_str());
   s.bind(1, tokenHash);
   if (s.step()) return readAccount(s);
@@ -506,7 +371,7 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
   std::int64_t startingBalance = baseBalance;
   const std::int64_t referralCoin = coinSetting(setting(kReferralCoin));
 
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   std::string key = canonicalMobile(in.mobile).value_or(in.mobile);
   {
@@ -530,7 +395,7 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
            "parent_id, referral_code, mobile_key) VALUES(?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     s.bind(1, in.name).bind(2, in.mobile).bind(3, in.passwordHash).bind(4, in.picture);
     s.bind(5, startingBalance).bind(6, parent).bind(7, code).bind(8, key);
-    int rc = s.run();
+    int rc = s.tryRun();
     if (rc == SQLITE_OK) break;
     // Only the referral code can collide here (mobile was checked in this transaction).
     if ((rc & 0xff) != SQLITE_CONSTRAINT || attempt >= 5)
@@ -560,34 +425,34 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
 }
 
 void Store::setTokenHash(std::int64_t id, std::string_view tokenHash) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "UPDATE accounts SET token_hash = ?2 WHERE id = ?1");
   s.bind(1, id).bind(2, tokenHash);
-  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store session");
+  if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store session");
 }
 
 bool Store::changePassword(std::int64_t id, std::string_view passwordHash,
                            std::string_view tokenHash) {
   if (tokenHash.empty()) return false;
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "UPDATE accounts SET password_hash = ?2, token_hash = '' "
          "WHERE id = ?1 AND token_hash = ?3");
   s.bind(1, id).bind(2, passwordHash).bind(3, tokenHash);
-  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store password");
+  if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store password");
   return sqlite3_changes(l->raw()) == 1;
 }
 
 bool Store::rehashPassword(std::int64_t id, std::string_view oldHash, std::string_view newHash) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "UPDATE accounts SET password_hash = ?3 WHERE id = ?1 AND password_hash = ?2");
   s.bind(1, id).bind(2, oldHash).bind(3, newHash);
-  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store password");
+  if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store password");
   return sqlite3_changes(l->raw()) == 1;
 }
 
 bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   std::int64_t balance = 0;
   {
@@ -605,7 +470,7 @@ bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalan
   {
     Stmt s(*l, "UPDATE accounts SET balance = ?2 WHERE id = ?1");
     s.bind(1, id).bind(2, next);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store balance");
+    if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store balance");
   }
   wallet::issue(l->raw(), "grant:" + std::to_string(id) + ":" + randomCode(12), id, delta,
                 wallet::kReasonGrant);
@@ -615,19 +480,19 @@ bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalan
 }
 
 void Store::setPayout(const Payout& p) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "INSERT INTO payout_details(user_id, name, number, ifsc, mobile) "
          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET name = excluded.name, "
          "number = excluded.number, ifsc = excluded.ifsc, mobile = excluded.mobile");
   s.bind(1, p.userId).bind(2, p.name).bind(3, p.number).bind(4, p.ifsc).bind(5, p.mobile);
-  if (s.run() != SQLITE_OK)
+  if (s.tryRun() != SQLITE_OK)
     throw std::runtime_error(std::string("cannot store payout details: ") +
                              sqlite3_errmsg(l->raw()));
 }
 
 std::optional<Payout> Store::payout(std::int64_t userId) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT name, number, ifsc, mobile FROM payout_details WHERE user_id = ?1");
   s.bind(1, userId);
   if (!s.step()) return std::nullopt;
@@ -645,7 +510,7 @@ bool moveIssued(Db& db, std::int64_t id, std::int64_t delta, std::string_view ke
          "UPDATE accounts SET balance = balance + ?2 WHERE id = ?1 AND balance + ?2 BETWEEN 0 AND "
          "2147483647");
   s.bind(1, id).bind(2, delta);
-  if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store balance");
+  if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store balance");
   if (sqlite3_changes(db.raw()) != 1) return false;
   wallet::issue(db.raw(), key, id, delta, reason);
   return true;
@@ -653,14 +518,14 @@ bool moveIssued(Db& db, std::int64_t id, std::int64_t delta, std::string_view ke
 }  // namespace
 
 bool Store::addPurchase(const Purchase& p) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   Stmt s(*l,
          "INSERT INTO purchases(user_id, request_id, payed_amount, payment_date, status) "
          "VALUES(?1, ?2, ?3, ?4, ?5)");
   s.bind(1, p.userId).bind(2, p.requestId).bind(3, std::int64_t{p.payedAmount});
   s.bind(4, p.paymentDate).bind(5, p.status);
-  if (s.run() != SQLITE_OK)
+  if (s.tryRun() != SQLITE_OK)
     throw std::runtime_error(std::string("cannot store purchase: ") + sqlite3_errmsg(l->raw()));
   const std::string key = "purchase:" + std::to_string(sqlite3_last_insert_rowid(l->raw()));
   if (p.coins < 0 || !moveIssued(*l, p.userId, p.coins, key, wallet::kReasonPurchase)) return false;
@@ -669,7 +534,7 @@ bool Store::addPurchase(const Purchase& p) {
 }
 
 std::vector<Purchase> Store::purchases(std::int64_t userId) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "SELECT request_id, payed_amount, payment_date, status FROM purchases "
          "WHERE user_id = ?1 ORDER BY id");
@@ -682,11 +547,11 @@ std::vector<Purchase> Store::purchases(std::int64_t userId) {
 }
 
 bool Store::addRedemption(const Redemption& r) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   Stmt s(*l, "INSERT INTO redemptions(user_id, amount, date, status) VALUES(?1, ?2, ?3, ?4)");
   s.bind(1, r.userId).bind(2, std::int64_t{r.amount}).bind(3, r.date).bind(4, r.status);
-  if (s.run() != SQLITE_OK)
+  if (s.tryRun() != SQLITE_OK)
     throw std::runtime_error(std::string("cannot store redemption: ") + sqlite3_errmsg(l->raw()));
   const std::string key = "redemption:" + std::to_string(sqlite3_last_insert_rowid(l->raw()));
   if (r.coins < 0 ||
@@ -697,7 +562,7 @@ bool Store::addRedemption(const Redemption& r) {
 }
 
 std::vector<Redemption> Store::redemptions(std::int64_t userId) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT amount, date, status FROM redemptions WHERE user_id = ?1 ORDER BY id");
   s.bind(1, userId);
   std::vector<Redemption> out;
@@ -707,19 +572,19 @@ std::vector<Redemption> Store::redemptions(std::int64_t userId) {
 }
 
 void Store::recordRound(const Round& r) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   {
     Stmt s(*l, "DELETE FROM tp_round_players WHERE table_id = ?1 AND game_number = ?2");
     s.bind(1, r.tableId).bind(2, r.gameNumber);
-    s.run();
+    s.tryRun();
   }
   {
     Stmt s(*l,
            "INSERT OR REPLACE INTO tp_rounds(table_id, game_number, played_at) "
            "VALUES(?1, ?2, COALESCE(NULLIF(?3, ''), datetime('now')))");
     s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, r.playedAt);
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store round");
+    if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store round");
   }
   std::int64_t seat = 0;
   for (const auto& p : r.players) {
@@ -729,13 +594,13 @@ void Store::recordRound(const Round& r) {
     s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, seat++).bind(4, p.userId);
     s.bind(5, p.username).bind(6, std::int64_t{p.coin}).bind(7, p.card);
     s.bind(8, std::int64_t{p.winner ? 1 : 0});
-    if (s.run() != SQLITE_OK) throw std::runtime_error("cannot store round player");
+    if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store round player");
   }
   tx.commit();
 }
 
 std::vector<std::int64_t> Store::rounds(std::string_view tableId) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT game_number FROM tp_rounds WHERE table_id = ?1 ORDER BY game_number");
   s.bind(1, tableId);
   std::vector<std::int64_t> out;
@@ -744,7 +609,7 @@ std::vector<std::int64_t> Store::rounds(std::string_view tableId) {
 }
 
 std::optional<Round> Store::round(std::string_view tableId, std::int64_t gameNumber) {
-  auto l = lease();
+  auto l = pool_.lease();
   Round r;
   {
     Stmt s(*l, "SELECT played_at FROM tp_rounds WHERE table_id = ?1 AND game_number = ?2");
@@ -765,19 +630,19 @@ std::optional<Round> Store::round(std::string_view tableId, std::int64_t gameNum
 }
 
 std::int64_t Store::accountCount() {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT COUNT(*) FROM accounts");
   return s.step() ? s.integer(0) : 0;
 }
 
 std::int64_t Store::ludoFeesHeld() {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
   return s.step() ? s.integer(0) : 0;
 }
 
 std::int64_t Store::ludoCommissions() {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT balance FROM wallet_system WHERE name = 'house'");
   return s.step() ? s.integer(0) : 0;
 }

@@ -15,11 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/sqlite/pool.h"
 
 namespace zv::server {
 
@@ -94,8 +95,6 @@ struct Round {
   std::vector<RoundPlayer> players;  // in seat order
 };
 
-class Db;
-
 class Store {
  public:
   // Opens (creating when missing) the database file and its schema. The
@@ -166,15 +165,9 @@ class Store {
 
  private:
   void migrate();
-  void upgradeToWallet(Db& db);
+  void upgradeToWallet(sqlite::Db& db);
 
-  class Lease;
-  Lease lease();
-  void giveBack(std::unique_ptr<Db> db);
-
-  std::filesystem::path file_;
-  std::mutex mu_;
-  std::vector<std::unique_ptr<Db>> idle_;
+  sqlite::Pool pool_;
 };
 
 }  // namespace zv::server

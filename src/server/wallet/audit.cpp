@@ -2,13 +2,18 @@
 
 #include <map>
 
+#include "server/sqlite/db.h"
 #include "server/wallet/ledger.h"
-#include "server/wallet/sqlite_db.h"
+#include "server/wallet/wallet.h"
 
 namespace zv::server::wallet {
 
+using sqlite::Db;
+using sqlite::Stmt;
+using sqlite::Transaction;
+
 AuditReport audit(const std::filesystem::path& file) {
-  Db db(file);
+  Db db(file, kOpenOptions);
   // One read transaction: every figure from the same snapshot.
   Transaction tx(db, "BEGIN");
   AuditReport r;

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "server/wallet/sqlite_db.h"
+#include "server/sqlite/db.h"
 
 namespace zv::server::wallet {
+
+using sqlite::execute;
+using sqlite::Stmt;
 
 namespace {
 

@@ -7,9 +7,12 @@
 #include <stdexcept>
 
 #include "server/wallet/ledger.h"
-#include "server/wallet/sqlite_db.h"
 
 namespace zv::server::wallet {
+
+using sqlite::Db;
+using sqlite::Stmt;
+using sqlite::Transaction;
 
 const char* outcomeName(Outcome o) {
   switch (o) {
@@ -28,24 +31,6 @@ const char* outcomeName(Outcome o) {
   }
   return "?";
 }
-
-class Wallet::Lease {
- public:
-  Lease(Wallet& w, std::unique_ptr<Db> db) : w_(w), db_(std::move(db)) {}
-  ~Lease() {
-    if (db_) {
-      std::lock_guard lock(w_.mu_);
-      w_.idle_.push_back(std::move(db_));
-    }
-  }
-  Lease(Lease&& o) noexcept : w_(o.w_), db_(std::move(o.db_)) {}
-  Db& operator*() { return *db_; }
-  Db* operator->() { return db_.get(); }
-
- private:
-  Wallet& w_;
-  std::unique_ptr<Db> db_;
-};
 
 namespace {
 
@@ -136,28 +121,16 @@ void closeHold(Db& db, std::int64_t id, const char* state, std::int64_t now) {
 }  // namespace
 
 Wallet::Wallet(std::filesystem::path file, WalletOptions options)
-    : file_(std::move(file)), options_(std::move(options)) {
+    : pool_(std::move(file), kOpenOptions), options_(std::move(options)) {
   if (!options_.now) options_.now = unixMillis;
 }
 
 Wallet::~Wallet() = default;
 
-Wallet::Lease Wallet::lease() {
-  {
-    std::lock_guard lock(mu_);
-    if (!idle_.empty()) {
-      auto db = std::move(idle_.back());
-      idle_.pop_back();
-      return Lease(*this, std::move(db));
-    }
-  }
-  return Lease(*this, std::make_unique<Db>(file_));
-}
-
 Result Wallet::hold(std::string_view key, std::string_view owner, std::string_view node,
                     const Amounts& amounts) {
   checkAmounts(amounts);
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   if (auto r = recorded(*l, key, "hold", key)) return *r;
   {
@@ -203,7 +176,7 @@ Result Wallet::hold(std::string_view key, std::string_view owner, std::string_vi
 Result Wallet::topUp(std::string_view key, std::string_view hold, std::int64_t player,
                      std::int64_t amount) {
   checkAmounts({{player, amount}});
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   if (auto r = recorded(*l, key, "topUp", hold)) return *r;
   auto h = openHold(*l, hold);
@@ -246,7 +219,7 @@ Result Wallet::settle(std::string_view key, std::string_view hold, const Amounts
                       std::int64_t house) {
   checkAmounts(payouts);
   if (house < 0) throw std::invalid_argument("a negative commission");
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   if (auto r = recorded(*l, key, "settle", hold)) return *r;
   auto h = openHold(*l, hold);
@@ -300,7 +273,7 @@ Result Wallet::releaseIn(Db& db, std::string_view key, std::int64_t holdId,
 }
 
 Result Wallet::release(std::string_view key, std::string_view hold) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   if (auto r = recorded(*l, key, "release", hold)) return *r;
   auto h = openHold(*l, hold);
@@ -311,7 +284,7 @@ Result Wallet::release(std::string_view key, std::string_view hold) {
 }
 
 std::optional<HoldInfo> Wallet::holdInfo(std::string_view hold) {
-  auto l = lease();
+  auto l = pool_.lease();
   HoldInfo info;
   std::int64_t id = 0;
   {
@@ -332,7 +305,7 @@ std::optional<HoldInfo> Wallet::holdInfo(std::string_view hold) {
 }
 
 std::vector<std::string> Wallet::openHolds(std::string_view node) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "SELECT key FROM wallet_holds WHERE state = 'open' AND (?1 = '' OR node = ?1) "
          "ORDER BY id");
@@ -343,14 +316,14 @@ std::vector<std::string> Wallet::openHolds(std::string_view node) {
 }
 
 std::int64_t Wallet::systemBalance(std::string_view name) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT balance FROM wallet_system WHERE name = ?1");
   s.bind(1, name);
   return s.step() ? s.integer(0) : 0;
 }
 
 std::int64_t Wallet::heldTotal() {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
   return s.step() ? s.integer(0) : 0;
 }
@@ -358,7 +331,7 @@ std::int64_t Wallet::heldTotal() {
 // ---- nodes ----------------------------------------------------------------------------
 
 void Wallet::registerNode(std::string_view node, std::int64_t leaseMs) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "INSERT INTO wallet_nodes(id, state, lease_until, started_at) VALUES(?1, 'live', ?2, ?3)");
   s.bind(1, node).bind(2, now() + leaseMs).bind(3, now());
@@ -366,7 +339,7 @@ void Wallet::registerNode(std::string_view node, std::int64_t leaseMs) {
 }
 
 bool Wallet::renew(std::string_view node, std::int64_t leaseMs) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l, "UPDATE wallet_nodes SET lease_until = ?2 WHERE id = ?1 AND state = 'live'");
   s.bind(1, node).bind(2, now() + leaseMs);
   s.run();
@@ -374,7 +347,7 @@ bool Wallet::renew(std::string_view node, std::int64_t leaseMs) {
 }
 
 std::vector<std::string> Wallet::releaseExpired() {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   {
     Stmt s(*l,
@@ -399,7 +372,7 @@ std::vector<std::string> Wallet::releaseExpired() {
 }
 
 int Wallet::stopNode(std::string_view node) {
-  auto l = lease();
+  auto l = pool_.lease();
   Transaction tx(*l);
   std::vector<std::pair<std::int64_t, std::string>> holds;
   {
@@ -418,7 +391,7 @@ int Wallet::stopNode(std::string_view node) {
 }
 
 std::vector<std::string> Wallet::liveNodes(std::string_view except) {
-  auto l = lease();
+  auto l = pool_.lease();
   Stmt s(*l,
          "SELECT id FROM wallet_nodes WHERE state = 'live' AND lease_until >= ?1 AND id <> ?2 "
          "ORDER BY id");

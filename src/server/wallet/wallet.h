@@ -27,9 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "server/sqlite/pool.h"
+
 namespace zv::server::wallet {
 
-class Db;
+// How the wallet and its audit open the file: never created here (the
+// account store creates and migrates it), and a long wait on a busy lock.
+inline constexpr sqlite::OpenOptions kOpenOptions{.create = false, .busyTimeoutMs = 10000};
 
 // ---- [SECTION] Results ----------------------------------------------------------------
 
@@ -116,15 +120,11 @@ class Wallet {
   std::int64_t now() const { return options_.now(); }
 
  private:
-  class Lease;
-  Lease lease();
-  Result releaseIn(Db& db, std::string_view key, std::int64_t holdId, std::string_view holdKey,
-                   std::string_view reason);
+  Result releaseIn(sqlite::Db& db, std::string_view key, std::int64_t holdId,
+                   std::string_view holdKey, std::string_view reason);
 
-  std::filesystem::path file_;
+  sqlite::Pool pool_;
   WalletOptions options_;
-  std::mutex mu_;
-  std::vector<std::unique_ptr<Db>> idle_;
 };
 
 }  // namespace zv::server::wallet

@@ -1,5 +1,5 @@
 #pragma once
-// The wallet's small SQLite layer: one connection with its prepared
+// The servers' small SQLite layer: one connection with its prepared
 // statements, a bound statement, and a BEGIN IMMEDIATE transaction. Every
 // statement is prepared and bound, never assembled from caller text.
 #include <sqlite3.h>
@@ -10,13 +10,20 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace zv::server::wallet {
+namespace zv::server::sqlite {
 
-// One connection, used by one thread at a time. WAL, a busy timeout, and
-// foreign keys on.
+// How a connection opens its file: whether a missing one is created, and
+// how long a statement waits on another connection's lock.
+struct OpenOptions {
+  bool create = false;
+  int busyTimeoutMs = 0;
+};
+
+// One connection, used by one thread at a time. WAL, synchronous=NORMAL, a
+// busy timeout, and foreign keys on.
 class Db {
  public:
-  explicit Db(const std::filesystem::path& file);
+  Db(const std::filesystem::path& file, OpenOptions options);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
@@ -45,6 +52,9 @@ class Stmt {
   Stmt& bind(int i, std::int64_t v);
   bool step();  // true while a row is available; throws on an error
   void run();   // a statement without rows; throws on an error
+  // One step of a statement without rows: SQLITE_OK when done, otherwise
+  // SQLite's result code (e.g. SQLITE_CONSTRAINT) for the caller to judge.
+  int tryRun();
   std::string text(int col);
   std::int64_t integer(int col);
   bool isNull(int col);
@@ -72,4 +82,4 @@ class Transaction {
 // Runs SQL without rows; throws with SQLite's message on an error.
 void execute(sqlite3* db, const char* sql);
 
-}  // namespace zv::server::wallet
+}  // namespace zv::server::sqlite

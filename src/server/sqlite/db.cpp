@@ -1,8 +1,8 @@
-#include "server/wallet/sqlite_db.h"
+#include "server/sqlite/db.h"
 
 #include <stdexcept>
 
-namespace zv::server::wallet {
+namespace zv::server::sqlite {
 
 void execute(sqlite3* db, const char* sql) {
   char* err = nullptr;
@@ -13,15 +13,16 @@ void execute(sqlite3* db, const char* sql) {
   }
 }
 
-Db::Db(const std::filesystem::path& file) {
-  int rc =
-      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+Db::Db(const std::filesystem::path& file, OpenOptions options) {
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw std::runtime_error("cannot open database " + file.string() + ": " + why);
   }
-  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_busy_timeout(db_, options.busyTimeoutMs);
   exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
@@ -85,6 +86,11 @@ void Stmt::run() {
   }
 }
 
+int Stmt::tryRun() {
+  int rc = sqlite3_step(st_);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 std::string Stmt::text(int col) {
   auto p = sqlite3_column_text(st_, col);
   return p ? std::string(reinterpret_cast<const char*>(p),
@@ -113,4 +119,4 @@ void Transaction::commit() {
   done_ = true;
 }
 
-}  // namespace zv::server::wallet
+}  // namespace zv::server::sqlite
