@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "ludo_messages.h"
 #include "server/games/ludo/ludo_logic.h"
 #include "server/room/room_fixture.h"
 #include "server/wallet/wallet_service.h"
@@ -35,8 +36,9 @@ inline Json tableProps(int fee, int seats, int tokens = 4, int roomType = 1) {
   return p;
 }
 
-class LudoClient {
+class LudoClient : public ReadsMessages<LudoClient> {
  public:
+  using ReadsMessages::next;
   struct Account {
     std::string user, token;
   };
@@ -109,22 +111,6 @@ class LudoClient {
       react(m);
       return m;
     }
-  }
-  // The next message with this tag (the others are read and answered).
-  std::optional<Json> next(const std::string& tag) {
-    for (;;) {
-      auto m = next();
-      if (!m || (*m)["TAG"] == tag) return m;
-    }
-  }
-  // Reads until the result reaches this player ("WINNER_PLAYER").
-  std::optional<Json> result() { return next("WINNER_PLAYER"); }
-  // How many messages with this tag were read so far.
-  int count(const std::string& tag, const std::string& player = "") const {
-    int n = 0;
-    for (const auto& m : seen)
-      if (m["TAG"] == tag && (player.empty() || m.value("PLAYER", "") == player)) ++n;
-    return n;
   }
 
   // Ends the TCP connection at once; recover() takes the session back.

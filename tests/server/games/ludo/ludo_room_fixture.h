@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/credentials.h"
+#include "ludo_messages.h"
 #include "server/games/ludo/ludo_logic.h"
 #include "server/room/memory_room.h"
 #include "support/temp_dir.h"
@@ -24,8 +25,9 @@ using namespace std::chrono_literals;
 
 class LudoRoomTest;
 
-class LudoPlayer {
+class LudoPlayer : public ReadsMessages<LudoPlayer> {
  public:
+  using ReadsMessages::next;
   LudoPlayer(LudoRoomTest& t, std::string id) : t_(t), id_(std::move(id)) {}
   const std::string& id() const { return id_; }
 
@@ -34,19 +36,6 @@ class LudoPlayer {
   void say(const Json& m);
   // The next message (read and answered), or nullopt when none will come.
   std::optional<Json> next();
-  std::optional<Json> next(const std::string& tag) {
-    for (;;) {
-      auto m = next();
-      if (!m || (*m)["TAG"] == tag) return m;
-    }
-  }
-  std::optional<Json> result() { return next("WINNER_PLAYER"); }
-  int count(const std::string& tag, const std::string& player = "") const {
-    int n = 0;
-    for (const auto& m : seen)
-      if (m["TAG"] == tag && (player.empty() || m.value("PLAYER", "") == player)) ++n;
-    return n;
-  }
   // Reads one message if one is waiting, without moving the clock.
   bool readWaiting();
 
