@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/accounts/credentials.h"
 #include "ludo_messages.h"
+#include "server/accounts/credentials.h"
 #include "server/games/ludo/ludo_logic.h"
 #include "server/room/memory_room.h"
 #include "support/temp_dir.h"
