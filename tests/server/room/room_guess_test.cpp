@@ -24,6 +24,10 @@ class RoomGuessTest : public ::testing::Test {
     o.limits.ioThreads = 2;
     o.limits.maxConnections = 10000;
     o.limits.stopGrace = 500ms;
+    // The owners' blocking clients read nothing while the guessers run, so
+    // they answer no ping: on a slow machine the guessing outlasts the
+    // default idle time and their connections would be dropped.
+    o.limits.idleTimeout = 120s;
     o.unknownRoomPause = pause;
     o.roomsFile = roomsIn(dir_.path(), "test");
     o.log = [](const std::string&) {};
