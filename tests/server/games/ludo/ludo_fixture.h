@@ -205,18 +205,7 @@ inline bool startMatch(const std::vector<LudoClient*>& cs, const Json& props) {
     }
   }
   // Each confirms its colour when the table is full, then all see the deal.
-  for (auto* c : cs)
-    for (;;) {
-      auto m = c->next("ROOM_INFO");
-      if (!m) return false;
-      const auto& data = (*m)["ROOM_DATA"];
-      if (data.size() == cs.size() &&
-          std::all_of(data.begin(), data.end(), [](const Json& e) { return e["COLOR"] != "-1"; }))
-        break;
-    }
-  for (auto* c : cs)
-    if (!c->next("START_DEAL")) return false;
-  return true;
+  return readUpToDeal(cs);
 }
 
 class LudoServerTest : public room::testing::RoomServerTest {

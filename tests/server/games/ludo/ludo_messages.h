@@ -3,8 +3,10 @@
 // it has read: wait for the next of a tag, the result, and counts. Player
 // derives from ReadsMessages<Player> and has `std::optional<Json> next()`
 // (the next message, read and answered) and `std::vector<Json> seen`.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,5 +38,24 @@ class ReadsMessages {
  private:
   Player& self() { return static_cast<Player&>(*this); }
 };
+
+// Reads each player's messages until the table is full with every colour
+// given, then up to "START_DEAL"; false when a player's messages end first.
+template <class Player>
+bool readUpToDeal(const std::vector<Player*>& ps) {
+  using Json = nlohmann::ordered_json;
+  for (auto* p : ps)
+    for (;;) {
+      auto m = p->next("ROOM_INFO");
+      if (!m) return false;
+      const auto& data = (*m)["ROOM_DATA"];
+      if (data.size() == ps.size() &&
+          std::all_of(data.begin(), data.end(), [](const Json& e) { return e["COLOR"] != "-1"; }))
+        break;
+    }
+  for (auto* p : ps)
+    if (!p->next("START_DEAL")) return false;
+  return true;
+}
 
 }  // namespace zv::server::ludo::testing

@@ -124,18 +124,7 @@ class LudoRoomTest : public ::testing::Test {
   bool startMatch(const std::vector<LudoPlayer*>& ps, const room::Properties& props) {
     open(props, static_cast<int>(ps.size()));
     for (auto* p : ps) p->enter();
-    for (auto* p : ps)
-      for (;;) {
-        auto m = p->next("ROOM_INFO");
-        if (!m) return false;
-        const auto& data = (*m)["ROOM_DATA"];
-        if (data.size() == ps.size() &&
-            std::all_of(data.begin(), data.end(), [](const Json& e) { return e["COLOR"] != "-1"; }))
-          break;
-      }
-    for (auto* p : ps)
-      if (!p->next("START_DEAL")) return false;
-    return true;
+    return readUpToDeal(ps);
   }
 
   // A line of the logic's log holding every part.
