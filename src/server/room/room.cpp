@@ -34,6 +34,7 @@ Room::~Room() {
 }
 
 void Room::recordGame(GameRecord record) {
+  record.room = id_;
   if (!record_) {
     serverLog(ServerLogLevel::Info, recordLine(id_, record));
     return;

@@ -91,7 +91,11 @@ struct GameRecord {
     std::int64_t account = 0;
     std::string result;      // "won", "lost", "left", ...
     std::int64_t coins = 0;  // paid out to this seat
+    std::string name;        // the name the table showed ("" when the game shows none)
+    std::int64_t net = 0;    // the seat's coins won less its stakes in this game
+    std::string cards;       // the hand as shown in the history, JSON text ("" none)
   };
+  std::uint32_t room = 0;   // the room's id (set by the room)
   std::string game;         // the logic's name ("ludo")
   std::int64_t number = 0;  // the room's count of its games
   std::string hold;         // the wallet hold of its stakes ("" when played for nothing)

@@ -154,7 +154,10 @@ class MemoryRoom : public RoomContext {
   }
   RoomWallet* wallet() override { return wallet_.get(); }
   RoomAccounts* accounts() override { return accounts_.get(); }
-  void recordGame(GameRecord record) override { records.push_back(std::move(record)); }
+  void recordGame(GameRecord record) override {
+    record.room = roomId();
+    records.push_back(std::move(record));
+  }
 
  private:
   // Completions wait until the call that caused them has returned.
