@@ -1,6 +1,7 @@
 #include "teenpatti/table/base_player_teenpatti.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/avatar.h"
 #include "app/player_details.h"
@@ -176,11 +177,7 @@ void BasePlayerTeenpatti::fixedUpdate() {
       SoundPlay = false;
     }
     timerFill = std::clamp(1 - f, 0.f, 1.f);
-    if (StartTimer) {
-      // The ring turns from green through yellow to red as the turn runs out.
-      StartTimer->img().color = timerFill > 0.5f ? Color{2 * (1 - timerFill), 1, 0.2f, 1}
-                                                 : Color{1, 2 * timerFill, 0.2f, 1};
-    }
+    drawRing();
     time -= float(engine().clock().fixedDeltaTime);
     if (time <= 0) {
       SoundPlay = false;
@@ -351,12 +348,23 @@ void BasePlayerTeenpatti::HideCards() {
   hideSeeButton();
 }
 
+std::string BasePlayerTeenpatti::timerPicture(float fill) {
+  const int n = int(std::lround(std::clamp(fill, 0.f, 1.f) * kTimerSteps));
+  return "Images_Teenpatti/timer/" + std::to_string(n);
+}
+
+void BasePlayerTeenpatti::drawRing() {
+  if (!StartTimer) return;
+  // The ring empties clockwise and turns from green through yellow to red.
+  StartTimer->img().picture = timerPicture(timerFill);
+  StartTimer->img().color =
+      timerFill > 0.5f ? Color{2 * (1 - timerFill), 1, 0.2f, 1} : Color{1, 2 * timerFill, 0.2f, 1};
+}
+
 void BasePlayerTeenpatti::timerStart() {
   timerFill = 1;
-  if (StartTimer) {
-    StartTimer->setActive(true);
-    StartTimer->img().color = {0, 1, 0.2f, 1};
-  }
+  if (StartTimer) StartTimer->setActive(true);
+  drawRing();
   isTimerOn = true;
   time = GameControllerTeenPatti::countTimer;
 }

@@ -131,6 +131,9 @@ class BasePlayerTeenpatti : public Component {
   void showFoldCard();
   void HideCards();
   void CardSizeIncrease();
+  // The ring's picture for a fill (the art draws it in fortieths).
+  static constexpr int kTimerSteps = 40;
+  static std::string timerPicture(float fill);
   void timerStart();
   void StopTimer();
   void SendCoin(int amount);
@@ -174,6 +177,7 @@ class BasePlayerTeenpatti : public Component {
   Routine redrawAfter(double seconds);
   Routine backsAfter(double seconds);
   void clockPoll();
+  void drawRing();
   // Flying copies (cards, chips) still on screen, by number; removed when
   // they land, and all at once if the seat is hidden.
   struct Flying {

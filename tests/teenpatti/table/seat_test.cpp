@@ -179,6 +179,9 @@ TEST_F(SeatTest, TheClockTicksOnlyInTheLastQuarterOfTheLocalTurn) {
   host->advance(14.5);
   EXPECT_EQ(sounds("Sounds/TeenPatti/clock"), 0);
   EXPECT_NEAR(local().timerFill, 0.275f, 0.02f);
+  // The ring shows what is left of the turn, in fortieths.
+  const std::string ring = local().StartTimer->img().picture;
+  EXPECT_TRUE(ring == "Images_Teenpatti/timer/11" || ring == "Images_Teenpatti/timer/10") << ring;
   host->advance(5.6);
   const int ticks = sounds("Sounds/TeenPatti/clock");
   EXPECT_GE(ticks, 4);
