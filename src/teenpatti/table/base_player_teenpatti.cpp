@@ -221,8 +221,16 @@ void BasePlayerTeenpatti::updateUserData(const Json& playerData1) {
 
 void BasePlayerTeenpatti::ChangePlayerStatus() {
   HidejoinBtn();
-  // A seat out of the round says why in words under the avatar.
-  if (Status >= 3 && Status <= 8 && PlayerStatus) PlayerStatus->setText(statusWord(Status));
+  // A seat out of the round says why in words under the avatar; back in a
+  // round, that word goes (an action label stays).
+  if (PlayerStatus) {
+    if (Status >= 3 && Status <= 8) {
+      PlayerStatus->setText(statusWord(Status));
+    } else if (Status == BLIND || Status == SEEN) {
+      for (int code = 3; code <= 8; ++code)
+        if (PlayerStatus->textValue() == statusWord(code)) PlayerStatus->setText("");
+    }
+  }
   switch (Status) {
     case 1:
       StatusMsg("");

@@ -149,6 +149,10 @@ TEST_F(SeatTest, StatusesPastSeenShowAsWordsNeverNumbers) {
     EXPECT_TRUE(kabir().PlayerStatus->activeSelf());
   }
   EXPECT_EQ(BasePlayerTeenpatti::statusWord(9), std::string());
+  // Back in the next round, the word goes.
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":"next"})");
+  status("13", 1);
+  EXPECT_EQ(kabir().PlayerStatus->textValue(), "");
 }
 
 TEST_F(SeatTest, TheDealFliesThreeCardsToABlindSeatOnly) {
