@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the main scenes kept in docs/: runs the window tour
-# (every screen and panel) and the Teen Patti tour (six players mid-round)
-# under Xvfb with the software renderer, checks that no placeholder picture
-# was drawn, and copies the main scenes into docs/. Every shot stays in the
-# work folder for looking at.
+# (every screen and panel) and the Teen Patti tour (six players mid-round, a
+# side show, a show) under Xvfb with the software renderer, checks that no
+# placeholder picture was drawn, and copies the main scenes into docs/. Every
+# shot stays in the work folder for looking at.
 #   bash bench/window/screenshots.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -40,5 +40,7 @@ tour/30-colour-selection.png colour-selection.png
 tour/32-match.png ludo-match.png
 tour/35-winner.png ludo-winner.png
 teenpatti/teenpatti-table.png teenpatti-table.png
+teenpatti/teenpatti-side-show.png teenpatti-side-show.png
+teenpatti/teenpatti-show.png teenpatti-show.png
 LIST
 echo "screenshots in $work; the main scenes copied to docs/"

@@ -73,14 +73,12 @@ void TopBar::setAvatar() {
     return;
   }
   if (picture.find("AVTAR") != std::string::npos) {
-    const auto dash = picture.find('-');
-    if (dash == std::string::npos) return;  // no second piece: left as it is
-    const auto end = picture.find('-', dash + 1);
-    Pic->img().picture = "Avtar/" + picture.substr(dash + 1, end - dash - 1);
+    if (picture.find('-') == std::string::npos) return;  // no second piece: left as it is
+    Pic->img().picture = app::avatarPicture(picture);
     return;
   }
   // The avatars chosen at sign-up are stored by number.
-  if (parseInt32(picture)) {
+  if (app::builtInAvatar(picture)) {
     Pic->img().picture = app::avatarPicture(picture);
     return;
   }

@@ -1,7 +1,9 @@
 #include "teenpatti/table/base_player_teenpatti.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/avatar.h"
 #include "app/player_details.h"
 #include "app/session.h"
 #include "platform/engine.h"
@@ -25,6 +27,35 @@ std::vector<const BasePlayerTeenpatti*>& liveSeats() {
 }
 constexpr double kCardScaleSeconds = 0.5;
 }  // namespace
+
+const char* BasePlayerTeenpatti::statusWord(int code) {
+  static const char* const words[] = {"BLIND", "SEEN",    "OUT OF CHIPS", "PACKED",
+                                      "LEFT",  "WAITING", "TIMED OUT",    "WATCHING"};
+  return code >= 1 && code <= 8 ? words[code - 1] : "";
+}
+
+bool BasePlayerTeenpatti::inRound() const {
+  return Status == BLIND || Status == SEEN;
+}
+
+bool BasePlayerTeenpatti::dealt() const {
+  return !CardValues.empty();
+}
+
+void BasePlayerTeenpatti::showCoins(int coins) {
+  coin = coins;
+  setCoinsText(std::to_string(coins));
+}
+
+void BasePlayerTeenpatti::showLastAction(const std::string& action) {
+  if (!PlayerStatus) return;
+  // A status code in place of an action is shown as its word.
+  if (const auto code = parseInt32(action)) {
+    PlayerStatus->setText(statusWord(*code));
+    return;
+  }
+  PlayerStatus->setText(action);
+}
 
 BasePlayerTeenpatti::BasePlayerTeenpatti() {
   liveSeats().push_back(this);
@@ -146,11 +177,7 @@ void BasePlayerTeenpatti::fixedUpdate() {
       SoundPlay = false;
     }
     timerFill = std::clamp(1 - f, 0.f, 1.f);
-    if (StartTimer) {
-      // The ring turns from green through yellow to red as the turn runs out.
-      StartTimer->img().color = timerFill > 0.5f ? Color{2 * (1 - timerFill), 1, 0.2f, 1}
-                                                 : Color{1, 2 * timerFill, 0.2f, 1};
-    }
+    drawRing();
     time -= float(engine().clock().fixedDeltaTime);
     if (time <= 0) {
       SoundPlay = false;
@@ -173,26 +200,19 @@ void BasePlayerTeenpatti::updateUserData(const Json& playerData1) {
     if (player_name) player_name->setText(username);
   });
   guarded("updateUserData status", [&] {
-    if (PlayerStatus) PlayerStatus->setText(r.text(P::LAST_ACTION));
+    showLastAction(r.textOr(P::LAST_ACTION, ""));
     if (r.has(P::PLAYER_STATUS)) Status = r.integer(P::PLAYER_STATUS);
   });
   guarded("updateUserData avatar", [&] {
-    try {
-      imageName = r.text(P::PROFILE_PIC);
-      if (player_Image) player_Image->img().picture = "Avtar/" + imageName;
-    } catch (...) {
-      if (player_Image) player_Image->img().picture = "Avtar/1";
-      throw;
-    }
+    // The picture number the player chose; the default picture for anything else.
+    imageName = r.textOr(P::PROFILE_PIC, "");
+    if (player_Image) player_Image->img().picture = app::avatarPicture(imageName);
   });
   guarded("updateUserData cards", [&] { CardValues = readCards(r, P::CARD_PLAYER_ARRAY); });
   guarded("updateUserData coins", [&] {
-    if (r.has(P::TOTAL_COINS) && r.has(P::BET_COIN)) {
-      const int total = r.integer(P::TOTAL_COINS);
-      const int bet = r.integer(P::BET_COIN);
-      coin = total;
-      Betcoin = bet;
-    }
+    // The chips the server holds for the seat show from the first record on.
+    if (r.has(P::TOTAL_COINS)) showCoins(r.integer(P::TOTAL_COINS));
+    if (r.has(P::BET_COIN)) Betcoin = r.integer(P::BET_COIN);
   });
   guarded("updateUserData redraw", [&] { ChangePlayerStatus(); });
 }
@@ -201,6 +221,16 @@ void BasePlayerTeenpatti::updateUserData(const Json& playerData1) {
 
 void BasePlayerTeenpatti::ChangePlayerStatus() {
   HidejoinBtn();
+  // A seat out of the round says why in words under the avatar; back in a
+  // round, that word goes (an action label stays).
+  if (PlayerStatus) {
+    if (Status >= 3 && Status <= 8) {
+      PlayerStatus->setText(statusWord(Status));
+    } else if (Status == BLIND || Status == SEEN) {
+      for (int code = 3; code <= 8; ++code)
+        if (PlayerStatus->textValue() == statusWord(code)) PlayerStatus->setText("");
+    }
+  }
   switch (Status) {
     case 1:
       StatusMsg("");
@@ -211,10 +241,10 @@ void BasePlayerTeenpatti::ChangePlayerStatus() {
     case 2:
       StatusMsg("");
       UserActive("");
-      if (localSeat())
-        ShowUserCard();
-      else
-        showFoldCard();
+      // Backs first, then the local player's faces over them as far as known
+      // (the own codes come in "HAND" after the player sees).
+      showFoldCard();
+      if (localSeat()) ShowUserCard();
       hideSeeButton();
       break;
     case 3:
@@ -267,15 +297,15 @@ Node* BasePlayerTeenpatti::cardSlot(int i) const {
 }
 
 void BasePlayerTeenpatti::showFoldCard() {
-  const bool noneMissing = std::none_of(CardValues.begin(), CardValues.end(), [](auto& c) {
-    return parseInt32(c).value_or(0) == kNoCard;
-  });
+  // A seat dealt into the round shows three backs, whether its codes are
+  // known ("-1" until the player sees) or not; before a deal it shows none.
+  const bool backs = dealt() && inRound();
   Tweens& tw = scene().tweens();
   for (int i = 0; i < kHandSize; ++i)
     guarded("showFoldCard", [&] {
       Node* slot = cardSlot(i);
       if (!slot) throw std::runtime_error("no card slot " + std::to_string(i));
-      if (noneMissing) {
+      if (backs) {
         slot->setActive(true);
         slot->img().picture = kCardBack;
         if (auto* c = slot->getComponent<CardScript>()) c->StopJokerAnimation();
@@ -284,7 +314,7 @@ void BasePlayerTeenpatti::showFoldCard() {
       }
       tw.scale(*slot, {1, 1, 1}, kCardScaleSeconds);
     });
-  if (noneMissing) ShowSeeBtn();
+  if (backs) ShowSeeBtn();
 }
 
 void BasePlayerTeenpatti::ShowUserCard() {
@@ -326,12 +356,23 @@ void BasePlayerTeenpatti::HideCards() {
   hideSeeButton();
 }
 
+std::string BasePlayerTeenpatti::timerPicture(float fill) {
+  const int n = int(std::lround(std::clamp(fill, 0.f, 1.f) * kTimerSteps));
+  return "Images_Teenpatti/timer/" + std::to_string(n);
+}
+
+void BasePlayerTeenpatti::drawRing() {
+  if (!StartTimer) return;
+  // The ring empties clockwise and turns from green through yellow to red.
+  StartTimer->img().picture = timerPicture(timerFill);
+  StartTimer->img().color =
+      timerFill > 0.5f ? Color{2 * (1 - timerFill), 1, 0.2f, 1} : Color{1, 2 * timerFill, 0.2f, 1};
+}
+
 void BasePlayerTeenpatti::timerStart() {
   timerFill = 1;
-  if (StartTimer) {
-    StartTimer->setActive(true);
-    StartTimer->img().color = {0, 1, 0.2f, 1};
-  }
+  if (StartTimer) StartTimer->setActive(true);
+  drawRing();
   isTimerOn = true;
   time = GameControllerTeenPatti::countTimer;
 }
@@ -409,15 +450,16 @@ void BasePlayerTeenpatti::WinnerAnimationStrip(int amount) {
 }
 
 void BasePlayerTeenpatti::CollectBootAmt(const TableMessage& m) {
+  // "TOTAL_COINS" is the chips before the boot: the seat shows what is left,
+  // the figure the server holds once the boot is in the pot.
   const int total = m.integer(P::TOTAL_COINS);
-  setCoinsText(std::to_string(total));
-  coin = total;
+  showCoins(total);
   const int boot = m.integer(S::BOOT_AMOUNT);
   // The local player pays only with coins enough for the boot.
   if (localSeat() && coin < boot) return;
   Betcoin = boot;
   SendCoin(Betcoin);
-  coin = subAmount(coin, Betcoin);
+  showCoins(subAmount(total, Betcoin));
   UpdateCoin(Betcoin);
 }
 
@@ -503,6 +545,27 @@ void BasePlayerTeenpatti::readCardsInto(const TableMessage& m) {
   CardValues = readCards(m.body(), P::CARD_PLAYER_ARRAY);
 }
 
+std::vector<std::string> BasePlayerTeenpatti::keepKnown(std::vector<std::string> incoming) const {
+  // A hand the seat already knows stays known when a later record hides it:
+  // the server sends a seen player's own codes once, in "HAND".
+  if (incoming.size() != CardValues.size() || !inRound()) return incoming;
+  for (std::size_t i = 0; i < incoming.size(); ++i)
+    if (parseInt32(incoming[i]).value_or(kNoCard) == kNoCard &&
+        parseInt32(CardValues[i]).value_or(kNoCard) >= 0)
+      incoming[i] = CardValues[i];
+  return incoming;
+}
+
+std::string BasePlayerTeenpatti::shownName(const TableMessage& m) const {
+  if (!username.empty()) return username;
+  if (const std::string n = m.textOr(P::DISPLAY_NAME); !n.empty()) return n;
+  return player_name ? player_name->textValue() : "";
+}
+
+std::string BasePlayerTeenpatti::tipLine(const std::string& name) {
+  return (name.empty() ? std::string("A player") : name) + " thank you for the tip.";
+}
+
 void BasePlayerTeenpatti::onPlayerConnection(const std::string& playerID, bool connection) {
   if (playerID.empty() || playerID != player_id || !networkImage) return;
   networkImage->img().picture = connection ? strongSignal : weakSignal;
@@ -543,7 +606,7 @@ void BasePlayerTeenpatti::handle(const TableMessage& m) {
       if (parseInt32(CardValues[i]).value_or(kNoCard) >= 0)
         if (Node* slot = cardSlot(int(i))) slot->setActive(true);
   } else if (tag == S::LAST_ACTION) {
-    if (mine()) updatePlayerStatus(m.text(S::VALUE));
+    if (mine()) updatePlayerStatus(m.textOr(S::VALUE));
   } else if (tag == S::ROOM_BETTING) {
     onRoomBetting(m);
   } else if (tag == S::PLAYER_RESPONDED) {
@@ -577,11 +640,16 @@ void BasePlayerTeenpatti::handle(const TableMessage& m) {
     onWinner(m);
   } else if (tag == S::START_NEW_GAME) {
     hideSeeButton();
+    // The last round's hand is gone: no backs until the next deal.
+    CardValues.clear();
+    jokerIndex = kNoCard;
     ResetGame();
     startRoutine(raysOff(), "raysOff");
   } else if (tag == S::TIP) {
     if (!mine()) return;
-    GameControllerTeenPatti::TeenPatti_message = username + " thank you for the tip.";
+    GameControllerTeenPatti::TeenPatti_message = tipLine(shownName(m));
+    // A refused tip comes back with the chips the server really holds.
+    if (m.body().has(P::TOTAL_COINS)) showCoins(m.integer(P::TOTAL_COINS));
     SendTip();
     GameDelegateTeenPatti::ShowCollectBootSound();
   } else if (tag == S::PLAYER_LEFT_ROOM) {
@@ -594,8 +662,8 @@ void BasePlayerTeenpatti::onRoomInfo(const TableMessage& m) {
   for (const WireReader& r : m.records(S::ROOM_DATA)) {
     if (r.text(P::PLAYER_ID) != player_id) continue;
     Status = r.integer(P::PLAYER_STATUS);
-    setCoinsText(std::to_string(r.integer(P::TOTAL_COINS)));
-    CardValues = readCards(r, P::CARD_PLAYER_ARRAY);
+    showCoins(r.integer(P::TOTAL_COINS));
+    CardValues = keepKnown(readCards(r, P::CARD_PLAYER_ARRAY));
     ChangePlayerStatus();
     UpdateCoin(Betcoin);
     return;
@@ -618,7 +686,7 @@ void BasePlayerTeenpatti::onCardsInfo(const TableMessage& m) {
 void BasePlayerTeenpatti::onRoomBetting(const TableMessage& m) {
   StopTimer();
   if (player_id.empty() || m.text(P::PLAYER_ID) != player_id) return;
-  setCoinsText(std::to_string(m.integer(P::TOTAL_COINS)));
+  showCoins(m.integer(P::TOTAL_COINS));
   timerStart();
   myTrun(m.integer(S::BET_AMOUNT));
 }
@@ -627,13 +695,15 @@ void BasePlayerTeenpatti::onPlayerResponded(const TableMessage& m) {
   SoundPlay = false;
   StopTimer();
   if (player_id.empty() || m.text(P::PLAYER_ID) != player_id) return;
-  Betcoin = m.integer(P::BET_COIN);
-  setCoinsText(std::to_string(m.integer(P::TOTAL_COINS)));
-  if (m.boolean(S::ACCEPTANCE)) {
-    const int bet = m.integer(S::BET_AMOUNT);
-    SendCoin(bet);
-    coin = subAmount(coin, bet);
-  }
+  // Every figure read before any is applied: a bad one changes nothing.
+  const int betCoin = m.integer(P::BET_COIN);
+  const int total = m.integer(P::TOTAL_COINS);
+  const bool accepted = m.boolean(S::ACCEPTANCE);
+  const int bet = accepted ? m.integer(S::BET_AMOUNT) : 0;
+  Betcoin = betCoin;
+  // The chips after the bet, as the server holds them.
+  showCoins(total);
+  if (accepted) SendCoin(bet);
   UpdateCoin(Betcoin);
 }
 
@@ -656,20 +726,26 @@ void BasePlayerTeenpatti::onSideShowCardShow(const TableMessage& m) {
 
 void BasePlayerTeenpatti::onWinner(const TableMessage& m) {
   if (DealSymbol) DealSymbol->setActive(false);
+  // The round is over: no turn runs on, and no clock ticks for it.
+  StopTimer();
   SoundPlay = false;
   if (m.textOr(S::TYPE) != S::DIRECT) {
     ShowUserCard();
     CardSizeIncrease();
   }
   if (player_id.empty() || m.text(P::PLAYER_ID) != player_id) return;
-  StopTimer();
   if (Rays) Rays->setActive(true);
   guarded("winnings chip", [&] { WinnerAnimationStrip(m.integer(S::TOTAL_BET_AMOUNT)); });
   startRoutine(raysOff(), "raysOff");
   if (DealSymbol) DealSymbol->setActive(true);
+  // Every winner's seat shows its new chips: the server's figure when the
+  // message carries it, else the share added to what the seat held.
+  guarded("winner's coins", [&] {
+    showCoins(m.body().has(P::TOTAL_COINS) ? m.integer(P::TOTAL_COINS)
+                                           : addAmount(coin, m.integer(S::TOTAL_BET_AMOUNT)));
+  });
   if (isLocalPlayer(player_id)) {
     GameDelegateTeenPatti::ShowClappingSound();
-    coin = addAmount(coin, m.integer(S::TOTAL_BET_AMOUNT));
     Betcoin = 0;
     UpdateCoin(0);
   }

@@ -29,7 +29,9 @@ class TableMessage;
 class BasePlayerTeenpatti : public Component {
   ZV_COMPONENT(BasePlayerTeenpatti)
  public:
-  // Status codes as the server sends them; what each shows is ChangePlayerStatus's.
+  // The seat's constant names; the codes the server sends, and what each
+  // shows, are ChangePlayerStatus's: 1 blind, 2 seen, 3 out of chips, 4 packed,
+  // 5 left, 6 waiting, 7 timed out, 8 watching.
   static constexpr int BLIND = 1, SEEN = 2, PACK = 3, LEFT = 4, WAITING = 5, OUT_OF_COIN = 6,
                        TIME_OUT = 7, Stand_Up = 8;
 
@@ -84,6 +86,18 @@ class BasePlayerTeenpatti : public Component {
 
   // Fills the seat from a player record of "ROOM_INFO" (each step on its own).
   void updateUserData(const Json& playerData1);
+  // The word a status code shows as ("PACKED"), "" for a code outside 1 to 8.
+  static const char* statusWord(int code);
+  // Blind or seen: the seat plays the current round.
+  bool inRound() const;
+  // Cards were dealt to the seat this round (known or not).
+  bool dealt() const;
+  // The seat's chips, as the server gave them: kept and shown.
+  void showCoins(int coins);
+  // The last-action label: an action as sent, a status code as its word.
+  void showLastAction(const std::string& action);
+  // The thank-you line for a tip by the named player (or "A player").
+  static std::string tipLine(const std::string& name);
   // Whether a seat of the table holds this player id.
   static bool isSeated(const std::string& id);
   bool isLocalPlayer(const std::string& id) const;
@@ -117,6 +131,9 @@ class BasePlayerTeenpatti : public Component {
   void showFoldCard();
   void HideCards();
   void CardSizeIncrease();
+  // The ring's picture for a fill (the art draws it in fortieths).
+  static constexpr int kTimerSteps = 40;
+  static std::string timerPicture(float fill);
   void timerStart();
   void StopTimer();
   void SendCoin(int amount);
@@ -142,6 +159,10 @@ class BasePlayerTeenpatti : public Component {
   // Sets the message line (shared by the table).
   static void setLine(const TableMessage& m);
   void readCardsInto(const TableMessage& m);
+  // The incoming codes, keeping the codes this seat knows where they come as "-1".
+  std::vector<std::string> keepKnown(std::vector<std::string> incoming) const;
+  // The seat's player's name for a line: the seat's, else the message's.
+  std::string shownName(const TableMessage& m) const;
 
  private:
   void handle(const TableMessage& m);
@@ -156,6 +177,7 @@ class BasePlayerTeenpatti : public Component {
   Routine redrawAfter(double seconds);
   Routine backsAfter(double seconds);
   void clockPoll();
+  void drawRing();
   // Flying copies (cards, chips) still on screen, by number; removed when
   // they land, and all at once if the seat is hidden.
   struct Flying {

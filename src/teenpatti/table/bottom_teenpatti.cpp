@@ -20,8 +20,8 @@ namespace {
 void show(Node* n, bool on) {
   if (n) n->setActive(on);
 }
-void usable(Node* n) {
-  if (n) n->btn().interactable = true;
+void usable(Node* n, bool on = true) {
+  if (n) n->btn().interactable = on;
 }
 }  // namespace
 
@@ -106,6 +106,16 @@ std::int32_t BottomTeenpatti::blindLimit() const {
 
 void BottomTeenpatti::updateBetSystem() {
   const std::int32_t limit = GameControllerTeenPatti::MaxBetAmt;
+  if (limit <= 0) {
+    // Before "ROOM_INFO" brings the table's limits there is no amount to
+    // offer: the bet buttons wait (Pack stays), and nothing of 0 is sent.
+    maximumBet = currentAmount = minimumBet = 0;
+    for (Node* t : {minimumBettext, maximumBettext})
+      if (t) t->setText("");
+    for (Node* b : {maximumBetBtn, ShowBtn, minimumBetBtn}) usable(b, false);
+    log().warn("BottomTeenpatti", "a turn before the table's limits: no amount offered");
+    return;
+  }
   // 1-4. The rule the room server checks bets by: one copy for both.
   const std::int32_t boot = prefs().getInt(app::keys::COLLECT_BOOT_AMOUNT);
   const auto offers = rules::betOffers(stakeAmount, PreviousPlayerStatus, MyStatus, boot, limit);
@@ -115,6 +125,9 @@ void BottomTeenpatti::updateBetSystem() {
   minimumBet = offers->smaller;
   maximumBet = offers->larger;
   currentAmount = offers->chaal;
+  // The blind limit holds for both offers: a smaller amount above it comes
+  // down to it like the larger one.
+  if (const std::int32_t L = blindLimit(); minimumBet > L) minimumBet = L;
   // 5.
   if (minimumBettext) minimumBettext->setText(std::to_string(minimumBet));
   if (maximumBettext) maximumBettext->setText(std::to_string(maximumBet));
@@ -130,7 +143,9 @@ void BottomTeenpatti::updateBetSystem() {
 }
 
 bool BottomTeenpatti::coinValidation() {
-  return localCoins() >= GameControllerTeenPatti::BetAmount;
+  // An amount of 0 or less is never a bet.
+  return GameControllerTeenPatti::BetAmount > 0 &&
+         localCoins() >= GameControllerTeenPatti::BetAmount;
 }
 
 void BottomTeenpatti::sendChaal() {
@@ -230,7 +245,8 @@ void BottomTeenpatti::onGetRoomInfo() {
 }
 
 void BottomTeenpatti::onEnableSideShow() {
-  if (PreviousPlayerStatus == 2) show(SideShow, true);
+  // Only during the local player's own turn: the control belongs to the turn.
+  if (PreviousPlayerStatus == 2 && Panel && Panel->activeSelf()) show(SideShow, true);
 }
 
 void BottomTeenpatti::onRecivedMassage(const std::string& sender, const std::string& msg) {
@@ -254,22 +270,25 @@ void BottomTeenpatti::handle(const TableMessage& m) {
     TOTAL_ACTIVE_PLAYERS = m.integer(S::TOTAL_ACTIVE_PLAYERS);
     if (!isMe()) {
       show(Panel, false);
+      show(SideShow, false);
       return;
     }
     CurrentPlayerTeenpatti* seat = local();
     if (!seat) throw std::runtime_error("no local seat");
-    seat->setCoinsText(std::to_string(m.integer(P::TOTAL_COINS)));
+    seat->showCoins(m.integer(P::TOTAL_COINS));
     PreviousPlayerStatus = m.integer(S::PREVIOUS_PLAYER_STATUS);
     stakeAmount = m.integer(S::BET_AMOUNT);
+    show(Panel, true);
+    show(SideShow, MyStatus == 2 && PreviousPlayerStatus == 2 && TOTAL_ACTIVE_PLAYERS >= 3);
     showButtonRule();
     updateBetSystem();
-    show(Panel, true);
   } else if (tag == S::PLAYER_RESPONDED) {
     if (!isMe()) return;
     CurrentPlayerTeenpatti* seat = local();
     if (!seat) throw std::runtime_error("no local seat");
-    seat->setCoinsText(std::to_string(m.integer(P::TOTAL_COINS)));
+    seat->showCoins(m.integer(P::TOTAL_COINS));
     show(Panel, false);
+    show(SideShow, false);
     seat->StopTimer();
   } else if (tag == S::PLAYER_STATUS_CHANGE) {
     GameControllerTeenPatti::TeenPatti_message = m.textOr(S::ROOM_MESSAGE);
@@ -302,6 +321,7 @@ void BottomTeenpatti::handle(const TableMessage& m) {
     maximumBet = currentAmount = minimumBet = 0;
     setTitles("Blind");
     show(Panel, false);
+    show(SideShow, false);
     usable(PackBtn);
     usable(ShowBtn);
   } else if (tag == S::START_NEW_GAME) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/avatar.h"
 #include "app/player_details.h"
 #include "app/session.h"
 #include "platform/engine.h"
@@ -31,16 +32,16 @@ void CurrentPlayerTeenpatti::start() {
   guarded("avatar", [this] {
     const std::string picture = prefs().getString(app::PlayerDetails::PLAYER_IMAGE);
     if (!player_Image) throw std::runtime_error("no avatar bound");
-    player_Image->img().picture = picture.empty() ? "user" : "Avtar/" + picture;
+    player_Image->img().picture = app::avatarPicture(picture);
   });
   guarded("join", [this] { HidejoinBtn(); });
   guarded("coins", [this] { setCoinsText(std::to_string(coin)); });
   guarded("see", [this] { hideSeeButton(); });
   guarded("player", [this] { player_id = prefs().getString(app::PlayerDetails::PLAYER_ID); });
   guarded("name", [this] {
-    if (player_name)
-      player_name->setText(
-          GameControllerTeenPatti::UppercaseFirst(prefs().getString(app::PlayerDetails::RealName)));
+    username =
+        GameControllerTeenPatti::UppercaseFirst(prefs().getString(app::PlayerDetails::RealName));
+    if (player_name) player_name->setText(username);
   });
   guarded("bet", [this] { setBetText("0"); });
   guarded("see", [this] { hideSeeButton(); });
@@ -81,10 +82,9 @@ void CurrentPlayerTeenpatti::onTotalGameUser(int user) {
 }
 
 void CurrentPlayerTeenpatti::ShowSeeBtn() {
-  const bool noneMissing = std::none_of(CardValues.begin(), CardValues.end(), [](auto& c) {
-    return parseInt32(c).value_or(0) == kNoCard;
-  });
-  if (noneMissing && SeeBtn) SeeBtn->setActive(true);
+  // See shows over the backs while the player is blind: the own codes come
+  // from the server only once the player has asked to see them.
+  if (dealt() && Status == BLIND && SeeBtn) SeeBtn->setActive(true);
 }
 
 void CurrentPlayerTeenpatti::myTrun(int amount) {
@@ -144,6 +144,7 @@ void CurrentPlayerTeenpatti::ResetGame() {
       scene().tweens().kill(*slot);
       slot->setScale({1, 1, 1});
     }
+  StopTimer();
   SoundPlay = false;
   Betcoin = 0;
   if (player_Image) player_Image->img().color = Color::white();

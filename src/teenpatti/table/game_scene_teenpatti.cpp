@@ -308,6 +308,12 @@ void GameSceneTeenpatti::handle(const TableMessage& m) {
   } else if (tag == S::ASK_VARIATION) {
     if (m.text(P::PLAYER_ID) == localId())
       TeenPattiOutbox::send(TeenPattiOutbox::sendGameType(localId(), 1));
+  } else if (tag == S::TIP) {
+    // A tip by a player no seat holds still thanks someone by name.
+    const std::string id = m.text(P::PLAYER_ID);
+    if (!BasePlayerTeenpatti::isSeated(id))
+      GameControllerTeenPatti::TeenPatti_message =
+          BasePlayerTeenpatti::tipLine(m.textOr(P::DISPLAY_NAME));
   } else if (tag == S::JOKER_CARD) {
     log().info("GameSceneTeenpatti", "joker card " + std::to_string(m.integer(S::VALUE)));
   } else if (tag == S::PROFIT_LOSS) {
@@ -328,21 +334,21 @@ void GameSceneTeenpatti::onRoomInfo(const TableMessage& m) {
     for (const WireReader& r : records) {
       if (r.text(P::PLAYER_ID) != me) continue;
       const std::int32_t coins = r.integer(P::TOTAL_COINS);
-      if (currentPlayer) currentPlayer->setCoinsText(std::to_string(coins));
+      if (currentPlayer) currentPlayer->showCoins(coins);
       prefs().setInt(app::keys::MY_POSITION, readChair(r, P::TABLE_POS));
       return;
     }
   });
-  guarded("ROOM_INFO seating", [&] {
-    for (const WireReader& r : records) {
+  // Each record on its own: one that cannot be seated (a chair out of range,
+  // no id) is logged and skipped, and the others still sit down.
+  for (const WireReader& r : records)
+    guarded("ROOM_INFO seating", [&] {
       const std::string id = r.text(P::PLAYER_ID);
-      if (id == me) continue;
-      bool seated = false;
+      if (id == me) return;
       for (OpponentPlayerTeenpatti* s : OpponentPlayers)
-        if (s && s->node().activeInHierarchy() && s->player_id == id) seated = true;
-      if (!seated) seatPlayer(r.raw(), readChair(r, P::TABLE_POS));
-    }
-  });
+        if (s && s->node().activeInHierarchy() && s->player_id == id) return;
+      seatPlayer(r.raw(), readChair(r, P::TABLE_POS));
+    });
 }
 
 OpponentPlayerTeenpatti* GameSceneTeenpatti::opponentSeat(int number) const {

@@ -53,6 +53,26 @@ TEST_F(LudoLobby, OpeningTheLobbySetsItsKeysPlaysMusicAndAsksForBalanceAndPayout
   EXPECT_EQ(prefs().getString("PaytmMobile"), "900");
 }
 
+TEST_F(LudoLobby, EveryAvatarOfTheLobbyIsChosenByTheStoredPictureNumber) {
+  // The older "AVTAR-n" form and a plain number name the same built-in picture;
+  // an address or nothing shows the default picture, never a made-up name.
+  struct Case {
+    const char* stored;
+    const char* picture;
+  } cases[] = {{"AVTAR-7", "Avtar/7"},           {"7", "Avtar/7"},
+               {"AVTAR-12-x", "Avtar/12"},       {"", "images/user-default"},
+               {"AVTAR", "images/user-default"}, {"AVTAR-../x", "images/user-default"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    prefs().setString("Picture", c.stored);
+    open("LobiScene");
+    EXPECT_EQ(node("Lobby/Header/Avatar").image->picture, c.picture);
+    if (*c.stored && std::string(c.stored) != "AVTAR") {
+      EXPECT_EQ(node("TopBar/Pic").image->picture, c.picture);
+    }
+  }
+}
+
 TEST_F(LudoLobby, TheBalanceRefreshStoresTheBalanceAndTheReferralValues) {
   reply("USER_INFO", okReply(R"({"coin":"250","referral_code":"ZV7K2Q","referral_coin":"50",)"
                              R"("app_download_url":"https://get.example/game/ludo.apk"})"));

@@ -79,9 +79,10 @@ TEST_F(BadInputTest, WhatAReceiverDidBeforeTheFaultStays) {
       R"({"TAG":"ROOM_BETTING","PLAYER_ID":"13","TOTAL_COINS":"777","BET_AMOUNT":"x","PREVIOUS_PLAYER_ID":"12","PREVIOUS_PLAYER_STATUS":"1","TOTAL_ACTIVE_PLAYERS":"6"})");
   EXPECT_EQ(opponent(1).node().find("Coins")->textValue(), "777");
   EXPECT_TRUE(opponent(1).isTimerOn);
-  // A chair out of range seats nobody after it.
+  // A chair out of range is skipped: the records after it still sit down.
   recv(roomInfo({{"7", "asha", 2}, {"21", "neel", 9}, {"22", "ira", 0}}));
-  EXPECT_NE(opponent(4).player_id, "22");
+  EXPECT_EQ(opponent(4).player_id, "22");
+  EXPECT_FALSE(BasePlayerTeenpatti::isSeated("21"));
   // The limits strip and the betting panel read "ROOM_INFO" on their own.
   recv(
       R"({"TAG":"ROOM_INFO","MAX_BET_AMOUNT":"640","PORT_LIMIT":"lots","BOOT_AMOUNT":"5","ROOM_DATA":[]})");

@@ -29,9 +29,9 @@ TEST_F(BettingTest, TheOfferedAmountsFollowStakeStatusesBootAndLimits) {
       {"previous blind, seen: twice the stake", 1000, 10, 20, 1, true, 40, 80, 40},
       {"previous seen, blind: half the stake, truncated", 1000, 10, 25, 2, false, 12, 24, 12},
       {"the boot is the floor", 1000, 50, 20, 1, false, 50, 100, 50},
-      {"blind: the larger amount stops at half the limit", 400, 10, 300, 1, false, 300, 200, 200},
+      {"blind: both amounts stop at half the limit", 400, 10, 300, 1, false, 200, 200, 200},
       {"seen at the limit", 400, 10, 400, 2, true, 400, 400, 400},
-      {"blind at the limit", 400, 10, 500, 1, false, 400, 200, 200},
+      {"blind at the limit", 400, 10, 500, 1, false, 200, 200, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,6 +141,45 @@ TEST_F(BettingTest, SeeAndTheCardHandGoOutForTheLocalPlayer) {
   EXPECT_EQ(sentOne(), R"({"TAG":"CARD_SHOW_REQUEST","PLAYER_ID":"7"})");
   ASSERT_FALSE(engine().callOperation("CurrentPlayerTeenpatti.sendIn_Hand", {}));
   EXPECT_EQ(sentOne(), R"({"TAG":"MY_CARD","CARD_PLAYER_ARRAY":["12","25","38"],"PLAYER_ID":"7"})");
+}
+
+TEST_F(BettingTest, TheSideShowControlLastsOnlyForTheLocalTurn) {
+  recv(roomInfo({{"7", "asha", 2}, {"15", "zoya", 1}, {"16", "ira", 3}}));
+  recv(boot("7", 5000));
+  seeCards();
+  recv(betting("7", 20, 4990, "15", 2, 3));  // both seen, three in the round
+  EXPECT_TRUE(shown("Canvas/Bottom/SideShowBtn"));
+  recv(betting("16", 20, 4990, "7", 2, 3));  // the turn moves on
+  EXPECT_FALSE(shown("Canvas/Bottom/SideShowBtn"));
+  recv(betting("7", 20, 4990, "15", 2, 3));
+  ASSERT_TRUE(shown("Canvas/Bottom/SideShowBtn"));
+  recv(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"15","TOTAL_BET_AMOUNT":"60","TYPE":"DIRECT"})");
+  EXPECT_FALSE(shown("Canvas/Bottom/SideShowBtn"));
+  // A previous player still blind offers no side show.
+  recv(boot("7", 5000));
+  seeCards();
+  recv(betting("7", 20, 4990, "15", 1, 3));
+  EXPECT_FALSE(shown("Canvas/Bottom/SideShowBtn"));
+}
+
+TEST_F(BettingTest, NoBetOfZeroGoesOutBeforeTheTableLimitsArrive) {
+  // A turn before any "ROOM_INFO": no limits, so no amount to offer.
+  recv(boot("7", 5000));
+  recv(betting("7", 10, 4990, "15", 1, 2));
+  ASSERT_TRUE(shown("Canvas/Bottom/Panel"));
+  EXPECT_EQ(amount("MinBtn"), "");
+  for (const char* b : {"MinBtn", "MaxBtn", "ShowBtn"}) {
+    SCOPED_TRACE(b);
+    bottom().minimumChal();
+    bottom().maximumChal();
+    bottom().ChalAction();
+    bottom().ShowAction();
+    EXPECT_FALSE(node(std::string("Canvas/Bottom/Panel/") + b).btn().interactable);
+  }
+  EXPECT_TRUE(sent().empty());
+  // Pack still goes: it is never a bet.
+  bottom().PackAction();
+  EXPECT_EQ(sent().size(), 1u);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(DriverRoundTest, ARoundPlaysFromRoomInfoThroughSideShowShowAndWinnerToThe
   say(R"({"TAG":"PLAYER_ASKED_FOR_SHOW","ROOM_MESSAGE":"asha asked for a show"})");
   say(R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"7","TOTAL_BET_AMOUNT":"240","TYPE":"SHOW","ROOM_MESSAGE":"asha won"})");
   EXPECT_EQ(seatField("Canvas/Players/CurrentPlayerDetails", "CurrentPlayerTeenpatti", "coin"),
-            4970 + 240);
+            4950 + 240)
+      << "the server's last figure (the turn's 4950) and the pot";
   EXPECT_TRUE(local().Rays->activeSelf());
   EXPECT_EQ(text("Canvas/Pot/PotDisplay/PotText"), "");
   EXPECT_EQ(run("sounds")["sounds"].dump().find("clapping") != std::string::npos, true);

@@ -74,12 +74,26 @@ void rays(cairo_t* cr, double w, double h) {
   }
 }
 
-// The turn ring is drawn full; the renderer fills it radially as time runs out.
-void timerRing(cairo_t* cr, double w, double h) {
-  const double cx = w / 2, cy = h / 2;
-  circle(cr, cx, cy, w / 2 - 5);
-  setLinear(cr, 0, 0, w, h, {{0, hex(0x76FF03)}, {0.5, hex(0xFFEA00)}, {1, hex(0xFF6D00)}});
+// The turn ring: a faint track and the arc of the turn still left, clockwise
+// from the top, in white for the seat to tint (green to red as it runs out).
+// "Images_Teenpatti/timer/N" holds N fortieths of the ring; the bare name the whole.
+constexpr int kTimerSteps = 40;
+
+void timerRing(cairo_t* cr, double w, double h, double left) {
+  const double cx = w / 2, cy = h / 2, r = w / 2 - 6;
+  circle(cr, cx, cy, r);
+  setColor(cr, hex(0x000000, 0.35));
+  cairo_set_line_width(cr, 9);
+  cairo_stroke(cr);
+  if (left <= 0) return;
+  cairo_new_path(cr);
+  if (left >= 1)
+    circle(cr, cx, cy, r);
+  else
+    cairo_arc(cr, cx, cy, r, -M_PI / 2, -M_PI / 2 + left * 2 * M_PI);
+  setColor(cr, hex(0xFFFFFF));
   cairo_set_line_width(cr, 8);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_stroke(cr);
 }
 
@@ -119,7 +133,11 @@ void addTeenPattiArt(Catalogue& c) {
     c.add(name, 40, 40, 2, [rgb](cairo_t* cr, double w, double h) { chip(cr, w, h, hex(rgb)); });
   c.add("Images_Teenpatti/dealer", 40, 40, 2, dealer);
   c.add("Images_Teenpatti/rays", 300, 300, 1, rays);
-  c.add("Images_Teenpatti/timer", 110, 110, 2, timerRing);
+  c.add("Images_Teenpatti/timer", 110, 110, 2,
+        [](cairo_t* cr, double w, double h) { timerRing(cr, w, h, 1); });
+  for (int n = 0; n <= kTimerSteps; ++n)
+    c.add("Images_Teenpatti/timer/" + std::to_string(n), 110, 110, 2,
+          [n](cairo_t* cr, double w, double h) { timerRing(cr, w, h, double(n) / kTimerSteps); });
   c.add("Images_Teenpatti/weakSignal", 30, 30, 2,
         [](cairo_t* cr, double w, double h) { signal(cr, w, h, 1, hex(0xFF5252)); });
   c.add("Images_Teenpatti/strongSignal", 30, 30, 2,
