@@ -55,7 +55,11 @@ const char* kUsage =
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
-    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
+    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n"
+    "  --metrics-token-file FILE GET /metrics on the HTTP port (Prometheus text format) then\n"
+    "                            needs \"Authorization: Bearer T\", T the file's first line;\n"
+    "                            without it only loopback clients may read the metrics\n"
+    "                            (docs/operations.md lists them)\n";
 
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
-  std::string roomLogic = "auto";
+  std::string roomLogic = "auto", metricsTokenFile;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   zv::cli::Options flags;
@@ -114,7 +118,8 @@ int main(int argc, char** argv) {
       .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
-      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey));
+      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey))
+      .option({"--metrics-token-file"}, text(metricsTokenFile));
   using Kind = zv::cli::Options::Outcome::Kind;
   switch (auto read = flags.parse(args); read.kind) {
     case Kind::Done:
@@ -134,6 +139,11 @@ int main(int argc, char** argv) {
   }
   if (data.empty()) {
     std::cerr << "zenvora-server: --data DIR is required\n" << kUsage;
+    return 2;
+  }
+  if (!metricsTokenFile.empty() &&
+      (options.metrics.token = zv::server::metrics::readTokenFile(metricsTokenFile)).empty()) {
+    std::cerr << "zenvora-server: no metrics token in " << metricsTokenFile << "\n";
     return 2;
   }
 

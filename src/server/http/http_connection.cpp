@@ -9,6 +9,8 @@
 #include <atomic>
 #include <iterator>
 
+#include "server/metrics/server_metrics.h"
+
 namespace zv::server {
 
 namespace asio = boost::asio;
@@ -60,7 +62,8 @@ HttpConnection::HttpConnection(HttpContext& context, asio::ip::tcp::socket socke
     : ctx_(context),
       stream_(std::move(socket)),
       // Room for the largest header plus one read; bodies go to the parser.
-      buffer_(context.limits.maxHeaderBytes + kFirstRead + 8 * 1024) {
+      buffer_(context.limits.maxHeaderBytes + kFirstRead + 8 * 1024),
+      open_(metrics::server().connections(metrics::PortKind::Http)) {
   beast::error_code ec;
   auto remote = stream_.socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string();
@@ -144,7 +147,8 @@ void HttpConnection::onHeader(beast::error_code ec) {
   for (const auto& r : ctx_.routes)
     if (r.path == path) route_ = &r;
   if (!route_) return refuse(404, "Not found.");
-  if (req.method() != http::verb::post) return refuse(405, "Only POST is accepted here.", "POST");
+  if (req.method_string() != route_->method)
+    return refuse(405, "Only " + route_->method + " is accepted here.", route_->method.c_str());
   if (beast::iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
     // The client waits for this before it sends the body.
     response_.emplace(http::status::continue_, req.version());
@@ -178,14 +182,17 @@ void HttpConnection::dispatch() {
   auto& req = parser_->get();
   keepAlive_ = req.keep_alive();
   version_ = req.version();
-  HttpRequest request{std::string(pathOf(req.target())), std::move(req.body()), peer_};
+  HttpRequest request{std::string(pathOf(req.target())), std::move(req.body()), peer_,
+                      std::string(req[http::field::authorization])};
   parser_.reset();
+  dispatched_ = metrics::Clock::now();
   route_->handler(std::move(request), HttpResponder(shared_from_this()));
 }
 
 void HttpConnection::answer(int status, std::string body) {
   if (state_ != State::Answering) return;
-  write(status, std::move(body), keepAlive_ && !draining_, false);
+  ctx_.latency[static_cast<std::size_t>(route_ - ctx_.routes.data())]->observeSince(dispatched_);
+  write(status, std::move(body), keepAlive_ && !draining_, false, nullptr, route_);
 }
 
 void HttpConnection::abandoned() {
@@ -202,12 +209,15 @@ void HttpConnection::refuse(int status, const std::string& message, const char* 
 }
 
 void HttpConnection::write(int status, std::string body, bool keepAlive, bool linger,
-                           const char* allow) {
+                           const char* allow, const HttpRoute* from) {
   state_ = State::Writing;
   ctx_.registry.busy(this);
   response_.emplace(static_cast<http::status>(status), version_);
-  response_->set(http::field::content_type, ctx_.contentType);
+  response_->set(http::field::content_type,
+                 from && !from->contentType.empty() ? from->contentType : ctx_.contentType);
   if (allow) response_->set(http::field::allow, allow);
+  if (from && status == 401 && !from->challenge.empty())
+    response_->set(http::field::www_authenticate, from->challenge);
   response_->keep_alive(keepAlive);
   response_->body() = std::move(body);
   response_->prepare_payload();

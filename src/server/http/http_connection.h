@@ -20,6 +20,7 @@
 
 #include "server/http/connection_registry.h"
 #include "server/http/http_core.h"
+#include "server/metrics/instruments.h"
 
 namespace zv::server {
 
@@ -30,6 +31,7 @@ struct HttpContext {
   HttpCore::ErrorBody errorBody;
   std::string contentType;
   ConnectionRegistry registry;
+  std::vector<metrics::Histogram*> latency;  // of each route, for /metrics
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -58,8 +60,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void onBody(boost::beast::error_code ec);
   void dispatch();
   // Replies status; keepAlive false closes afterwards (draining when linger).
-  void write(int status, std::string body, bool keepAlive, bool linger,
-             const char* allow = nullptr);
+  // A handler's reply (from set) has its route's content type and challenge.
+  void write(int status, std::string body, bool keepAlive, bool linger, const char* allow = nullptr,
+             const HttpRoute* from = nullptr);
   void refuse(int status, const std::string& message, const char* allow = nullptr);
   void lingerThenClose();
   void closeNow();
@@ -76,6 +79,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool keepAlive_ = false, draining_ = false;
   unsigned version_ = 11;
   std::size_t drained_ = 0;
+  metrics::Clock::time_point dispatched_{};
+  metrics::OpenCount open_;
   char scratch_[4096];
 };
 

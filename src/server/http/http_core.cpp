@@ -11,6 +11,7 @@
 #include "server/accounts/hash_pool.h"
 #include "server/http/http_connection.h"
 #include "server/http/listener.h"
+#include "server/metrics/server_metrics.h"
 
 namespace zv::server {
 
@@ -20,11 +21,17 @@ using tcp = asio::ip::tcp;
 struct HttpCore::Impl {
   Impl(std::vector<HttpRoute> routes, HttpLimits limits, ErrorBody errorBody,
        std::string contentType)
-      : ctx{std::move(routes), limits, std::move(errorBody), std::move(contentType),
-            ConnectionRegistry(limits.maxConnections == 0 ? 1 : limits.maxConnections)},
+      : ctx{std::move(routes),
+            limits,
+            std::move(errorBody),
+            std::move(contentType),
+            ConnectionRegistry(limits.maxConnections == 0 ? 1 : limits.maxConnections),
+            {}},
         listener(
             asio::make_strand(io), [this] { return asio::make_strand(io); },
-            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {}
+            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {
+    for (const auto& r : ctx.routes) ctx.latency.push_back(&metrics::server().httpLatency(r.path));
+  }
 
   void onAccept(tcp::socket socket) {
     auto c = std::make_shared<HttpConnection>(ctx, std::move(socket));

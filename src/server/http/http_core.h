@@ -18,11 +18,13 @@
 // closes the connection after draining a little of what the client still
 // sends, so the client can read the reply.
 //
-// Routes answer POST (405 for any other method, 404 for any other path; the
-// query string is ignored). A handler gets the request and an HttpResponder
-// and may answer later from any thread. stop() closes idle and half-read
-// connections at once, lets requests already being answered finish for up to
-// stopGrace, then closes the rest and joins the threads.
+// A route answers one method, POST unless it says otherwise (405 for any
+// other method, 404 for any other path; the query string is ignored). A
+// handler gets the request and an HttpResponder and may answer later from
+// any thread; the time it takes is the route's latency in /metrics. stop()
+// closes idle and half-read connections at once, lets requests already
+// being answered finish for up to stopGrace, then closes the rest and joins
+// the threads.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +51,8 @@ struct HttpLimits {
 struct HttpRequest {
   std::string path;  // without the query string
   std::string body;
-  std::string peer;  // the client's IP address as text
+  std::string peer;           // the client's IP address as text
+  std::string authorization;  // the Authorization header ("" when none)
 };
 
 class HttpConnection;
@@ -73,6 +76,9 @@ using HttpHandler = std::function<void(HttpRequest&&, HttpResponder)>;
 struct HttpRoute {
   std::string path;
   HttpHandler handler;
+  std::string method = "POST";
+  std::string contentType;  // of the handler's replies; "" for the core's
+  std::string challenge;    // WWW-Authenticate of the handler's 401 replies
 };
 
 class HttpCore {
