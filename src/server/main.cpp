@@ -56,6 +56,8 @@ const char* kUsage =
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
     "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n"
+    "  --tls-cert FILE           HTTPS on the HTTP port with this certificate chain (PEM)\n"
+    "  --tls-key FILE            and its private key (PEM); both or neither (plain HTTP)\n"
     "  --metrics-token-file FILE GET /metrics on the HTTP port (Prometheus text format) then\n"
     "                            needs \"Authorization: Bearer T\", T the file's first line;\n"
     "                            without it only loopback clients may read the metrics\n"
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
-  std::string roomLogic = "auto", metricsTokenFile;
+  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   zv::cli::Options flags;
@@ -119,7 +121,9 @@ int main(int argc, char** argv) {
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
       .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey))
-      .option({"--metrics-token-file"}, text(metricsTokenFile));
+      .option({"--metrics-token-file"}, text(metricsTokenFile))
+      .option({"--tls-cert"}, text(tlsCert))
+      .option({"--tls-key"}, text(tlsKey));
   using Kind = zv::cli::Options::Outcome::Kind;
   switch (auto read = flags.parse(args); read.kind) {
     case Kind::Done:
@@ -146,6 +150,11 @@ int main(int argc, char** argv) {
     std::cerr << "zenvora-server: no metrics token in " << metricsTokenFile << "\n";
     return 2;
   }
+  if (tlsCert.empty() != tlsKey.empty()) {
+    std::cerr << "zenvora-server: --tls-cert and --tls-key go together\n";
+    return 2;
+  }
+  if (!tlsCert.empty()) options.tls = zv::server::HttpTls{tlsCert, tlsKey};
 
   // Block the stop signals in every thread; the main thread waits for them.
   sigset_t stopSignals;
@@ -198,9 +207,9 @@ int main(int argc, char** argv) {
     line["ludo"] = ludoPort;
     line["teenpatti"] = teenPattiPort;
     std::cout << line.dump() << std::endl;
-    std::cerr << "zenvora-server: backends on http://" << bind << ":" << port << ", rooms ("
-              << roomLogic << " logic) on " << ludoPort << " (Ludo) and " << teenPattiPort
-              << " (Teen Patti)\n";
+    std::cerr << "zenvora-server: backends on " << (options.tls ? "https://" : "http://") << bind
+              << ":" << port << ", rooms (" << roomLogic << " logic) on " << ludoPort
+              << " (Ludo) and " << teenPattiPort << " (Teen Patti)\n";
 
     int sig = 0;
     sigwait(&stopSignals, &sig);

@@ -56,7 +56,7 @@ HttpBackendServer::HttpBackendServer(Store& store, HttpServerOptions options) {
   core_ = std::make_unique<HttpCore>(
       std::move(routes), options.http,
       [](int, const std::string& message) { return text(Backend::fail(message)); },
-      "application/json; charset=utf-8");
+      "application/json; charset=utf-8", options.tls);
 }
 
 HttpBackendServer::~HttpBackendServer() {

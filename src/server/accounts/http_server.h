@@ -10,6 +10,7 @@
 // read them: loopback clients, or the holders of the metrics token.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/accounts/backend.h"
@@ -28,6 +29,7 @@ struct HttpServerOptions {
   std::size_t hashThreads = 0;  // 0 = one per usable core
   std::size_t hashQueue = 0;    // hashes waiting at most; 0 = 8 per hashing thread
   metrics::Access metrics;      // who may read /metrics
+  std::optional<HttpTls> tls;   // HTTPS with these files; plain HTTP without
 };
 
 class HttpBackendServer {
