@@ -69,8 +69,10 @@ ServerMetrics::ServerMetrics() {
 }
 
 ServerMetrics& server() {
-  static ServerMetrics m;
-  return m;
+  // Never destroyed: a thread still counting while the process exits finds
+  // its counters in place.
+  static ServerMetrics* m = new ServerMetrics;
+  return *m;
 }
 
 ChatArrival::ChatArrival(Clock::time_point at) : previous_(chatArrival) {
