@@ -177,6 +177,46 @@ TEST_F(MetricsServerTest, AWalletOperationThatMovesNothingCountsAsAFailureByItsR
         << kind;
 }
 
+TEST_F(MetricsServerTest, LeaseRenewalsALossAndTheReleaseOfAnExpiredNodesHoldAreCounted) {
+  // The fixture's node stops: only the two below count.
+  server_.reset();
+  wallet_.reset();
+  const auto before = scrape();
+  auto moved = [&](const Exposition& e, const char* name) { return e.at(name) - before.at(name); };
+  wallet::ServiceOptions a;
+  a.node = "node-a";
+  a.lease = 600ms;
+  a.renewEvery = 40ms;
+  a.log = [](const std::string&) {};
+  wallet::WalletService nodeA(Store::fileIn(dir_.path() / "db"), a);
+  auto e = scrapeUntil(
+      [&](const Exposition& x) { return moved(x, "zenvora_wallet_lease_renewals_total") >= 2; });
+  EXPECT_GE(moved(e, "zenvora_wallet_lease_renewals_total"), 2);
+  EXPECT_EQ(moved(e, "zenvora_wallet_lease_losses_total"), 0);
+
+  // A node whose clock is an hour ahead finds a's lease expired: it gives
+  // a's stake back, and a loses its lease at its next renewal.
+  Player p = player();
+  std::int32_t now = 0;
+  ASSERT_TRUE(store_->addCoins(std::stoll(p.user), 100, now));
+  ASSERT_TRUE(nodeA.wallet().hold("a-hold", "m", "node-a", {{std::stoll(p.user), 100}}).ok());
+  wallet::ServiceOptions b;
+  b.node = "node-b";
+  b.log = a.log;
+  b.wallet.now = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               (std::chrono::system_clock::now() + 1h).time_since_epoch())
+        .count();
+  };
+  wallet::WalletService nodeB(Store::fileIn(dir_.path() / "db"), b);
+  e = scrapeUntil(
+      [&](const Exposition& x) { return moved(x, "zenvora_wallet_lease_losses_total") >= 1; });
+  EXPECT_EQ(moved(e, "zenvora_wallet_lease_losses_total"), 1);
+  EXPECT_TRUE(nodeA.leaseLost());
+  EXPECT_EQ(moved(e, "zenvora_wallet_expired_holds_released_total"), 1);
+  EXPECT_EQ(moved(e, "zenvora_wallet_lease_renewal_errors_total"), 0);
+}
+
 TEST_F(MetricsServerTest, EachBackendRequestIsTimedUnderItsRoute) {
   const auto before = scrape();
   auto r = httpRequest(http_->port(), "POST", kAccountPath, "", "TAG=NOTHING");
