@@ -37,6 +37,19 @@ void DeliveryInAChat(benchmark::State& state) {
 }
 BENCHMARK(DeliveryInAChat)->ThreadRange(1, 8);
 
+// A scrape's text: every figure of the servers, with two games' rooms and
+// the three routes' latencies.
+void RenderTheServersFigures(benchmark::State& state) {
+  auto& m = zv::server::metrics::server();
+  m.rooms("ludo");
+  m.rooms("relay");
+  for (const char* r : {"/app/index.php", "/app/ludo/index.php", "/metrics"}) m.httpLatency(r);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = m.render().size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(RenderTheServersFigures);
+
 }  // namespace
 
 BENCHMARK_MAIN();
