@@ -3,8 +3,8 @@
 # network, window or storage header, so every screen runs unchanged in the
 # headless host and in the window; game rules include none of them. The wire
 # libraries include nothing but each other; the servers include no engine,
-# screen or tool, and their wallet no other part of them; the bots include no
-# window.
+# screen or tool, and their wallet and metrics no other part of them; the
+# bots include no window.
 #   cmake -DSRC=<repo>/src -P check_layers.cmake
 set(faults "")
 
@@ -71,6 +71,13 @@ endif()
 if(EXISTS ${SRC}/server/wallet)
   scan(server/wallet "[\"<]server/(http|accounts|room|games)/"
        "the wallet depends on no other part of the servers")
+endif()
+
+# The metrics are counted into by the wallet, the HTTP core and the room
+# server: they include none of those.
+if(EXISTS ${SRC}/server/metrics)
+  scan(server/metrics "[\"<]server/(http|accounts|room|games|wallet|sqlite)/"
+       "the metrics depend on no other part of the servers")
 endif()
 
 # The bots run headless.

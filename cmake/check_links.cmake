@@ -1,7 +1,8 @@
 # zenvora_forbid_links(TARGET FORBIDDEN...): fails the configure when TARGET
 # links, directly or through any library it links, one of FORBIDDEN. Keeps
 # the servers free of the client's libraries (screens, app, engine, client
-# network, bots) once the link graph is clean.
+# network, bots) once the link graph is clean, and the servers' metrics free
+# of the parts of the servers that count into them.
 function(zenvora_link_closure target out)
   set(seen "")
   set(todo ${target})

@@ -138,6 +138,18 @@ Apply renderer() {
   };
 }
 
+Apply caFile() {
+  return [](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    std::string v;
+    if (auto e = text(n, v)) return e;
+    std::error_code ec;
+    if (!v.empty() && !std::filesystem::is_regular_file(v, ec))
+      return "must name a PEM file that exists, or \"\" for none, not \"" + v + "\"";
+    s.caFile = v;
+    return std::nullopt;
+  };
+}
+
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -173,6 +185,10 @@ std::vector<Key> makeKeys() {
        "# renderer when OpenGL itself runs on the processor, as under Xvfb), \"gpu\"\n"
        "# always the GPU renderer, \"software\" always the software one.",
        [](const ClientSettings& s) { return quoted(s.renderer); }, renderer()},
+      {"ca_file",
+       "Certificates (a PEM file) the client trusts for https backends besides the\n"
+       "# system's, such as the authority of your own servers; \"\" for none.",
+       [](const ClientSettings& s) { return quoted(s.caFile); }, caFile()},
   };
   // Each game's room server, after the backends.
   std::vector<Key> rooms;

@@ -7,6 +7,7 @@
 //   account_backend = "https://accounts.example.com"   # "/app/index.php" is added
 //   ludo_room_port = 12349
 //   table_bots = 3        # bots of the embedded servers, 0 to 12
+//   ca_file = "/etc/zenvora/ca.pem"   # trusted for https backends too
 //
 // A file that cannot be read, or a value of the wrong kind, is an error that
 // names the file and the line, so a typo never passes silently.
@@ -48,6 +49,9 @@ struct ClientSettings {
   int tableBots = kDefaultTableBots;
   // How the window draws: "auto" (the GPU when there is one), "gpu" or "software".
   std::string renderer = "auto";
+  // Certificates (PEM) trusted for https backends besides the system's: the
+  // authority of an operator's own servers; "" for the system's only.
+  std::string caFile;
 };
 
 // Reads file over the defaults into out. A missing file leaves the defaults.

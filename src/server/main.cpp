@@ -55,7 +55,13 @@ const char* kUsage =
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
-    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
+    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n"
+    "  --tls-cert FILE           HTTPS on the HTTP port with this certificate chain (PEM)\n"
+    "  --tls-key FILE            and its private key (PEM); both or neither (plain HTTP)\n"
+    "  --metrics-token-file FILE GET /metrics on the HTTP port (Prometheus text format) then\n"
+    "                            needs \"Authorization: Bearer T\", T the file's first line;\n"
+    "                            without it only loopback clients may read the metrics\n"
+    "                            (docs/operations.md lists them)\n";
 
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
-  std::string roomLogic = "auto";
+  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   zv::cli::Options flags;
@@ -114,7 +120,10 @@ int main(int argc, char** argv) {
       .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
-      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey));
+      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey))
+      .option({"--metrics-token-file"}, text(metricsTokenFile))
+      .option({"--tls-cert"}, text(tlsCert))
+      .option({"--tls-key"}, text(tlsKey));
   using Kind = zv::cli::Options::Outcome::Kind;
   switch (auto read = flags.parse(args); read.kind) {
     case Kind::Done:
@@ -136,6 +145,16 @@ int main(int argc, char** argv) {
     std::cerr << "zenvora-server: --data DIR is required\n" << kUsage;
     return 2;
   }
+  if (!metricsTokenFile.empty() &&
+      (options.metrics.token = zv::server::metrics::readTokenFile(metricsTokenFile)).empty()) {
+    std::cerr << "zenvora-server: no metrics token in " << metricsTokenFile << "\n";
+    return 2;
+  }
+  if (tlsCert.empty() != tlsKey.empty()) {
+    std::cerr << "zenvora-server: --tls-cert and --tls-key go together\n";
+    return 2;
+  }
+  if (!tlsCert.empty()) options.tls = zv::server::HttpTls{tlsCert, tlsKey};
 
   // Block the stop signals in every thread; the main thread waits for them.
   sigset_t stopSignals;
@@ -188,9 +207,9 @@ int main(int argc, char** argv) {
     line["ludo"] = ludoPort;
     line["teenpatti"] = teenPattiPort;
     std::cout << line.dump() << std::endl;
-    std::cerr << "zenvora-server: backends on http://" << bind << ":" << port << ", rooms ("
-              << roomLogic << " logic) on " << ludoPort << " (Ludo) and " << teenPattiPort
-              << " (Teen Patti)\n";
+    std::cerr << "zenvora-server: backends on " << (options.tls ? "https://" : "http://") << bind
+              << ":" << port << ", rooms (" << roomLogic << " logic) on " << ludoPort
+              << " (Ludo) and " << teenPattiPort << " (Teen Patti)\n";
 
     int sig = 0;
     sigwait(&stopSignals, &sig);

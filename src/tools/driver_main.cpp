@@ -46,6 +46,8 @@ const char* kUsage =
     "                 Without either, the backends of settings.toml are used when it\n"
     "                 names any; else replies are scripted with `http`. Time stays\n"
     "                 virtual with real backends too: `await` waits for their replies.\n"
+    "  --ca-file FILE certificates (PEM) trusted for an https:// backend besides the\n"
+    "                 system's (settings.toml: ca_file)\n"
     "  --room HOST:PORT  use the real room server at HOST:PORT for both games\n"
     "                 (implies --realtime); --local starts room servers too\n"
     "  --strict       stop at the first failed command\n"
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
   zv::HostOptions opts;
   opts.assetsDir = defaultAssets();
   std::string script;
-  std::string backend;
+  std::string backend, caFile;
   bool local = false;
   bool strict = false;
   std::string roomHost;
@@ -241,6 +243,14 @@ int main(int argc, char** argv) {
             return true;
           },
           "--room takes HOST:PORT")
+      .option(
+          {"--ca-file"},
+          [&](const std::string& v) {
+            std::error_code ec;
+            caFile = v;
+            return std::filesystem::is_regular_file(v, ec);
+          },
+          "--ca-file takes a PEM file that exists")
       .flag({"--local"}, [&] { local = true; })
       .flag({"--realtime"}, [&] { opts.realtime = true; })
       .flag({"--strict"}, [&] { strict = true; })
@@ -342,7 +352,9 @@ int main(int argc, char** argv) {
     opts.mainQueue = &mainQueue;
   }
   if (!backend.empty() || settings.backendsConfigured) {
-    curl = std::make_unique<zv::net::CurlHttpClient>(mainQueue);
+    zv::net::CurlHttpOptions httpOptions;
+    httpOptions.caFile = caFile.empty() ? settings.caFile : caFile;
+    curl = std::make_unique<zv::net::CurlHttpClient>(mainQueue, httpOptions);
     opts.http = curl.get();
     opts.mainQueue = &mainQueue;
   }

@@ -264,7 +264,9 @@ int main(int argc, char** argv) {
     games[zv::wire::teenpatti::kGame].roomPort = servers->teenPattiRoomPort();
   }
   zv::MainLoopQueue mainQueue;  // outlives the clients that post to it
-  zv::net::CurlHttpClient http(mainQueue);
+  zv::net::CurlHttpOptions httpOptions;
+  httpOptions.caFile = settings.caFile;
+  zv::net::CurlHttpClient http(mainQueue, httpOptions);
   zv::net::RoomClient room(mainQueue);
   args.host.http = &http;
   if (!args.scriptedRoom) args.host.room = &room;

@@ -30,9 +30,10 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   ASSERT_FALSE(app::readSettingsFile(file, s));
   EXPECT_FALSE(s.backendsConfigured) << "everything in the template is commented out";
   const std::string t = app::settingsTemplate();
-  for (const char* key : {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port",
-                          "ludo_app_key", "teenpatti_room_host", "teenpatti_room_port",
-                          "teenpatti_app_key", "store_url", "social_url", "table_bots", "renderer"})
+  for (const char* key :
+       {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port", "ludo_app_key",
+        "teenpatti_room_host", "teenpatti_room_port", "teenpatti_app_key", "store_url",
+        "social_url", "table_bots", "renderer", "ca_file"})
     EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
   // Uncommenting every line gives the same values.
   std::string uncommented;
@@ -107,6 +108,8 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
       {"table_bots = -1\n", "line 1: table_bots must be a whole number from 0 to 12"},
       {"table_bots = \"3\"\n", "line 1: table_bots must be a whole number from 0 to 12"},
       {"renderer = \"vulkan\"\n", "line 1: renderer must be \"auto\", \"gpu\" or \"software\""},
+      {"ca_file = \"/no/such/ca.pem\"\n", "line 1: ca_file must name a PEM file that exists"},
+      {"ca_file = 1\n", "line 1: ca_file must be text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -120,6 +123,16 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
         << "a bad file leaves the settings as they were";
     EXPECT_FALSE(s.backendsConfigured);
   }
+}
+
+TEST(SettingsFile, ACaFileIsTrustedBesidesTheSystemsAndNoBackend) {
+  TempDir dir;
+  const auto ca = dir.write("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+  ClientSettings s;
+  ASSERT_FALSE(app::parseSettings("ca_file = \"" + ca.string() + "\"\n", "settings.toml", s));
+  EXPECT_EQ(s.caFile, ca.string());
+  EXPECT_FALSE(s.backendsConfigured);
+  EXPECT_EQ(ClientSettings{}.caFile, "") << "the system's store only, by default";
 }
 
 TEST(SettingsFile, TableBotsTakeZeroToTwelveAndTheVariableOverridesTheFile) {

@@ -1,5 +1,6 @@
 #include "server/accounts/http_server.h"
 
+#include "server/metrics/server_metrics.h"
 #include "server/server_log.h"
 
 namespace zv::server {
@@ -40,10 +41,22 @@ HttpBackendServer::HttpBackendServer(Store& store, HttpServerOptions options) {
                       serve(req, res,
                             [&](const Form& f, const Reply& reply) { reply(backend.ludo(f)); });
                     }});
+  routes.push_back({kMetricsPath,
+                    [access = options.metrics](HttpRequest&& req, HttpResponder res) {
+                      switch (metrics::mayRead(access, req.peer, req.authorization)) {
+                        case metrics::Verdict::Allowed:
+                          return res.send(200, metrics::server().render());
+                        case metrics::Verdict::NeedsToken:
+                          return res.send(401, "The metrics token is needed.\n");
+                        case metrics::Verdict::Forbidden:
+                          return res.send(403, "Metrics are shown to loopback clients only.\n");
+                      }
+                    },
+                    "GET", metrics::kExpositionContentType, "Bearer realm=\"metrics\""});
   core_ = std::make_unique<HttpCore>(
       std::move(routes), options.http,
       [](int, const std::string& message) { return text(Backend::fail(message)); },
-      "application/json; charset=utf-8");
+      "application/json; charset=utf-8", options.tls);
 }
 
 HttpBackendServer::~HttpBackendServer() {

@@ -4,23 +4,32 @@
 // the asynchronous core (server/http/http_core.h) with password hashing on a pool
 // of its own (server/accounts/hash_pool.h). The core's refusals (413, 431, 404, 405
 // and the rest) carry the backend's JSON envelope with a message.
+//
+// GET "/metrics" gives the process's figures in the Prometheus text format
+// (server/metrics/server_metrics.h) to those server/metrics/access.h lets
+// read them: loopback clients, or the holders of the metrics token.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/accounts/backend.h"
 #include "server/http/http_core.h"
+#include "server/metrics/access.h"
 
 namespace zv::server {
 
 inline constexpr const char* kAccountPath = "/app/index.php";
 inline constexpr const char* kLudoPath = "/app/ludo/index.php";
+inline constexpr const char* kMetricsPath = "/metrics";
 
 struct HttpServerOptions {
   BackendOptions backend;
   HttpLimits http;
   std::size_t hashThreads = 0;  // 0 = one per usable core
   std::size_t hashQueue = 0;    // hashes waiting at most; 0 = 8 per hashing thread
+  metrics::Access metrics;      // who may read /metrics
+  std::optional<HttpTls> tls;   // HTTPS with these files; plain HTTP without
 };
 
 class HttpBackendServer {

@@ -1,25 +1,27 @@
 #pragma once
 // One client connection of the HTTP core (server/http/http_core.h says what it
-// enforces). Everything it does runs on its own strand; it is owned by its
-// pending operations and by the responders of its request.
+// enforces), over plain TCP or over TLS. Everything it does runs on its own
+// strand; it is owned by its pending operations and by the responders of its
+// request.
 //
-// States: Idle (waiting for a first byte) -> Reading (header, then body) ->
-// Answering (the handler has the request) -> Writing -> Idle again, or
-// Closing (an error reply is out; draining what the client still sends).
+// States: Handshake (TLS only: within the header time, evictable like an
+// idle one) -> Idle (waiting for a first byte) -> Reading (header, then
+// body) -> Answering (the handler has the request) -> Writing -> Idle again,
+// or Closing (an error reply is out; draining what the client still sends).
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/http/connection_registry.h"
 #include "server/http/http_core.h"
+#include "server/metrics/instruments.h"
+
+namespace boost::asio::ssl {
+class context;
+}
 
 namespace zv::server {
 
@@ -30,53 +32,29 @@ struct HttpContext {
   HttpCore::ErrorBody errorBody;
   std::string contentType;
   ConnectionRegistry registry;
+  std::vector<metrics::Histogram*> latency;  // of each route, for /metrics
+  boost::asio::ssl::context* tls = nullptr;  // HTTPS when set
 };
 
+// A connection as the core, its registry and the responders see it.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(HttpContext& context, boost::asio::ip::tcp::socket socket);
-  ~HttpConnection();
+  virtual ~HttpConnection() = default;
 
   // Each of these must run on the connection's strand (post them there).
-  void start();
-  void closeIfIdle();
+  virtual void start() = 0;
+  virtual void closeIfIdle() = 0;
   // For stop(): closes now unless a request is being answered or written.
-  void drain();
-  void answer(int status, std::string body);
+  virtual void drain() = 0;
+  virtual void answer(int status, std::string body) = 0;
   // The handler let go of the request without answering.
-  void abandoned();
+  virtual void abandoned() = 0;
 
-  boost::asio::any_io_executor executor() { return stream_.get_executor(); }
-
- private:
-  enum class State { Idle, Reading, Answering, Writing, Closing, Closed };
-
-  void waitForRequest();
-  void readHeader();
-  void onHeader(boost::beast::error_code ec);
-  void readBody();
-  void onBody(boost::beast::error_code ec);
-  void dispatch();
-  // Replies status; keepAlive false closes afterwards (draining when linger).
-  void write(int status, std::string body, bool keepAlive, bool linger,
-             const char* allow = nullptr);
-  void refuse(int status, const std::string& message, const char* allow = nullptr);
-  void lingerThenClose();
-  void closeNow();
-  bool readFailed(boost::beast::error_code ec);
-
-  HttpContext& ctx_;
-  boost::beast::tcp_stream stream_;
-  boost::beast::flat_buffer buffer_;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  std::optional<boost::beast::http::response<boost::beast::http::string_body>> response_;
-  const HttpRoute* route_ = nullptr;
-  std::string peer_;
-  State state_ = State::Idle;
-  bool keepAlive_ = false, draining_ = false;
-  unsigned version_ = 11;
-  std::size_t drained_ = 0;
-  char scratch_[4096];
+  virtual boost::asio::any_io_executor executor() = 0;
 };
+
+// The connection of an accepted socket: TLS when the context has it.
+std::shared_ptr<HttpConnection> makeHttpConnection(HttpContext& context,
+                                                   boost::asio::ip::tcp::socket socket);
 
 }  // namespace zv::server

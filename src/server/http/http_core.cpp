@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/strand.hpp>
 
 #include <stdexcept>
@@ -11,23 +12,61 @@
 #include "server/accounts/hash_pool.h"
 #include "server/http/http_connection.h"
 #include "server/http/listener.h"
+#include "server/metrics/server_metrics.h"
 
 namespace zv::server {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+std::unique_ptr<asio::ssl::context> tlsContext(const HttpTls& tls) {
+  namespace ssl = asio::ssl;
+  auto c = std::make_unique<ssl::context>(ssl::context::tls_server);
+  c->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                 ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                 ssl::context::single_dh_use);
+  auto use = [](const std::string& what, const std::string& file, auto load) {
+    try {
+      load();
+    } catch (const boost::system::system_error& e) {
+      throw std::runtime_error("cannot use the TLS " + what + " " + file + ": " + e.what());
+    }
+  };
+  use("certificate", tls.certificateFile,
+      [&] { c->use_certificate_chain_file(tls.certificateFile); });
+  use("private key", tls.privateKeyFile,
+      [&] { c->use_private_key_file(tls.privateKeyFile, ssl::context::pem); });
+  if (SSL_CTX_check_private_key(c->native_handle()) != 1)
+    throw std::runtime_error("the TLS private key " + tls.privateKeyFile +
+                             " does not belong to the certificate " + tls.certificateFile);
+  return c;
+}
+
+}  // namespace
+
 struct HttpCore::Impl {
   Impl(std::vector<HttpRoute> routes, HttpLimits limits, ErrorBody errorBody,
-       std::string contentType)
-      : ctx{std::move(routes), limits, std::move(errorBody), std::move(contentType),
-            ConnectionRegistry(limits.maxConnections == 0 ? 1 : limits.maxConnections)},
+       std::string contentType, const std::optional<HttpTls>& tlsFiles)
+      : ctx{std::move(routes),
+            limits,
+            std::move(errorBody),
+            std::move(contentType),
+            ConnectionRegistry(limits.maxConnections == 0 ? 1 : limits.maxConnections),
+            {}},
         listener(
             asio::make_strand(io), [this] { return asio::make_strand(io); },
-            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {}
+            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {
+    if (tlsFiles) {
+      tls = tlsContext(*tlsFiles);
+      ctx.tls = tls.get();
+    }
+    for (const auto& r : ctx.routes) ctx.latency.push_back(&metrics::server().httpLatency(r.path));
+  }
 
   void onAccept(tcp::socket socket) {
-    auto c = std::make_shared<HttpConnection>(ctx, std::move(socket));
+    auto c = makeHttpConnection(ctx, std::move(socket));
     // At the cap the connection idle longest makes room; with none idle, c
     // is refused and closes as it goes out of scope.
     admitAndStart<HttpConnection>(ctx.registry, c, [](std::shared_ptr<HttpConnection> victim) {
@@ -35,8 +74,9 @@ struct HttpCore::Impl {
     });
   }
 
-  // The context outlives the io_context: connections destroyed with its
-  // handlers still report to the registry.
+  // The contexts outlive the io_context: connections destroyed with its
+  // handlers still report to the registry and hold their TLS state.
+  std::unique_ptr<asio::ssl::context> tls;
   HttpContext ctx;
   asio::io_context io;
   Listener listener;
@@ -45,9 +85,9 @@ struct HttpCore::Impl {
 };
 
 HttpCore::HttpCore(std::vector<HttpRoute> routes, HttpLimits limits, ErrorBody errorBody,
-                   std::string contentType)
+                   std::string contentType, std::optional<HttpTls> tls)
     : impl_(std::make_unique<Impl>(std::move(routes), limits, std::move(errorBody),
-                                   std::move(contentType))) {}
+                                   std::move(contentType), tls)) {}
 
 HttpCore::~HttpCore() {
   stop();

@@ -18,16 +18,21 @@
 // closes the connection after draining a little of what the client still
 // sends, so the client can read the reply.
 //
-// Routes answer POST (405 for any other method, 404 for any other path; the
-// query string is ignored). A handler gets the request and an HttpResponder
-// and may answer later from any thread. stop() closes idle and half-read
-// connections at once, lets requests already being answered finish for up to
-// stopGrace, then closes the rest and joins the threads.
+// A route answers one method, POST unless it says otherwise (405 for any
+// other method, 404 for any other path; the query string is ignored). A
+// handler gets the request and an HttpResponder and may answer later from
+// any thread; the time it takes is the route's latency in /metrics. With
+// HttpTls the core speaks HTTPS only (TLS 1.2 or later), the handshake
+// within headerTimeout. stop()
+// closes idle and half-read connections at once, lets requests already
+// being answered finish for up to stopGrace, then closes the rest and joins
+// the threads.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +51,16 @@ struct HttpLimits {
   std::chrono::milliseconds stopGrace{1000};
 };
 
+// HTTPS: the server's certificate chain and its private key, PEM files.
+struct HttpTls {
+  std::string certificateFile, privateKeyFile;
+};
+
 struct HttpRequest {
   std::string path;  // without the query string
   std::string body;
-  std::string peer;  // the client's IP address as text
+  std::string peer;           // the client's IP address as text
+  std::string authorization;  // the Authorization header ("" when none)
 };
 
 class HttpConnection;
@@ -73,6 +84,9 @@ using HttpHandler = std::function<void(HttpRequest&&, HttpResponder)>;
 struct HttpRoute {
   std::string path;
   HttpHandler handler;
+  std::string method = "POST";
+  std::string contentType;  // of the handler's replies; "" for the core's
+  std::string challenge;    // WWW-Authenticate of the handler's 401 replies
 };
 
 class HttpCore {
@@ -80,8 +94,9 @@ class HttpCore {
   // errorBody(status, message) makes the body of the core's own refusals.
   using ErrorBody = std::function<std::string(int status, const std::string& message)>;
 
+  // Throws when tls names files that cannot be used (the message says which).
   HttpCore(std::vector<HttpRoute> routes, HttpLimits limits, ErrorBody errorBody,
-           std::string contentType);
+           std::string contentType, std::optional<HttpTls> tls = std::nullopt);
   ~HttpCore();  // stop()
   HttpCore(const HttpCore&) = delete;
   HttpCore& operator=(const HttpCore&) = delete;

@@ -18,6 +18,7 @@ namespace zv::server::room {
 
 class RelayLogic : public RoomLogic {
  public:
+  const char* game() const override { return "relay"; }
   void chatReceived(RoomContext& room, const std::string& sender,
                     const std::string& message) override {
     room.sendToAll(message, sender);

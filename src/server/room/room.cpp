@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "server/metrics/server_metrics.h"
 #include "server/room/room_directory.h"
 #include "server/server_log.h"
 
@@ -20,7 +21,8 @@ Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id,
       maxUsers_(maxUsers),
       properties_(std::move(properties)),
       reads_(services.reads),
-      record_(services.record) {
+      record_(services.record),
+      open_(metrics::server().rooms(logic ? logic->game() : "none")) {
   auto source = [this] { return completer(); };
   if (services.wallet) wallet_ = queueWallet(*services.wallet, source, id_);
   if (services.store && reads_) accounts_ = storeAccounts(*services.store, reads_, source);
@@ -58,6 +60,7 @@ void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
 
 void Room::close() {
   if (closing_.exchange(true)) return;
+  open_.release();
   // Closed on the strand: what was posted before the close (the last members'
   // leaves) still reaches the logic, so it can settle a match; nothing after.
   asio::post(strand_, [self = shared_from_this()] {

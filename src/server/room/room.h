@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "server/metrics/instruments.h"
 #include "server/room/room_logic.h"
 #include "server/room/room_services.h"
 #include "server/room/room_session.h"
@@ -75,6 +76,7 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   bool closed_ = false;               // strand only: the logic is gone
   TimerId nextTimer_ = 1;             // strand only
   std::map<TimerId, std::unique_ptr<boost::asio::steady_timer>> timers_;  // strand only
+  metrics::OpenCount open_;  // the rooms of its game, until it closes
 };
 
 }  // namespace zv::server::room

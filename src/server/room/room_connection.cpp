@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 
+#include "server/metrics/server_metrics.h"
 #include "server/room/room_core.h"
 #include "server/room/room_session.h"
 #include "server/room/room_wire.h"
@@ -24,7 +25,8 @@ RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::so
     : coreRef_(std::move(core)),
       core_(*coreRef_),
       ws_(std::move(socket)),
-      timer_(ws_.get_executor()) {
+      timer_(ws_.get_executor()),
+      open_(metrics::server().connections(metrics::PortKind::Room)) {
   beast::error_code ec;
   auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string() + ":" + std::to_string(remote.port());

@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 
+#include "server/metrics/instruments.h"
+
 namespace zv::server::room {
 
 class RoomCore;
@@ -99,6 +101,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for a send-queue frame
   std::shared_ptr<const std::string> body_;  // the send-queue body being written
   std::atomic<bool> wakePosted_{false};
+  metrics::OpenCount open_;
 };
 
 }  // namespace zv::server::room

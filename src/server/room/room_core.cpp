@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "server/accounts/credentials.h"
 #include "server/accounts/store.h"
+#include "server/metrics/server_metrics.h"
 #include "server/room/room_connection.h"
 #include "server/server_log.h"
 
@@ -256,6 +257,7 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
 
 void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
                          const std::shared_ptr<Session>& s, const ClientFrame& f) {
+  metrics::server().messagesReceived().add();
   const std::string& op = f.opName;
   if (!f.invalid.empty()) {
     log("refused " + op + " of " + s->user() + ": " + f.invalid, ServerLogLevel::Debug);

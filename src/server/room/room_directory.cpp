@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "server/metrics/server_metrics.h"
+
 namespace zv::server::room {
 
 namespace asio = boost::asio;
@@ -81,6 +83,7 @@ std::vector<std::shared_ptr<Session>> RoomDirectory::audience(const Room& room, 
 }
 
 void RoomDirectory::deliver(const std::shared_ptr<Session>& s, Session::Body body) {
+  metrics::delivered();
   if (!s->send(std::move(body)) && s->state() != Session::State::Ended && hooks_.overflow)
     hooks_.overflow(s);
 }
@@ -263,7 +266,8 @@ bool RoomDirectory::chat(const std::shared_ptr<Session>& s, const std::string& m
     r = s->room;
   }
   if (!r) return false;
-  r->post([sender = s->user(), message](RoomLogic& l, RoomContext& c) {
+  r->post([sender = s->user(), message, at = metrics::Clock::now()](RoomLogic& l, RoomContext& c) {
+    metrics::ChatArrival timed(at);
     l.chatReceived(c, sender, message);
   });
   return true;

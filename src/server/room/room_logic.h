@@ -145,6 +145,8 @@ class RoomContext {
 class RoomLogic {
  public:
   virtual ~RoomLogic() = default;
+  // The game's name, for the operators' figures ("ludo"): a fixed text.
+  virtual const char* game() const { return "other"; }
   virtual void memberJoined(RoomContext& room, const std::string& user) { (void)room, (void)user; }
   virtual void memberLeft(RoomContext& room, const std::string& user) { (void)room, (void)user; }
   // The member subscribed: from this call on the chat the logic sends

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "server/metrics/server_metrics.h"
 #include "server/wallet/ledger.h"
 
 namespace zv::server::wallet {
@@ -33,6 +34,24 @@ const char* outcomeName(Outcome o) {
 }
 
 namespace {
+
+metrics::WalletFailure failureOf(Outcome o) {
+  switch (o) {
+    case Outcome::Unable:
+      return metrics::WalletFailure::Unable;
+    case Outcome::NotOpen:
+      return metrics::WalletFailure::NotOpen;
+    case Outcome::Mismatch:
+      return metrics::WalletFailure::Mismatch;
+    case Outcome::LeaseLost:
+      return metrics::WalletFailure::LeaseLost;
+    case Outcome::KeyReused:
+      return metrics::WalletFailure::KeyReused;
+    case Outcome::Done:
+      break;
+  }
+  return metrics::WalletFailure::Error;
+}
 
 std::string joinIds(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -109,6 +128,22 @@ std::optional<OpenHold> openHold(Db& db, std::string_view key) {
   return OpenHold{s.integer(0), s.integer(1), s.text(2)};
 }
 
+// Counts an operation for /metrics, and its failure: its outcome when it
+// moved nothing, an error when it threw (the store failed, or bad amounts).
+template <class Call>
+Result counted(metrics::WalletKind kind, Call call) {
+  auto& m = metrics::server();
+  m.walletOperations(kind).add();
+  try {
+    Result r = call();
+    if (!r.ok()) m.walletFailures(kind, failureOf(r.outcome)).add();
+    return r;
+  } catch (...) {
+    m.walletFailures(kind, metrics::WalletFailure::Error).add();
+    throw;
+  }
+}
+
 void closeHold(Db& db, std::int64_t id, const char* state, std::int64_t now) {
   Stmt s(db,
          "UPDATE wallet_holds SET state = ?2, balance = 0, closed_at = ?3 "
@@ -129,6 +164,25 @@ Wallet::~Wallet() = default;
 
 Result Wallet::hold(std::string_view key, std::string_view owner, std::string_view node,
                     const Amounts& amounts) {
+  return counted(metrics::WalletKind::Hold, [&] { return holdTx(key, owner, node, amounts); });
+}
+
+Result Wallet::topUp(std::string_view key, std::string_view hold, std::int64_t player,
+                     std::int64_t amount) {
+  return counted(metrics::WalletKind::TopUp, [&] { return topUpTx(key, hold, player, amount); });
+}
+
+Result Wallet::settle(std::string_view key, std::string_view hold, const Amounts& payouts,
+                      std::int64_t house) {
+  return counted(metrics::WalletKind::Settle, [&] { return settleTx(key, hold, payouts, house); });
+}
+
+Result Wallet::release(std::string_view key, std::string_view hold) {
+  return counted(metrics::WalletKind::Release, [&] { return releaseTx(key, hold); });
+}
+
+Result Wallet::holdTx(std::string_view key, std::string_view owner, std::string_view node,
+                      const Amounts& amounts) {
   checkAmounts(amounts);
   auto l = pool_.lease();
   Transaction tx(*l);
@@ -173,8 +227,8 @@ Result Wallet::hold(std::string_view key, std::string_view owner, std::string_vi
   return r;
 }
 
-Result Wallet::topUp(std::string_view key, std::string_view hold, std::int64_t player,
-                     std::int64_t amount) {
+Result Wallet::topUpTx(std::string_view key, std::string_view hold, std::int64_t player,
+                       std::int64_t amount) {
   checkAmounts({{player, amount}});
   auto l = pool_.lease();
   Transaction tx(*l);
@@ -215,8 +269,8 @@ Result Wallet::topUp(std::string_view key, std::string_view hold, std::int64_t p
   return r;
 }
 
-Result Wallet::settle(std::string_view key, std::string_view hold, const Amounts& payouts,
-                      std::int64_t house) {
+Result Wallet::settleTx(std::string_view key, std::string_view hold, const Amounts& payouts,
+                        std::int64_t house) {
   checkAmounts(payouts);
   if (house < 0) throw std::invalid_argument("a negative commission");
   auto l = pool_.lease();
@@ -272,7 +326,7 @@ Result Wallet::releaseIn(Db& db, std::string_view key, std::int64_t holdId,
   return record(db, key, "release", holdKey, Result{});
 }
 
-Result Wallet::release(std::string_view key, std::string_view hold) {
+Result Wallet::releaseTx(std::string_view key, std::string_view hold) {
   auto l = pool_.lease();
   Transaction tx(*l);
   if (auto r = recorded(*l, key, "release", hold)) return *r;

@@ -120,6 +120,14 @@ class Wallet {
   std::int64_t now() const { return options_.now(); }
 
  private:
+  // The operations themselves; the public ones count them for /metrics.
+  Result holdTx(std::string_view key, std::string_view owner, std::string_view node,
+                const Amounts& amounts);
+  Result topUpTx(std::string_view key, std::string_view hold, std::int64_t player,
+                 std::int64_t amount);
+  Result settleTx(std::string_view key, std::string_view hold, const Amounts& payouts,
+                  std::int64_t house);
+  Result releaseTx(std::string_view key, std::string_view hold);
   Result releaseIn(sqlite::Db& db, std::string_view key, std::int64_t holdId,
                    std::string_view holdKey, std::string_view reason);
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <random>
 
+#include "server/metrics/server_metrics.h"
 #include "server/wallet/ledger.h"
 
 namespace zv::server::wallet {
@@ -47,8 +48,10 @@ WalletService::WalletService(std::filesystem::path file, ServiceOptions options)
   wallet_.registerNode(options_.node, options_.lease.count());
   log("up, with a lease of " + std::to_string(options_.lease.count()) + " ms renewed every " +
       std::to_string(options_.renewEvery.count()) + " ms");
-  if (auto released = wallet_.releaseExpired(); !released.empty())
+  if (auto released = wallet_.releaseExpired(); !released.empty()) {
+    metrics::server().expiredHoldsReleased().add(released.size());
     log("released the " + std::to_string(released.size()) + " holds of nodes whose lease expired");
+  }
   for (const auto& other : wallet_.liveNodes(options_.node))
     log("another node is live on this store: " + other + "; its holds stay");
   pool_ = std::make_unique<Pool>(options_.threads);
@@ -76,18 +79,24 @@ void WalletService::renewLoop() {
     try {
       if (!leaseLost_ && !wallet_.renew(options_.node, options_.lease.count())) {
         leaseLost_ = true;
+        metrics::server().leaseLosses().add();
         log("the lease was taken over by another node: no new games; open ones end");
       } else {
+        if (!leaseLost_) metrics::server().leaseRenewals().add();
         lastRenewed = std::chrono::steady_clock::now();
       }
-      if (auto released = wallet_.releaseExpired(); !released.empty())
+      if (auto released = wallet_.releaseExpired(); !released.empty()) {
+        metrics::server().expiredHoldsReleased().add(released.size());
         log("released the " + std::to_string(released.size()) +
             " holds of nodes whose lease expired");
+      }
     } catch (const std::exception& e) {
+      metrics::server().leaseRenewalErrors().add();
       log(std::string("cannot renew the lease: ") + e.what());
     }
     if (!leaseLost_ && std::chrono::steady_clock::now() - lastRenewed > options_.lease) {
       leaseLost_ = true;
+      metrics::server().leaseLosses().add();
       log("no renewal for a whole lease: no new games; open ones end");
     }
     lock.lock();

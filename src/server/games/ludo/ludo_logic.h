@@ -99,6 +99,8 @@ class LudoLogic : public room::RoomLogic {
   LudoLogic(LudoTable table, LudoOptions options);
   ~LudoLogic() override;
 
+  const char* game() const override { return "ludo"; }
+
   void memberJoined(room::RoomContext& room, const std::string& user) override;
   void memberLeft(room::RoomContext& room, const std::string& user) override;
   void memberPaused(room::RoomContext& room, const std::string& user) override;
