@@ -94,9 +94,25 @@ class TpRoomTest : public ::testing::Test {
             {"MAX_BLIND", std::to_string(maxBlind)}};
   }
 
+  // A classic public table with other limits than the stake rule's.
+  static TeenPattiTable classic(int boot, int chaal, int pot, int maxBlind = 4) {
+    TeenPattiTable t;
+    t.boot = boot;
+    t.chaalLimit = chaal;
+    t.potLimit = pot;
+    t.maxBlind = maxBlind;
+    return t;
+  }
+
   // A room of these properties (owner "game" public, "teenpatti" private).
   void open(const room::Properties& props, const std::string& owner = "game",
             bool accounts = true) {
+    auto t = teenPattiTable(owner, props);
+    ASSERT_TRUE(t);
+    open(*t, owner, accounts, props);
+  }
+  void open(const TeenPattiTable& t, const std::string& owner = "game", bool accounts = true,
+            const room::Properties& props = {}) {
     TeenPattiOptions o;
     o.random = [this](std::uint32_t n) {
       if (!draws_.empty()) {
@@ -122,8 +138,7 @@ class TpRoomTest : public ::testing::Test {
       r.wallet = wallet_.get();
     }
     room_ = std::make_unique<room::testing::MemoryRoom>(r);
-    room_->setLogic(makeTeenPattiLogic(owner, props, o));
-    ASSERT_TRUE(room_->logic());
+    room_->setLogic(std::make_unique<TeenPattiLogic>(t, o));
     before_ = coins();
   }
 
