@@ -53,6 +53,29 @@ class TpPlayer {
   std::string id_;
 };
 
+// The property sets the clients send for a public and a private table.
+inline room::Properties publicProps(int boot = 10, int maxBlind = 4) {
+  return {{"GAME_TYPE", "2"},
+          {"BOOT_AMOUNT", std::to_string(boot)},
+          {"PORT_LIMIT", std::to_string(1024 * boot)},
+          {"MAX_BET_AMOUNT", std::to_string(128 * boot)},
+          {"DOMAIN", "http://127.0.0.1:8080/"},
+          {"MAX_BLIND", std::to_string(maxBlind)},
+          {"USER_TYPE", "0"}};
+}
+inline room::Properties privateProps(int boot, int chaal, int pot, int maxBlind = 4) {
+  return {{"USER_TYPE", "0"},
+          {"GAME_TYPE", "1"},
+          {"USER_LIMIT", "6"},
+          {"CHALLENGE", "True"},
+          {"BOOT_AMOUNT", std::to_string(boot)},
+          {"PORT_LIMIT", std::to_string(pot)},
+          {"MAX_BET_AMOUNT", std::to_string(chaal)},
+          {"DOMAIN", "http://127.0.0.1:8080/"},
+          {"VARIATION_TYPE", "1"},
+          {"MAX_BLIND", std::to_string(maxBlind)}};
+}
+
 class TpRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,28 +93,6 @@ class TpRoomTest : public ::testing::Test {
     }
     room_.reset();
     wallet_.reset();
-  }
-
-  static room::Properties publicProps(int boot = 10, int maxBlind = 4) {
-    return {{"GAME_TYPE", "2"},
-            {"BOOT_AMOUNT", std::to_string(boot)},
-            {"PORT_LIMIT", std::to_string(1024 * boot)},
-            {"MAX_BET_AMOUNT", std::to_string(128 * boot)},
-            {"DOMAIN", "http://127.0.0.1:8080/"},
-            {"MAX_BLIND", std::to_string(maxBlind)},
-            {"USER_TYPE", "0"}};
-  }
-  static room::Properties privateProps(int boot, int chaal, int pot, int maxBlind = 4) {
-    return {{"USER_TYPE", "0"},
-            {"GAME_TYPE", "1"},
-            {"USER_LIMIT", "6"},
-            {"CHALLENGE", "True"},
-            {"BOOT_AMOUNT", std::to_string(boot)},
-            {"PORT_LIMIT", std::to_string(pot)},
-            {"MAX_BET_AMOUNT", std::to_string(chaal)},
-            {"DOMAIN", "http://127.0.0.1:8080/"},
-            {"VARIATION_TYPE", "1"},
-            {"MAX_BLIND", std::to_string(maxBlind)}};
   }
 
   // A classic public table with other limits than the stake rule's.
