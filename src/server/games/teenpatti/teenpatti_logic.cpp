@@ -158,6 +158,7 @@ void TeenPattiLogic::memberResumed(room::RoomContext& room, const std::string& u
   if (!s) return;
   roomInfoTo(user, "");
   if (s->inRound && s->seen) toOne(user, out::hand(user, s->cards));
+  if (turn_ == user) toOne(user, roomBetting(*s));
 }
 
 void TeenPattiLogic::memberLeft(room::RoomContext& room, const std::string& user) {

@@ -211,6 +211,8 @@ class TeenPattiLogic : public room::RoomLogic {
   void chooseVariation(int asked);
   void deal(zv::teenpatti::rules::Variation v);
   void startTurn(Seat& s);
+  std::string roomBetting(Seat& s);
+  void interrupt();
   void see(Seat& s, const std::string& line);
   void cardShowRequest(const std::string& user, const Incoming& m);
   void betAcceptance(const std::string& user, const Incoming& m);

@@ -485,5 +485,31 @@ TEST_F(TpSideShowTest, ASideShowNeedsBothPlayersSeen) {
   for (const auto& m : b->drain()) EXPECT_NE(m["TAG"], "SIDE_SHOW_TRANSFER");
   EXPECT_TRUE(logged("unless both players have seen"));
 }
+
+// A round that cannot end (the room closes, the server stops) has no
+// result: every hold goes back whole.
+TEST_F(TpRoundTest, ARoomClosedMidRoundGivesEverySeatItsChipsBack) {
+  seatTwo();
+  b->bet(20);
+  EXPECT_EQ(untilTurnOf(*a, *a).back(), "LAST_ACTION");
+  EXPECT_EQ(room_->records.size(), 0u);
+  EXPECT_EQ(held(), 2000);
+  room_->close();
+  EXPECT_EQ(held(), 0);
+  EXPECT_EQ(balance(*a), 2000);
+  EXPECT_EQ(balance(*b), 2000);
+}
+
+TEST_F(TpRoundTest, APlayerBackFromALostConnectionGetsTheTableItsHandAndItsTurn) {
+  decks_.push_back(deckOf({"2S 3H 5D", "AS AH AD"}));
+  seatTwo();
+  b->see();
+  room_->pause(b->id());
+  b->drain();
+  room_->resume(b->id());
+  std::vector<std::string> tags;
+  for (const auto& m : b->drain()) tags.push_back(m["TAG"]);
+  EXPECT_EQ(tags, (std::vector<std::string>{"ROOM_INFO", "HAND", "ROOM_BETTING"}));
+}
 }  // namespace
 }  // namespace zv::server::teenpatti::testing
