@@ -120,16 +120,27 @@ void TeenPattiLogic::chooseVariation(int asked) {
 }
 
 void TeenPattiLogic::deal(rules::Variation v) {
+  // From the dealer's left: the boot, then the cards. A seat that tipped
+  // itself below the boot while the dealer was asked sits this round out.
+  std::vector<Seat*> order;
+  for (int k = 1; k <= kChairs; ++k)
+    if (Seat* s = atChair((dealer_ + k) % kChairs); s && s->inRound) {
+      if (s->chips >= table_.boot)
+        order.push_back(s);
+      else
+        s->inRound = false;
+    }
+  if (order.size() < 2) {
+    for (Seat* s : order) s->inRound = false;
+    phase_ = Phase::Idle;
+    return maybeStart();
+  }
   const rules::RoundDraw draw = rules::drawRound(v, options_.random);
   rules_ = rules::roundRules(v, draw);
   jokerCard_ = draw.jokerCard;
   toAll(out::gameVariation(rules::numberOf(v)));
   if (jokerCard_ != rules::kNoCard) toAll(out::jokerCard(jokerCard_));
 
-  // From the dealer's left: the boot, then the cards.
-  std::vector<Seat*> order;
-  for (int k = 1; k <= kChairs; ++k)
-    if (Seat* s = atChair((dealer_ + k) % kChairs); s && s->inRound) order.push_back(s);
   pot_ = 0;
   const rules::Deck deck = options_.deck ? options_.deck() : rules::shuffledDeck(options_.random);
   std::size_t next = 0;

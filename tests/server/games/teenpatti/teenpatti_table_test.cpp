@@ -368,5 +368,43 @@ TEST_F(TpTableTest, WithoutAStoreTheTablePlaysForNothing) {
   EXPECT_EQ(num(*won, "TOTAL_BET_AMOUNT"), 20);
 }
 
+// Each variation's show is judged by its own rules: in every case the
+// classic order would make A the winner.
+TEST_F(TpTableTest, AShowIsJudgedByTheRoundsVariation) {
+  struct Case {
+    const char* variation;
+    std::uint32_t draw;  // the joker's code or the trump suit
+    const char *handB, *handA;
+  };
+  const Case cases[] = {
+      {"2", 0, "2S 3H 5D", "AS AH AD"},  // Muflis: the lowest wins
+      {"3", 0, "KS 2H 2D", "AH 2S 3D"},  // Royal: the king makes three twos
+      {"4", 7, "9S 2H 2D", "AS KH QD"},  // Joker 7 (a nine): three twos
+      {"5", 3, "2C 5H 5D", "AH 2S 3D"},  // Hukum in clubs: three fives
+      {"6", 0, "AS 2H 2D", "QS JS TS"},  // AK47: the ace makes three twos
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.variation);
+    a = player(2000);
+    b = player(2000);
+    auto props = publicProps();
+    props["VARIATION_TYPE"] = "1";
+    open(props);
+    decks_.push_back(deckOf({k.handB, k.handA}));
+    a->enter(1000);
+    b->enter(1000);
+    ASSERT_TRUE(a->next("ASK_VARIATION"));
+    draws_ = {k.draw};
+    a->say({{"TAG", "VARIATION_TYPE"}, {"VARATION", k.variation}});
+    ASSERT_TRUE(b->next("ROOM_BETTING"));
+    b->bet(10, true);
+    auto won = a->next("WINNER_PLAYER");
+    ASSERT_TRUE(won);
+    EXPECT_EQ(str(*won, "PLAYER_ID"), b->id());
+    room_->close();
+    room_.reset();
+    EXPECT_EQ(coins(), before_);
+  }
+}
 }  // namespace
 }  // namespace zv::server::teenpatti::testing
