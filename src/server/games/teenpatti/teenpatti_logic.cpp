@@ -320,7 +320,7 @@ void TeenPattiLogic::accountRead(std::uint64_t id, const room::RoomAccounts::Loo
   if (wallet_->leaseLost()) {
     const std::string user = it->user;
     buying_.erase(it);
-    log("this server's wallet node lost its lease: no new seat");
+    log("cannot seat anyone: this server's wallet node lost its lease");
     return refuseBuyIn(user, "a buy-in while the wallet is stopped",
                        "Server not Responding. Try again!");
   }
@@ -567,7 +567,7 @@ void TeenPattiLogic::returnChips(Seat& s) {
       plan = settlements({{s.account, s.holds, held - s.owed, s.owed, 0}}, {}, 0);
     } catch (const std::exception& e) {
       // Cannot happen while the figures are kept right: the holds go back whole.
-      log("the chips of " + s.id + " do not add up (" + e.what() + "); its holds go back");
+      log("cannot add up the chips of " + s.id + " (" + e.what() + "); its holds go back");
       for (const auto& h : s.holds) releaseKey(h.key);
     }
     for (auto& st : plan) settle(std::move(st), 0);

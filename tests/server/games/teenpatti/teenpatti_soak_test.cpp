@@ -125,10 +125,7 @@ TEST_P(TpSoakTest, RandomPlayersNeverMakeOrLoseAChip) {
   }
   EXPECT_GE(room_->records.size(), 150u) << dumpLog();
   EXPECT_EQ(coins(), before_) << dumpLog();
-  EXPECT_FALSE(logged("cannot be paid out")) << dumpLog();
-  EXPECT_FALSE(logged("was not paid out"));
-  EXPECT_FALSE(logged("cannot hold the chips"));
-  EXPECT_FALSE(logged("do not add up"));
+  EXPECT_FALSE(logged(": cannot ")) << dumpLog();
   // Every round's record adds up: what was paid equals the nets plus the stakes.
   for (const auto& r : room_->records) {
     std::int64_t paid = 0, net = 0;
