@@ -221,14 +221,16 @@ void TeenPattiLogic::interrupt() {
     if (Seat* s = find(id)) standNow(*s, s->gone);
 }
 
+// The hand first: the player's seat turns its cards face up on "CARD_SEEN"
+// with the codes it holds by then.
 void TeenPattiLogic::see(Seat& s, const std::string& line) {
   s.seen = true;
   s.status = kSeen;
   s.lastAction = "SEEN";
+  toOne(s.id, out::hand(s.id, s.cards));
   toAll(out::cardSeen(s.id, line));
   toAll(out::playerStatusChange(s.id, kSeen, line));
   toAll(out::lastAction(s.id, "SEEN"));
-  toOne(s.id, out::hand(s.id, s.cards));
 }
 
 void TeenPattiLogic::cardShowRequest(const std::string& user, const Incoming&) {
