@@ -8,6 +8,7 @@
 #include "server/accounts/store.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
+#include "server/room/round_recorder.h"
 #include "server/wallet/wallet_service.h"
 #include "tools/bots/table_filler.h"
 
@@ -71,6 +72,7 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   room::RoomServerOptions rooms;
   rooms.limits.ioThreads = options.httpThreads;
   rooms.wallet = wallet_.get();
+  rooms.record = room::storeRecorder(*store_);  // the round history's
   auto logic = room::chooseLogic(options.roomLogic);
   if (!logic) throw std::runtime_error("no room logic named " + options.roomLogic);
   rooms.name = "ludo rooms";
