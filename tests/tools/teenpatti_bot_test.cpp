@@ -236,11 +236,13 @@ TEST_F(TeenPattiBotTest, CountsWhatTheTableScreenWouldNotExpect) {
   EXPECT_EQ(stats.unexpected, 5);
   recv(R"({"TAG":"CARDS_INFO","CARD_DATA":[{"PLAYER_ID":"17","CARD_PLAYER_ARRAY":["-1"]}]})");
   EXPECT_EQ(stats.unexpected, 6) << "no JOKER_CARD";
-  // The server acting for it: its turn ran out.
-  recv(responded("17", false, 10));
+  // A bet it never made; its turn running out.
+  recv(responded("17", true, 10));
+  EXPECT_EQ(stats.unexpected, 7);
+  recv(R"({"TAG":"PLAYER_STATUS_CHANGE","PLAYER_ID":"17","PLAYER_STATUS":"7","ROOM_MESSAGE":""})");
   EXPECT_EQ(stats.refusals, 1);
   recv(R"({"TAG":"PLAYER_LEFT_ROOM","PLAYER_ID":"17"})");
-  EXPECT_EQ(stats.unexpected, 7);
+  EXPECT_EQ(stats.unexpected, 8);
 }
 
 TEST_F(TeenPattiBotTest, StoppedInARoundItPlaysItOutCountsItOnceAndLeaves) {

@@ -206,6 +206,8 @@ class TeenPattiBot : public RoomListener, public TableBot {
   bool seeAsked_ = false;
   int blindTurns_ = 0;
   int seeAfter_ = 0;  // blind turns this round before it sees
+  int seenTurns_ = 0;
+  bool sideShowAsked_ = false;
   // The turn under way, when it is the bot's.
   bool myTurn_ = false;
   bool acted_ = false;  // the bot's answer to this turn is on its way

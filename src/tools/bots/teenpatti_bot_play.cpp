@@ -212,7 +212,8 @@ void TeenPattiBot::bootCollected(const WireReader& m) {
   roundOver_ = false;
   status_ = kBlind;
   handKnown_ = seeAsked_ = false;
-  blindTurns_ = 0;
+  blindTurns_ = seenTurns_ = 0;
+  sideShowAsked_ = false;
   seeAfter_ = std::uniform_int_distribution<int>(0, 2)(rng_);
   myTurn_ = acted_ = false;
   boot_ = boot;
@@ -249,7 +250,6 @@ void TeenPattiBot::betting(const WireReader& m) {
   const int active = m.integer(S::TOTAL_ACTIVE_PLAYERS);
   cancel(answerTimer_);  // a side show not answered by now is closed
   if (!isMe(player)) {
-    if (myTurn_ && !acted_) refusal("the turn moved on before the bot acted");
     myTurn_ = false;
     return;
   }
@@ -273,7 +273,9 @@ void TeenPattiBot::responded(const WireReader& m) {
   const std::int64_t coins = m.integer(P::TOTAL_COINS);
   m.integer(S::TOTAL_BET_AMOUNT);
   if (!isMe(player)) return;
-  if (!acted_) refusal("the server acted for the bot (its turn ran out)");
+  // A pack it did not send is a lost side show, or its turn running out
+  // (counted by its status 7); the server never bets for a player.
+  if (!acted_ && accepted) unexpected("PLAYER_RESPONDED with a bet the bot did not make");
   chips_ = coins;
   betCoin_ = betCoin;
   myTurn_ = acted_ = false;
@@ -286,10 +288,7 @@ void TeenPattiBot::statusChanged(const WireReader& m) {
   const int status = m.integer(P::PLAYER_STATUS);
   if (status < 1 || status > 8) unexpected("PLAYER_STATUS " + std::to_string(status));
   if (!isMe(player)) return;
-  if (status == kTimedOut) refusal("timed out");
-  if (status == kSeen && !seeAsked_ && !handKnown_) {
-    // The blind limit: the server sees for the bot; its "HAND" follows.
-  }
+  if (status == kTimedOut) refusal("its turn ran out");
   status_ = status;
 }
 
@@ -384,10 +383,11 @@ void TeenPattiBot::newRound() {
 // ---- choices --------------------------------------------------------------------------
 
 // A simple player: blind for up to two turns (drawn each round), then it
-// sees; a high card below the queen packs; a pair or better asks for the
-// show (two left) or a side show (after a seen player); with two left a
-// lesser hand shows once the stake has passed eight boots; a colour or
-// better raises.
+// sees. A high card packs below the queen, from its third seen turn on, or
+// once the stake passes four boots; a pair or better asks for the show with
+// two left, or once a round for a side show after a seen player; with two
+// left a lesser hand shows once the stake has passed eight boots; a colour
+// or better raises, and so does a pair from its fourth seen turn on.
 void TeenPattiBot::decide() {
   if (!myTurn_ || acted_ || state_ != State::Playing) return;
   const bool seen = status_ == kSeen;
@@ -414,16 +414,22 @@ void TeenPattiBot::decide() {
     return bet(offers->smaller);
   }
   if (!handKnown_) return;  // seen by the server: its "HAND" decides again
+  const int turn = ++seenTurns_;
   const rules::HandRank rank = rules::evaluate(hand_, rules::RoundRules{});
   const int high =
       std::max({rules::rankOf(hand_[0]), rules::rankOf(hand_[1]), rules::rankOf(hand_[2])});
-  if (rank.category == rules::Category::HighCard && high < rules::kQueen)
+  if (rank.category == rules::Category::HighCard &&
+      (high < rules::kQueen || turn >= 3 || stake_ > 4 * boot_))
     return act(TeenPattiOutbox::SendPackAmount(me_.user, offers->smaller), stats_.packs);
   const bool good = rank.category >= rules::Category::Pair;
-  const bool show = active_ <= 2 ? good || stake_ > 8 * boot_ : good && previousStatus_ == kSeen;
-  if (show && offers->smaller <= chips_)
+  const bool show = active_ <= 2 ? good || stake_ > 8 * boot_
+                                 : good && previousStatus_ == kSeen && !sideShowAsked_;
+  if (show && offers->smaller <= chips_) {
+    sideShowAsked_ = active_ > 2;
     return act(TeenPattiOutbox::SendShowRequest(me_.user, offers->smaller), stats_.shows);
-  const bool raise = rank.category >= rules::Category::Colour && offers->larger <= chips_;
+  }
+  const bool raise =
+      (rank.category >= rules::Category::Colour || (good && turn >= 4)) && offers->larger <= chips_;
   bet(raise ? offers->larger : offers->smaller);
 }
 
