@@ -21,8 +21,15 @@ namespace {
 // or anew when fresh) and a new session on it. Each game's bots have
 // accounts of their own ("bot-N" for Ludo, "tpbot-N" for Teen Patti): a new
 // session ends the last one of the account.
+//
+// A Teen Patti bot needs a balance above a table's chaal limit to buy in: a
+// new account of one gets an operator's grant up to kTeenPattiBotCoins (ten
+// buy-ins at the lobby's first stake, a boot of 10) when the starting
+// balance is less, as a new account is what a bot out of coins gets anyway.
+constexpr std::int32_t kTeenPattiBotCoins = 10 * 128 * 10;
+
 std::optional<bots::BotIdentity> tableBot(Store& store, const std::string& prefix, int index,
-                                          bool fresh) {
+                                          bool fresh, std::int32_t minBalance = 0) {
   const std::string name = "Bot " + std::to_string(index + 1);
   std::string mobile = prefix + std::to_string(index + 1);
   std::optional<Account> a = store.accountByUsername(mobile);
@@ -36,6 +43,9 @@ std::optional<bots::BotIdentity> tableBot(Store& store, const std::string& prefi
                   std::to_string(index % 6 + 1), ""};
     Account made;
     if (store.createAccount(in, made) != Store::CreateResult::Created) return std::nullopt;
+    if (made.balance < minBalance &&
+        !store.addCoins(made.id, minBalance - made.balance, made.balance))
+      return std::nullopt;
     a = made;
   }
   const std::string token = newSessionToken();
@@ -97,7 +107,7 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
     f.game = wire::teenpatti::kGame;
     f.port = teenPattiRoomPort_;
     f.identity = [store](int index, bool fresh) {
-      return tableBot(*store, "tpbot-", index, fresh);
+      return tableBot(*store, "tpbot-", index, fresh, kTeenPattiBotCoins);
     };
     teenPattiBots_ = std::make_unique<bots::TableFiller>(f);
   }

@@ -23,7 +23,8 @@
 // of public Teen Patti tables, where a person has waited a few seconds, so
 // that one person can play online alone. Their accounts are made in the
 // store ("Bot 1"..., with a mobile "bot-1"... or "tpbot-1"... that no person
-// can sign up or log in with); a bot that runs out of coins gets a new
+// can sign up or log in with; a Teen Patti bot's gets coins enough for ten
+// buy-ins at the first stake); a bot that runs out of coins gets a new
 // account. Off unless asked for.
 //
 // The log (server/server_log.h): standard error, unless Options::logFile
