@@ -158,6 +158,7 @@ void TeenPattiLogic::memberResumed(room::RoomContext& room, const std::string& u
   if (!s) return;
   roomInfoTo(user, "");
   if (s->inRound && s->seen) toOne(user, out::hand(user, s->cards));
+  if (turn_ == user) toOne(user, roomBetting(*s));
 }
 
 void TeenPattiLogic::memberLeft(room::RoomContext& room, const std::string& user) {
@@ -260,8 +261,10 @@ void TeenPattiLogic::gameRequest(const std::string& user, const Incoming& m) {
   watchers_.insert(user);
   if (Seat* s = find(user)) {
     // The join control or a recovery: the seat and its chips stay as they are.
+    if (s->gone)
+      return refuseBuyIn(user, "GAME_REQUEST from a leaver while its round runs",
+                         "Join again when this round ends.");
     refuse(user, "GAME_REQUEST while seated");
-    if (s->gone) return;
     s->standAfter = false;
     return roomInfoTo(user, "");
   }
@@ -397,6 +400,10 @@ void TeenPattiLogic::addCoin(const std::string& user, const Incoming& m) {
   if (s->inRound && turn_ != user) {
     refuse(user, "ADD_COIN during the round out of turn");
     return tell(user, "Add chips between rounds or on your turn.");
+  }
+  if (s->busy || s->holds.size() >= kMaxHolds) {
+    refuse(user, "ADD_COIN while another is under way or after too many");
+    return tell(user, "Play a round before adding more chips.");
   }
   if (!staked()) {
     s->chips += *amount;

@@ -119,6 +119,8 @@ class TeenPattiLogic : public room::RoomLogic {
   static constexpr int kChairs = 6;
   static constexpr int kMissesToStand = 3;
   static constexpr std::int64_t kTip = 10;
+  // A seat's holds (its buy-in and top-ups) until a round joins them in one.
+  static constexpr std::size_t kMaxHolds = 8;
 
   TeenPattiLogic(TeenPattiTable table, TeenPattiOptions options);
   ~TeenPattiLogic() override;
@@ -211,6 +213,8 @@ class TeenPattiLogic : public room::RoomLogic {
   void chooseVariation(int asked);
   void deal(zv::teenpatti::rules::Variation v);
   void startTurn(Seat& s);
+  std::string roomBetting(Seat& s);
+  void interrupt();
   void see(Seat& s, const std::string& line);
   void cardShowRequest(const std::string& user, const Incoming& m);
   void betAcceptance(const std::string& user, const Incoming& m);

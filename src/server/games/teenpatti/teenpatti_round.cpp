@@ -72,10 +72,7 @@ void TeenPattiLogic::maybeStart() {
 void TeenPattiLogic::startRound() {
   stopTimer();
   if (phase_ != Phase::Idle) return;
-  if (staked() && wallet_->leaseLost()) {
-    log("this server's wallet node lost its lease: no new round");
-    return;
-  }
+  if (staked() && wallet_->leaseLost()) return interrupt();
   phase_ = Phase::Choosing;
   readSettings([this] {
     auto players = eligible();
@@ -123,16 +120,27 @@ void TeenPattiLogic::chooseVariation(int asked) {
 }
 
 void TeenPattiLogic::deal(rules::Variation v) {
+  // From the dealer's left: the boot, then the cards. A seat that tipped
+  // itself below the boot while the dealer was asked sits this round out.
+  std::vector<Seat*> order;
+  for (int k = 1; k <= kChairs; ++k)
+    if (Seat* s = atChair((dealer_ + k) % kChairs); s && s->inRound) {
+      if (s->chips >= table_.boot)
+        order.push_back(s);
+      else
+        s->inRound = false;
+    }
+  if (order.size() < 2) {
+    for (Seat* s : order) s->inRound = false;
+    phase_ = Phase::Idle;
+    return maybeStart();
+  }
   const rules::RoundDraw draw = rules::drawRound(v, options_.random);
   rules_ = rules::roundRules(v, draw);
   jokerCard_ = draw.jokerCard;
   toAll(out::gameVariation(rules::numberOf(v)));
   if (jokerCard_ != rules::kNoCard) toAll(out::jokerCard(jokerCard_));
 
-  // From the dealer's left: the boot, then the cards.
-  std::vector<Seat*> order;
-  for (int k = 1; k <= kChairs; ++k)
-    if (Seat* s = atChair((dealer_ + k) % kChairs); s && s->inRound) order.push_back(s);
   pot_ = 0;
   const rules::Deck deck = options_.deck ? options_.deck() : rules::shuffledDeck(options_.random);
   std::size_t next = 0;
@@ -172,6 +180,7 @@ std::optional<rules::BetOffers> TeenPattiLogic::offersFor(const Seat& s) {
 }
 
 void TeenPattiLogic::startTurn(Seat& s) {
+  if (staked() && wallet_->leaseLost()) return interrupt();
   auto players = inRound();
   if (players.size() == 1) return finish(players, true);
   if (pot_ >= table_.potLimit) {
@@ -181,13 +190,35 @@ void TeenPattiLogic::startTurn(Seat& s) {
   // The client does not count blind turns: at the limit the logic sees.
   if (!s.seen && s.blindTurns >= table_.maxBlind)
     see(s, s.name + " played the blind limit and sees the cards.");
-  Seat* prev = previousInRound(s);
   turn_ = s.id;
   phase_ = Phase::Betting;
-  toAll(out::roomBetting(s.id, prev ? prev->lastBet : table_.boot, s.chips,
-                         prev ? prev->id : std::string(), prev && prev->seen ? kSeen : kBlind,
-                         static_cast<int>(players.size()), s.name + "'s turn."));
+  toAll(roomBetting(s));
   setTimer(turnLimit(), [this] { timeout(); });
+}
+
+std::string TeenPattiLogic::roomBetting(Seat& s) {
+  Seat* prev = previousInRound(s);
+  return out::roomBetting(s.id, prev ? prev->lastBet : table_.boot, s.chips,
+                          prev ? prev->id : std::string(), prev && prev->seen ? kSeen : kBlind,
+                          static_cast<int>(inRound().size()), s.name + "'s turn.");
+}
+
+// The wallet node lost its lease: its holds are released elsewhere, so no
+// round may go on; every seat stands up, its chips back in its balance.
+void TeenPattiLogic::interrupt() {
+  log("this server's wallet node lost its lease: the table stops");
+  stopTimer();
+  turn_.clear();
+  sideFrom_.clear();
+  sideTo_.clear();
+  phase_ = Phase::Idle;
+  std::vector<std::string> ids;
+  for (auto& s : seats_) {
+    s.inRound = false;
+    ids.push_back(s.id);
+  }
+  for (const auto& id : ids)
+    if (Seat* s = find(id)) standNow(*s, s->gone);
 }
 
 void TeenPattiLogic::see(Seat& s, const std::string& line) {

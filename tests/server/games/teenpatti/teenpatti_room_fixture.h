@@ -53,6 +53,29 @@ class TpPlayer {
   std::string id_;
 };
 
+// The property sets the clients send for a public and a private table.
+inline room::Properties publicProps(int boot = 10, int maxBlind = 4) {
+  return {{"GAME_TYPE", "2"},
+          {"BOOT_AMOUNT", std::to_string(boot)},
+          {"PORT_LIMIT", std::to_string(1024 * boot)},
+          {"MAX_BET_AMOUNT", std::to_string(128 * boot)},
+          {"DOMAIN", "http://127.0.0.1:8080/"},
+          {"MAX_BLIND", std::to_string(maxBlind)},
+          {"USER_TYPE", "0"}};
+}
+inline room::Properties privateProps(int boot, int chaal, int pot, int maxBlind = 4) {
+  return {{"USER_TYPE", "0"},
+          {"GAME_TYPE", "1"},
+          {"USER_LIMIT", "6"},
+          {"CHALLENGE", "True"},
+          {"BOOT_AMOUNT", std::to_string(boot)},
+          {"PORT_LIMIT", std::to_string(pot)},
+          {"MAX_BET_AMOUNT", std::to_string(chaal)},
+          {"DOMAIN", "http://127.0.0.1:8080/"},
+          {"VARIATION_TYPE", "1"},
+          {"MAX_BLIND", std::to_string(maxBlind)}};
+}
+
 class TpRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,31 +95,25 @@ class TpRoomTest : public ::testing::Test {
     wallet_.reset();
   }
 
-  static room::Properties publicProps(int boot = 10, int maxBlind = 4) {
-    return {{"GAME_TYPE", "2"},
-            {"BOOT_AMOUNT", std::to_string(boot)},
-            {"PORT_LIMIT", std::to_string(1024 * boot)},
-            {"MAX_BET_AMOUNT", std::to_string(128 * boot)},
-            {"DOMAIN", "http://127.0.0.1:8080/"},
-            {"MAX_BLIND", std::to_string(maxBlind)},
-            {"USER_TYPE", "0"}};
-  }
-  static room::Properties privateProps(int boot, int chaal, int pot, int maxBlind = 4) {
-    return {{"USER_TYPE", "0"},
-            {"GAME_TYPE", "1"},
-            {"USER_LIMIT", "6"},
-            {"CHALLENGE", "True"},
-            {"BOOT_AMOUNT", std::to_string(boot)},
-            {"PORT_LIMIT", std::to_string(pot)},
-            {"MAX_BET_AMOUNT", std::to_string(chaal)},
-            {"DOMAIN", "http://127.0.0.1:8080/"},
-            {"VARIATION_TYPE", "1"},
-            {"MAX_BLIND", std::to_string(maxBlind)}};
+  // A classic public table with other limits than the stake rule's.
+  static TeenPattiTable classic(int boot, int chaal, int pot, int maxBlind = 4) {
+    TeenPattiTable t;
+    t.boot = boot;
+    t.chaalLimit = chaal;
+    t.potLimit = pot;
+    t.maxBlind = maxBlind;
+    return t;
   }
 
   // A room of these properties (owner "game" public, "teenpatti" private).
   void open(const room::Properties& props, const std::string& owner = "game",
             bool accounts = true) {
+    auto t = teenPattiTable(owner, props);
+    ASSERT_TRUE(t);
+    open(*t, owner, accounts, props);
+  }
+  void open(const TeenPattiTable& t, const std::string& owner = "game", bool accounts = true,
+            const room::Properties& props = {}) {
     TeenPattiOptions o;
     o.random = [this](std::uint32_t n) {
       if (!draws_.empty()) {
@@ -122,8 +139,7 @@ class TpRoomTest : public ::testing::Test {
       r.wallet = wallet_.get();
     }
     room_ = std::make_unique<room::testing::MemoryRoom>(r);
-    room_->setLogic(makeTeenPattiLogic(owner, props, o));
-    ASSERT_TRUE(room_->logic());
+    room_->setLogic(std::make_unique<TeenPattiLogic>(t, o));
     before_ = coins();
   }
 
