@@ -160,12 +160,16 @@ TEST_F(TeenPattiBotTest, ABalanceNotAboveTheChaalLimitBuysNothingAndARefusedBuyI
   result("joinorcreate", 0, "58");
   result("subscribe", 0, "58");
   room.takeCalls();
-  auto refused = roomInfo(0, 8);
-  refused.replace(refused.find(R"("ROOM_MESSAGE":"")"), 17,
-                  R"("ROOM_MESSAGE":"Your balance is too low for this table.")");
-  recv(refused);
+  // The table as it is, without the bot, then its status 8 with the reason.
+  recv(
+      R"({"TAG":"ROOM_INFO","ROOM_MESSAGE":"Your balance is too low.","MAX_BET_AMOUNT":"1280","PORT_LIMIT":"10240","BOOT_AMOUNT":"10","ROOM_DATA":[]})");
+  EXPECT_EQ(bot->state(), TeenPattiBot::State::Seated);
+  recv(
+      R"({"TAG":"PLAYER_STATUS_CHANGE","PLAYER_ID":"17","PLAYER_STATUS":"8","ROOM_MESSAGE":"You Don't Have  Enough Balance for This Game."})");
   EXPECT_EQ(stats.refusals, 2);
   EXPECT_EQ(room.takeCalls().back(), "disconnect") << "not left waiting at the table";
+  result("disconnect", 0);
+  EXPECT_TRUE(bot->stopped()) << "too poor for another table, and nobody gives it an account";
 }
 
 TEST_F(TeenPattiBotTest, BetsTheBlindOfferThenSeesAndPacksAWeakHand) {

@@ -46,7 +46,7 @@ constexpr const char* kServerFault = "The server could not complete the request.
 // The game the Teen Patti history lists, as the room logic names its records.
 constexpr const char* kTeenPattiGame = "teenpatti";
 // A hand nobody saw.
-constexpr const char* kUnseenCards = R"(["-1","-1","-1"])";
+constexpr const char* kUnseenCards = "[-1,-1,-1]";
 
 std::string tooManyLogins(Clock::duration wait) {
   return "Too many login attempts. Please try again in " + waitInWords(wait) + ".";

@@ -148,6 +148,7 @@ class TeenPattiBot : public RoomListener, public TableBot {
   // At the table (teenpatti_bot_play.cpp).
   void gameMessage(const std::string& tag, const WireReader& m);
   void roomInfo(const WireReader& m);
+  void buyInRefused(const std::string& why);
   void bootCollected(const WireReader& m);
   void cardsInfo(const WireReader& m);
   void betting(const WireReader& m);

@@ -1,6 +1,7 @@
 // TeenPattiBot, at the table: the round's messages, checked against the
 // order the table screen relies on, and the bot's choices.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/json_wire.h"
 #include "teenpatti/rules/betting.h"
@@ -98,6 +99,9 @@ void TeenPattiBot::gameMessage(const std::string& tag, const WireReader& m) {
     if (isMe(m.text(P::PLAYER_ID))) send(TeenPattiOutbox::sendGameType(me_.user, 1));
     return;
   }
+  if (state_ == State::Seated && tag == S::PLAYER_STATUS_CHANGE && isMe(m.text(P::PLAYER_ID)) &&
+      m.integer(P::PLAYER_STATUS) == kWatching)
+    return buyInRefused(m.textOr(S::ROOM_MESSAGE, ""));
   if (state_ != State::Playing) return;  // the round under way is not the bot's yet
   if (tag == S::COLLECT_BOOT_AMOUNT) return bootCollected(m);
   if (tag == S::CARDS_INFO) return cardsInfo(m);
@@ -171,12 +175,7 @@ void TeenPattiBot::roomInfo(const WireReader& m) {
 
   if (state_ == State::Seated) {
     if (!myStatus) return;  // before the seat was taken
-    if (*myStatus == kWatching) {
-      // The buy-in was refused: the reason is on the message line.
-      priced_ = m.textOr(S::ROOM_MESSAGE, "").find("alance") != std::string::npos;
-      refusal("buy-in refused: " + m.textOr(S::ROOM_MESSAGE, ""));
-      return leave();
-    }
+    if (*myStatus == kWatching) return buyInRefused(m.textOr(S::ROOM_MESSAGE, ""));
     state_ = State::Playing;
     chips_ = myChips;
     me_.balance -= myChips;  // held at the table now
@@ -198,6 +197,17 @@ void TeenPattiBot::roomInfo(const WireReader& m) {
       later(
           config_.lonelySeconds, [this] { leave(); }, lonelyTimer_);
   }
+}
+
+// The reason is on the message line; a balance too low sends the bot to
+// look for coins (outOfCoins) before the next table.
+void TeenPattiBot::buyInRefused(const std::string& why) {
+  std::string lower = why;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  priced_ = lower.find("balance") != std::string::npos;
+  refusal("buy-in refused: " + why);
+  leave();
 }
 
 void TeenPattiBot::bootCollected(const WireReader& m) {

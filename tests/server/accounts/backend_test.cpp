@@ -313,7 +313,7 @@ TEST_F(RoundHistoryTest, ATableListsTheRoundsAPlayerSatInWithOneLinePerPlayer) {
   EXPECT_EQ(d["data"][2]["username"], "Ravi");
   EXPECT_EQ(d["data"][2]["coin"], "-50");
   // A hand recorded without cards reads as three unseen ones.
-  EXPECT_EQ(detail(asha_, "1")["data"][2]["card"], R"(["-1","-1","-1"])");
+  EXPECT_EQ(detail(asha_, "1")["data"][2]["card"], "[-1,-1,-1]");
 }
 
 TEST_F(RoundHistoryTest, NobodyReadsARoundTheyHadNoSeatInOrWithoutTheirSession) {
