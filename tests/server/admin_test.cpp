@@ -69,6 +69,8 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
       {"set", "starting_balance", "-5"},
       {"set", "referral_coin", "lots"},
       {"set", "app_download_url", "file:///etc/passwd"},
+      {"set", "teenpatti_turn_seconds", "0"},
+      {"set", "teenpatti_commission_percent", "101"},
       {"grant", "--id", "999", "--coins", "5"},
       {"grant", "--coins", "5"},
       {"grant", "--mobile", "5550001", "--coins", "-1001"},
@@ -91,7 +93,10 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
                                                               {"ludo_turn_seconds", "15"},
                                                               {"referral_coin", "50"},
                                                               {"starting_balance", "1000"},
-                                                              {"stop_reason", ""}}));
+                                                              {"stop_reason", ""},
+                                                              {"teenpatti_commission_percent", "0"},
+                                                              {"teenpatti_pause_seconds", "5"},
+                                                              {"teenpatti_turn_seconds", "20"}}));
   EXPECT_EQ(s.accountById(std::stoll(id_))->balance, 1000);
   EXPECT_TRUE(s.purchases(std::stoll(id_)).empty());
   EXPECT_FALSE(s.payout(std::stoll(id_)));
