@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -66,7 +67,17 @@ TEST(TeenPattiTables, SixBotsFinishTwentyRoundsWithTheAuditPassingAndEveryCoinAc
     return std::optional<FleetOptions::ServerCoins>(
         FleetOptions::ServerCoins{store->ludoFeesHeld(), store->ludoCommissions()});
   };
+  // While the bots sit at the table, their chips held: the audit passes too.
+  const auto file = server::Store::fileIn(data.path());
+  std::optional<server::wallet::AuditReport> playing;
+  f.onPhase = [&](const std::string& phase) {
+    if (phase == "draining") playing = server::wallet::audit(file);
+  };
   const FleetReport r = BotFleet(f).run();
+  ASSERT_TRUE(playing);
+  EXPECT_TRUE(playing->ok()) << (playing->problems.empty() ? "" : playing->problems.front());
+  EXPECT_GT(playing->held, 0);
+  EXPECT_EQ(playing->players + playing->held + playing->house, playing->issued);
   for (const auto& s : r.stats.samples) ADD_FAILURE() << s;
   EXPECT_EQ(r.stats.bots, 6);
   EXPECT_GE(r.stats.matchesFinished, 20);
@@ -81,7 +92,6 @@ TEST(TeenPattiTables, SixBotsFinishTwentyRoundsWithTheAuditPassingAndEveryCoinAc
   EXPECT_EQ(r.coinsEnd + *r.feesHeld + *r.commissions, r.coinsStart) << r.json().dump();
   EXPECT_EQ(*r.feesHeld, 0) << "a hold still open after every bot left";
 
-  const auto file = server::Store::fileIn(data.path());
   const auto a = server::wallet::audit(file);
   EXPECT_TRUE(a.ok()) << (a.problems.empty() ? "total " + std::to_string(a.total)
                                              : a.problems.front());
