@@ -261,11 +261,33 @@ TEST_F(TeenPattiBotTest, StoppedInARoundItPlaysItOutCountsItOnceAndLeaves) {
       R"({"TAG":"WINNER_PLAYER","PLAYER_ID":"23","TOTAL_BET_AMOUNT":"0","TYPE":"DIRECT","ROOM_MESSAGE":""})");
   EXPECT_EQ(stats.matchesFinished, 1) << "two winners, one round";
   EXPECT_EQ(stats.wins, 1);
-  EXPECT_EQ(bot->chips(), 1290);
+  EXPECT_EQ(bot->identity().balance, 5000 + 10)
+      << "the chips back in the balance, the pot's 10 won";
   EXPECT_EQ(room.takeSent().back(), R"({"TAG":"PLAYER_LEFT_ROOM","PLAYER_ID":"17"})");
   EXPECT_EQ(room.takeCalls().back(), "disconnect");
   result("disconnect", 0);
   EXPECT_TRUE(bot->stopped());
+  EXPECT_EQ(stats.protocolErrors(), 0) << stats.samples.front();
+}
+
+TEST_F(TeenPattiBotTest, BelowTheBootItTopsUpOnceAndLeavesWhenThatBroughtNoChips) {
+  seat();
+  recv(roomInfo(5, 6));  // a round lost down to 5 chips
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":""})");
+  EXPECT_EQ(
+      room.takeSent(),
+      (std::vector<std::string>{R"({"TAG":"ADD_COIN","TOTAL_COINS":"1280","PLAYER_ID":"17"})"}));
+  recv(roomInfo(1285, 6));  // confirmed
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":""})");
+  EXPECT_TRUE(room.takeSent().empty());
+  EXPECT_EQ(bot->state(), TeenPattiBot::State::Playing);
+
+  recv(roomInfo(5, 6));
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":""})");
+  EXPECT_EQ(Json::parse(room.takeSent().back())["TAG"], "ADD_COIN");
+  recv(R"({"TAG":"START_NEW_GAME","ROOM_MESSAGE":""})");  // refused: still 5
+  EXPECT_EQ(room.takeSent().back(), R"({"TAG":"PLAYER_LEFT_ROOM","PLAYER_ID":"17"})");
+  EXPECT_EQ(stats.topUps, 2);
   EXPECT_EQ(stats.protocolErrors(), 0) << stats.samples.front();
 }
 

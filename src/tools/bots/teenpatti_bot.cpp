@@ -178,6 +178,9 @@ void TeenPattiBot::leave() {
   // As the leave dialog: the message, then the connection.
   if (state_ == State::Seated || state_ == State::Playing)
     send(TeenPattiOutbox::LeftRoom(me_.user));
+  // The chips go back to the balance (the next buy-in is paid from it).
+  if (state_ == State::Playing) me_.balance += chips_;
+  chips_ = 0;
   state_ = State::Leaving;
   step_ = Step::None;
   room_.disconnect();

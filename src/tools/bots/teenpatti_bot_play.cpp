@@ -374,20 +374,20 @@ void TeenPattiBot::newRound() {
   status_ = kBlind;
   if (stopping_) return leave();
   // Chips for the next boot: a top-up from the balance as the top-up panel
-  // offers it (the chaal limit), else the bot leaves.
-  if (chips_ < table_.boot && !topUpSent_) {
-    if (me_.balance > table_.chaalLimit()) {
-      topUpSent_ = true;
-      ++stats_.topUps;
-      me_.balance -= table_.chaalLimit();
-      send(TeenPattiOutbox::addCoinToGame(me_.user, table_.chaalLimit()));
-    } else {
-      priced_ = true;
-      leave();
-    }
-  } else if (chips_ >= table_.boot) {
+  // offers it (the chaal limit); when that did not bring them, the bot leaves.
+  if (chips_ >= table_.boot) {
     topUpSent_ = false;
+    return;
   }
+  if (!topUpSent_ && me_.balance > table_.chaalLimit()) {
+    topUpSent_ = true;
+    ++stats_.topUps;
+    me_.balance -= table_.chaalLimit();
+    send(TeenPattiOutbox::addCoinToGame(me_.user, table_.chaalLimit()));
+    return;
+  }
+  priced_ = true;
+  leave();
 }
 
 // ---- choices --------------------------------------------------------------------------
