@@ -265,7 +265,6 @@ void TeenPattiLogic::gameRequest(const std::string& user, const Incoming& m) {
       return refuseBuyIn(user, "GAME_REQUEST from a leaver while its round runs",
                          "Join again when this round ends.");
     refuse(user, "GAME_REQUEST while seated");
-    s->standAfter = false;
     return roomInfoTo(user, "");
   }
   if (std::any_of(buying_.begin(), buying_.end(), [&](const Buying& b) { return b.user == user; }))
@@ -321,7 +320,7 @@ void TeenPattiLogic::accountRead(std::uint64_t id, const room::RoomAccounts::Loo
   if (wallet_->leaseLost()) {
     const std::string user = it->user;
     buying_.erase(it);
-    log("this server's wallet node lost its lease: no new seat");
+    log("cannot seat anyone: this server's wallet node lost its lease");
     return refuseBuyIn(user, "a buy-in while the wallet is stopped",
                        "Server not Responding. Try again!");
   }
@@ -401,6 +400,10 @@ void TeenPattiLogic::addCoin(const std::string& user, const Incoming& m) {
     refuse(user, "ADD_COIN during the round out of turn");
     return tell(user, "Add chips between rounds or on your turn.");
   }
+  if (s->standAfter) {
+    refuse(user, "ADD_COIN while standing up");
+    return tell(user, "You will stand up when this round ends.");
+  }
   if (s->busy || s->holds.size() >= kMaxHolds) {
     refuse(user, "ADD_COIN while another is under way or after too many");
     return tell(user, "Play a round before adding more chips.");
@@ -451,7 +454,8 @@ void TeenPattiLogic::topUpHeld(const std::string& user, const std::string& key, 
 void TeenPattiLogic::tip(const std::string& user, const Incoming& m) {
   Seat* s = find(user);
   if (!s || s->gone) return refuse(user, "TIP from a player not seated");
-  if (m.integer(Tags::COIN) != kTip || s->chips < kTip) {
+  // A seat standing up after the round has its chips in its balance already.
+  if (m.integer(Tags::COIN) != kTip || s->chips < kTip || s->standAfter) {
     refuse(user, "TIP that the chips cannot pay");
     return tell(user, "Your Account balence is very low.");
   }
@@ -558,8 +562,15 @@ void TeenPattiLogic::returnChips(Seat& s) {
   if (s.owed == 0) {
     for (const auto& h : s.holds) releaseKey(h.key);
   } else {
-    SeatMoney money{s.account, s.holds, held - s.owed, s.owed, 0};
-    for (auto& st : settlements({money}, {}, 0)) settle(std::move(st), 0);
+    std::vector<Settlement> plan;
+    try {
+      plan = settlements({{s.account, s.holds, held - s.owed, s.owed, 0}}, {}, 0);
+    } catch (const std::exception& e) {
+      // Cannot happen while the figures are kept right: the holds go back whole.
+      log("cannot add up the chips of " + s.id + " (" + e.what() + "); its holds go back");
+      for (const auto& h : s.holds) releaseKey(h.key);
+    }
+    for (auto& st : plan) settle(std::move(st), 0);
   }
   s.holds.clear();
   s.owed = 0;

@@ -206,7 +206,7 @@ std::string TeenPattiLogic::roomBetting(Seat& s) {
 // The wallet node lost its lease: its holds are released elsewhere, so no
 // round may go on; every seat stands up, its chips back in its balance.
 void TeenPattiLogic::interrupt() {
-  log("this server's wallet node lost its lease: the table stops");
+  log("cannot go on: this server's wallet node lost its lease; the table stops");
   stopTimer();
   turn_.clear();
   sideFrom_.clear();
@@ -221,14 +221,16 @@ void TeenPattiLogic::interrupt() {
     if (Seat* s = find(id)) standNow(*s, s->gone);
 }
 
+// The hand first: the player's seat turns its cards face up on "CARD_SEEN"
+// with the codes it holds by then.
 void TeenPattiLogic::see(Seat& s, const std::string& line) {
   s.seen = true;
   s.status = kSeen;
   s.lastAction = "SEEN";
+  toOne(s.id, out::hand(s.id, s.cards));
   toAll(out::cardSeen(s.id, line));
   toAll(out::playerStatusChange(s.id, kSeen, line));
   toAll(out::lastAction(s.id, "SEEN"));
-  toOne(s.id, out::hand(s.id, s.cards));
 }
 
 void TeenPattiLogic::cardShowRequest(const std::string& user, const Incoming&) {
@@ -486,7 +488,7 @@ void TeenPattiLogic::settleRound(const std::vector<Seat*>& in, const std::vector
   } catch (const std::exception& e) {
     // Cannot happen while the seats' figures are kept right; nothing moves
     // and the holds are given back whole.
-    log(std::string("round ") + std::to_string(round_) + " cannot be paid out: " + e.what());
+    log("cannot pay out round " + std::to_string(round_) + ": " + e.what());
     for (Seat* s : in) {
       for (const auto& h : s->holds) releaseKey(h.key);
       s->holds.clear();
@@ -545,7 +547,7 @@ void TeenPattiLogic::settle(Settlement st, int tries) {
           return;
         }
         if (r.failed || !r.result.ok()) {
-          log("hold " + copy.hold + " was not paid out (" +
+          log("cannot pay out hold " + copy.hold + " (" +
               (r.failed ? std::string("the store failed") : outcomeName(r.result.outcome)) +
               "); its chips go back");
           releaseKey(copy.hold);

@@ -129,6 +129,8 @@ TEST_F(TpRoundTest, APlayersOwnCardsTravelOnlyInItsHandAfterItsRequest) {
   auto hand = a->next("HAND");
   ASSERT_TRUE(hand);
   EXPECT_EQ((*hand)["CARD_PLAYER_ARRAY"], Json::array({"12", "25", "38"}));
+  EXPECT_EQ(a->count("CARD_SEEN"), 0) << "the codes come first, then the seat turns them";
+  EXPECT_EQ((*a->next())["TAG"], "CARD_SEEN");
   for (const auto& m : b->drain()) {
     EXPECT_NE(m["TAG"], "HAND");
     EXPECT_FALSE(hasOwnCards(m)) << m.dump();

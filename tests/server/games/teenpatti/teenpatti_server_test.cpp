@@ -59,6 +59,13 @@ class TpClient {
          {"IS_GUEST", "False"}});
     return true;
   }
+  // The next "ROOM_BETTING" of this player's own turn.
+  std::optional<Json> myTurn() {
+    for (;;) {
+      auto m = next("ROOM_BETTING");
+      if (!m || (*m)["PLAYER_ID"] == user_) return m;
+    }
+  }
   void say(const Json& m) { ws_.op({{"op", "chat"}, {"message", m.dump()}}); }
   // The next Teen Patti message of this tag, or nullopt in time.
   std::optional<Json> next(const std::string& tag) {
@@ -127,9 +134,7 @@ class TpServerTest : public room::testing::RoomServerTest {
     ASSERT_TRUE(a->sit(id, 500));
     ASSERT_TRUE(a->next("ROOM_INFO"));  // seated before B asks
     ASSERT_TRUE(b->sit(id, 500));
-    auto turn = b->next("ROOM_BETTING");
-    ASSERT_TRUE(turn);
-    ASSERT_EQ((*turn)["PLAYER_ID"], b->id());
+    ASSERT_TRUE(b->myTurn());
   }
 
   std::unique_ptr<wallet::WalletService> wallet_;
@@ -144,7 +149,7 @@ TEST_F(TpServerTest, ARoundOnTheRealServerIsPlayedPaidAndItsChipsGoBackOnLeaving
           {"PLAYER_ID", b->id()},
           {"BET_AMOUNT", "20"},
           {"SIDE_SHOW_REQUEST", "False"}});
-  ASSERT_TRUE(a->next("ROOM_BETTING"));
+  ASSERT_TRUE(a->myTurn());  // not B's, which A has too: its pack would come out of turn
   a->say({{"TAG", "BET_ACCEPTANCE"},
           {"ACCEPTANCE", "False"},
           {"PLAYER_ID", a->id()},
