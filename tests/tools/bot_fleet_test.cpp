@@ -187,6 +187,12 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
   EXPECT_EQ(BotFleet::seatsOf(ok.command->fleet.seats, 2), 4);
   EXPECT_EQ(BotFleet::seatsOf(ok.command->fleet.seats, 6), 2);
   EXPECT_TRUE(parseBotsCommand({"--local", "--matches", "5"}).command);
+  auto tp = parseBotsCommand(
+      {"--local", "--game", "teenpatti", "--tables", "3", "--boot", "20", "--buy-in", "3000"});
+  ASSERT_TRUE(tp.command) << tp.error;
+  EXPECT_EQ(tp.command->fleet.bots, 18) << "Teen Patti tables of six";
+  EXPECT_EQ(tp.command->fleet.boot, 20);
+  EXPECT_EQ(tp.command->fleet.buyIn, 3000);
 
   const std::vector<std::vector<std::string>> bad = {
       {},
@@ -202,6 +208,9 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
       {"--local", "--backend", "http://x"},
       {"--backend", "http://x", "--room", "h:1", "--turn-seconds", "1"},
       {"--local", "--frobnicate", "1"},
+      {"--local", "--game", "chess"},
+      {"--local", "--game", "teenpatti", "--buy-in", "1279"},   // below the chaal limit
+      {"--local", "--game", "teenpatti", "--boot", "2000001"},  // a pot limit past 32 bits
   };
   for (const auto& args : bad) {
     std::string line;

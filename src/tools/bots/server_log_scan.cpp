@@ -38,6 +38,12 @@ bool routine(const std::string& line) {
       " won by ",
       " game finished: ",  // a room's record of a finished game
       " rolled three sixes",
+      // Teen Patti
+      " sits at chair ",
+      " leaves the table",
+      " adds ",
+      " dealt to ",
+      " ends in a show: ",
   };
   if (line.find(" left the match") != std::string::npos) return false;
   for (const char* r : kRoutine)
