@@ -6,6 +6,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -36,7 +37,12 @@ RoomConnection::~RoomConnection() {
 
 void RoomConnection::start() {
   core_.registry().busy(this);
+  opensBy_ = std::chrono::steady_clock::now() + core_.options().openingTimeout;
   readUpgrade();
+}
+
+void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
+  opening_ = std::move(ticket);
 }
 
 void RoomConnection::readUpgrade() {
@@ -44,7 +50,10 @@ void RoomConnection::readUpgrade() {
   upgrade_.emplace();
   upgrade_->header_limit(limits.maxHeaderBytes);
   upgrade_->body_limit(0);
-  beast::get_lowest_layer(ws_).expires_after(limits.headerTimeout);
+  // The upgrade and the opening frame share one deadline, shorter than
+  // the HTTP core's: a socket that never authenticates holds its place in
+  // the opening budget briefly.
+  beast::get_lowest_layer(ws_).expires_at(opensBy_);
   http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
                      if (ec)
@@ -60,7 +69,7 @@ void RoomConnection::accept() {
   beast::get_lowest_layer(ws_).expires_never();
   ws::stream_base::timeout t{};
   t.handshake_timeout = o.limits.headerTimeout;
-  t.idle_timeout = o.limits.idleTimeout;
+  t.idle_timeout = o.keepAlive;
   t.keep_alive_pings = true;
   ws_.set_option(t);
   ws_.read_message_max(o.maxFrameBytes);
@@ -71,12 +80,12 @@ void RoomConnection::accept() {
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
     self->tokens_ = self->core_.options().floodBurst;
     self->refilled_ = std::chrono::steady_clock::now();
-    // The opening frame has the handshake time to arrive.
-    self->timer_.expires_after(self->core_.options().limits.headerTimeout);
+    // The opening frame must come by the opening's deadline.
+    self->timer_.expires_at(self->opensBy_);
     self->timer_.async_wait([w = std::weak_ptr(self)](boost::system::error_code e) {
       auto c = w.lock();
       if (e || !c || c->session_ || c->closing_) return;
-      c->fail("no connect or recover within the handshake time");
+      c->fail("no connect or recover within the opening time");
     });
     self->read();
   });
@@ -112,21 +121,23 @@ void RoomConnection::onFrame() {
     buffer_.consume(buffer_.size());
     return doClose(ws::close_code::unknown_data, "binary frame");
   }
-  if (flooding()) {
-    buffer_.consume(buffer_.size());
-    return doClose(ws::close_code::policy_error, "too many frames (flood)");
-  }
   std::string frame = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
   Decoded d = decodeClientFrame(frame);
-  if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
   const ClientFrame& f = d.frame;
+  // The flood limit counts operations: an acknowledgement of frames not
+  // acknowledged before is free (there are no more of those than frames
+  // sent), one that acknowledges nothing new counts like any frame.
+  const bool freeAck = d.fatal.empty() && session_ && f.op == Op::Ack && f.received > acked_;
+  if (!freeAck && flooding()) return doClose(ws::close_code::policy_error, "too many frames (flood)");
+  if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
   auto self = shared_from_this();
   if (!session_) {
     return core_.opening(self, f);  // it resumes reading once the frame is answered
   } else if (f.op == Op::Ack) {
     if (!session_->acknowledged(f.received))
       return doClose(ws::close_code::policy_error, "acknowledged frames never sent");
+    acked_ = std::max(acked_, f.received);
   } else {
     switch (session_->inbound(f.seq)) {
       case Session::Inbound::Duplicate:
@@ -168,8 +179,10 @@ void RoomConnection::sendAck() {
 void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived,
                             std::string reply) {
   session_ = std::move(s);
+  opening_.release();  // a player now, out of the opening budget
   control_.push_back(std::move(reply));
   written_ = clientReceived;
+  acked_ = clientReceived;
   flush();
 }
 

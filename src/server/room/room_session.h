@@ -20,15 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "server/room/room_limits.h"
+
 namespace zv::server::room {
 
 class RoomConnection;
 class Room;
-
-struct SendQueueLimits {
-  std::size_t frames = 512;
-  std::size_t bytes = 64 * 1024;
-};
 
 // The rooms a session named that do not exist: more than perMinute of them
 // within a minute and the session is refused rooms by id for pause, so
@@ -94,6 +91,7 @@ class Session {
 
   int protocol = 1;    // the version the client opened the session with
   GuessGuard guesses;  // rooms by id it named that do not exist
+  ChatAllowance chats;  // what it may still chat (checked by the core)
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;

@@ -142,6 +142,9 @@ TEST_F(RoomServerTest, RoomsAreFoundByEveryGivenPropertyAndNeverOverfilled) {
 }
 
 TEST_F(RoomServerTest, TwoHundredClientsJoiningAtOnceFillEveryRoomToItsSize) {
+  RoomServerOptions o = small();
+  o.unjoinedRoomsPerUser = 100;  // one maker sets out every table
+  start(o);
   auto maker = open();
   Json props = {{"GAME_TYPE", "2"}, {"USER_LIMIT", "4"}};
   std::vector<std::string> ids;
@@ -426,6 +429,7 @@ TEST_F(RoomServerTest, EmptyRoomsAreRemovedAndTheOperatorsListFollows) {
   RoomServerOptions o = small();
   o.emptyRoomGrace = 300ms;
   o.roomsFile = dir_.path() / "rooms-test.json";
+  o.roomsFileEvery = 200ms;
   start(o);
   auto a = open();
   std::string kept = createRoom(*a, 2, {{"K", "1"}});
