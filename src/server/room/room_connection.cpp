@@ -72,7 +72,7 @@ void RoomConnection::accept() {
   t.idle_timeout = o.keepAlive;
   t.keep_alive_pings = true;
   ws_.set_option(t);
-  ws_.read_message_max(o.maxFrameBytes);
+  ws_.read_message_max(0);  // read() applies maxFrameBytes itself
   ws_.auto_fragment(false);
   ws_.text(true);
   ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
@@ -91,11 +91,23 @@ void RoomConnection::accept() {
   });
 }
 
+// A message is read in pieces of at most what the frame limit leaves, so that
+// one over it is refused here with its reason: the WebSocket library's own
+// limit would close with the code alone.
 void RoomConnection::read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (!ec) return self->onFrame();
+  const std::size_t max = core_.options().maxFrameBytes;
+  const std::size_t room = max + 1 - std::min(buffer_.size(), max);
+  ws_.async_read_some(buffer_, room, [self = shared_from_this()](beast::error_code ec,
+                                                                 std::size_t) {
+    if (!ec) {
+      if (self->buffer_.size() > self->core_.options().maxFrameBytes) {
+        self->buffer_.consume(self->buffer_.size());
+        return self->doClose(ws::close_code::too_big, "frame larger than the limit");
+      }
+      if (!self->ws_.is_message_done()) return self->read();
+      return self->onFrame();
+    }
     if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
-    if (ec == ws::error::message_too_big) return self->fail("frame larger than the limit");
     if (ec == ws::error::closed) return self->ended("closed by the client");
     // Bad framing: Beast has failed the connection already; it ends the session.
     if (ec.category() == ws::make_error_code(ws::error::closed).category())

@@ -353,7 +353,7 @@ TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCa
        [](WsClient& c) {
          c.sendText("{\"op\":\"chat\",\"message\":\"" + std::string(5000, 'a') + "\"}");
        },
-       "larger than the limit", false},
+       "larger than the limit"},
       {"no sequence number", [](WsClient& c) { c.send(chat("x")); }, "no sequence number"},
       {"frames out of order",
        [](WsClient& c) {
