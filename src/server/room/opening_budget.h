@@ -48,7 +48,7 @@ class OpeningBudget {
 
   Ticket take(const std::string& address);
 
-  std::size_t open() const;                        // places held now
+  std::size_t open() const;                             // places held now
   std::uint64_t refusals() const { return refusals_; }  // connections refused so far
 
  private:
@@ -56,7 +56,7 @@ class OpeningBudget {
 
   const Limits limits_;
   mutable std::mutex mu_;
-  std::size_t open_ = 0;                                  // guarded by mu_
+  std::size_t open_ = 0;                                    // guarded by mu_
   std::unordered_map<std::string, std::size_t> byAddress_;  // guarded by mu_
   std::atomic<std::uint64_t> refusals_{0};
 };

@@ -97,23 +97,23 @@ void RoomConnection::accept() {
 void RoomConnection::read() {
   const std::size_t max = core_.options().maxFrameBytes;
   const std::size_t room = max + 1 - std::min(buffer_.size(), max);
-  ws_.async_read_some(buffer_, room, [self = shared_from_this()](beast::error_code ec,
-                                                                 std::size_t) {
-    if (!ec) {
-      if (self->buffer_.size() > self->core_.options().maxFrameBytes) {
-        self->buffer_.consume(self->buffer_.size());
-        return self->doClose(ws::close_code::too_big, "frame larger than the limit");
-      }
-      if (!self->ws_.is_message_done()) return self->read();
-      return self->onFrame();
-    }
-    if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
-    if (ec == ws::error::closed) return self->ended("closed by the client");
-    // Bad framing: Beast has failed the connection already; it ends the session.
-    if (ec.category() == ws::make_error_code(ws::error::closed).category())
-      return self->fail("WebSocket protocol error: " + ec.message());
-    self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
-  });
+  ws_.async_read_some(
+      buffer_, room, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (!ec) {
+          if (self->buffer_.size() > self->core_.options().maxFrameBytes) {
+            self->buffer_.consume(self->buffer_.size());
+            return self->doClose(ws::close_code::too_big, "frame larger than the limit");
+          }
+          if (!self->ws_.is_message_done()) return self->read();
+          return self->onFrame();
+        }
+        if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
+        if (ec == ws::error::closed) return self->ended("closed by the client");
+        // Bad framing: Beast has failed the connection already; it ends the session.
+        if (ec.category() == ws::make_error_code(ws::error::closed).category())
+          return self->fail("WebSocket protocol error: " + ec.message());
+        self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
+      });
 }
 
 bool RoomConnection::flooding() {
@@ -141,7 +141,8 @@ void RoomConnection::onFrame() {
   // acknowledged before is free (there are no more of those than frames
   // sent), one that acknowledges nothing new counts like any frame.
   const bool freeAck = d.fatal.empty() && session_ && f.op == Op::Ack && f.received > acked_;
-  if (!freeAck && flooding()) return doClose(ws::close_code::policy_error, "too many frames (flood)");
+  if (!freeAck && flooding())
+    return doClose(ws::close_code::policy_error, "too many frames (flood)");
   if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
   auto self = shared_from_this();
   if (!session_) {
@@ -312,6 +313,7 @@ void RoomConnection::fail(const std::string& reason) {
 void RoomConnection::ended(const std::string& reason) {
   bool onPurpose = closing_;
   closed_ = true;
+  opening_.release();
   timer_.cancel();
   beast::error_code ignored;
   beast::get_lowest_layer(ws_).socket().close(ignored);

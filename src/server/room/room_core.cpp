@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "server/accounts/credentials.h"
 #include "server/accounts/store.h"
@@ -61,9 +62,9 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                                       },
                                       [this] { writeRoomsFile(); }}),
       sendQueue_(options_.sendQueue.value_or(queueFor(options_.chat, kMaxRoomUsers))),
-      openings_({std::max<std::size_t>(
-                     1, static_cast<std::size_t>(static_cast<double>(options_.limits.maxConnections) *
-                                                 options_.openingShare)),
+      openings_({std::max<std::size_t>(1, static_cast<std::size_t>(
+                                              static_cast<double>(options_.limits.maxConnections) *
+                                              options_.openingShare)),
                  std::max<std::size_t>(1, options_.openingsPerAddress)}) {
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
 }
@@ -87,8 +88,8 @@ std::size_t RoomCore::sessions() const {
 }
 
 RoomServerStats RoomCore::stats() const {
-  return {unknownRooms_.load(), guessRefusals_.load(), openings_.refusals(),
-          chatRefusals_.load(), roomRefusals_.load()};
+  return {unknownRooms_.load(), guessRefusals_.load(), openings_.refusals(), chatRefusals_.load(),
+          roomRefusals_.load()};
 }
 
 void RoomCore::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
@@ -227,10 +228,11 @@ bool RoomCore::mayChat(const std::shared_ptr<Session>& s, const std::string& mes
     send(s, failure("chat", Result::BadRequest,
                     "chat larger than " + std::to_string(options_.chat.maxBytes) + " bytes"));
   } else {
-    send(s, failure("chat", s->protocol >= 2 ? Result::Refused : Result::BadRequest,
-                    "too many chats: at most " + std::to_string(std::lround(options_.chat.perSecond)) +
-                        " a second, " + std::to_string(std::lround(options_.chat.bytesPerSecond)) +
-                        " bytes a second"));
+    send(s,
+         failure("chat", s->protocol >= 2 ? Result::Refused : Result::BadRequest,
+                 "too many chats: at most " + std::to_string(std::lround(options_.chat.perSecond)) +
+                     " a second, " + std::to_string(std::lround(options_.chat.bytesPerSecond)) +
+                     " bytes a second"));
   }
   log("refused a chat of " + s->user() + ": " +
           (verdict == ChatAllowance::Verdict::TooLarge ? "too large" : "too fast"),
@@ -447,9 +449,24 @@ void RoomCore::endAll() {
   directory_.closeAll();
 }
 
+// A crowd is refused thousands of times a second: one line at most every
+// 10 s, with the count since the last one.
 void RoomCore::refusedOpening(const std::string& peer) {
-  log("refused a connection from " + peer + ": too many connections without a session",
-      ServerLogLevel::Debug);
+  std::uint64_t refused = 0;
+  {
+    std::lock_guard lock(fileMu_);
+    ++openingsUnlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (openingLogged_ == std::chrono::steady_clock::time_point{} ||
+        now - openingLogged_ >= std::chrono::seconds(10)) {
+      refused = std::exchange(openingsUnlogged_, 0);
+      openingLogged_ = now;
+    }
+  }
+  if (refused)
+    log("refused " + std::to_string(refused) + " connection" + (refused > 1 ? "s" : "") +
+            " (the last from " + peer + "): too many connections without a session",
+        ServerLogLevel::Warn);
   writeRoomsFile();
 }
 

@@ -111,8 +111,11 @@ class RoomCore {
   // Rooms each user made with createRoom, until they are joined or gone.
   std::unordered_map<std::string, std::vector<std::uint32_t>> unjoined_;  // guarded by unjoinedMu_
   std::mutex fileMu_;
-  bool fileDirty_ = false, fileWriting_ = false;     // guarded by fileMu_
+  bool fileDirty_ = false, fileWriting_ = false;       // guarded by fileMu_
   std::chrono::steady_clock::time_point fileWritten_;  // guarded by fileMu_: the last write began
+  // guarded by fileMu_: refused openings not logged yet, and the last line about them
+  std::uint64_t openingsUnlogged_ = 0;
+  std::chrono::steady_clock::time_point openingLogged_{};
   std::atomic<int> port_{0};
 };
 

@@ -21,9 +21,9 @@ struct SendQueueLimits {
 };
 
 struct ChatLimits {
-  std::size_t maxBytes = 4096;  // one chat's text, as the server sends it on (escaped)
-  double perSecond = 10;        // chats a member may send, on average
-  double burst = 20;            // and at once
+  std::size_t maxBytes = 4096;       // one chat's text, as the server sends it on (escaped)
+  double perSecond = 10;             // chats a member may send, on average
+  double burst = 20;                 // and at once
   double bytesPerSecond = 8 * 1024;  // chat bytes a member may send, on average
   double bytesBurst = 16 * 1024;     // and at once
 };

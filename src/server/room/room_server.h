@@ -76,10 +76,10 @@ struct RoomServerOptions {
   // for the pause.
   int unknownRoomsPerMinute = 5;
   std::chrono::seconds unknownRoomPause{60};
-  std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
+  std::filesystem::path roomsFile;  // the operators' list of live rooms; "" keeps none
   std::chrono::milliseconds roomsFileEvery{2000};  // written at most this often
-  std::string name = "rooms";                   // names the server in its log lines
-  std::function<void(const std::string&)> log;  // one line each; default standard error
+  std::string name = "rooms";                      // names the server in its log lines
+  std::function<void(const std::string&)> log;     // one line each; default standard error
   // Where the rooms' games hold and pay their stakes; null: for nothing.
   // It must outlive the server.
   wallet::WalletService* wallet = nullptr;

@@ -89,8 +89,8 @@ class Session {
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
 
-  int protocol = 1;    // the version the client opened the session with
-  GuessGuard guesses;  // rooms by id it named that do not exist
+  int protocol = 1;     // the version the client opened the session with
+  GuessGuard guesses;   // rooms by id it named that do not exist
   ChatAllowance chats;  // what it may still chat (checked by the core)
 
   // The session's room (guarded by the room directory's lock).

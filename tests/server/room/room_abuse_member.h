@@ -43,7 +43,7 @@ struct Seen {
   std::string closeReason;
   std::map<std::string, int> chatsFrom;  // relayed chats by sender
   std::map<std::string, int> failures;   // failure replies by op
-  std::map<std::string, int> replies;  // successful replies by op
+  std::map<std::string, int> replies;    // successful replies by op
 };
 
 class AckingMember {
@@ -56,13 +56,12 @@ class AckingMember {
   AckingMember(int port, const std::string& user, Options o)
       : ws_(io_), timer_(io_), options_(o), user_(user) {
     boost::system::error_code ec;
-    ws_.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"),
-                              static_cast<unsigned short>(port)},
-                             ec);
+    ws_.next_layer().connect(
+        {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
     if (!ec) ws_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true), ec);
     if (!ec) ws_.handshake("127.0.0.1", "/", ec);
     ws_.read_message_max(1 << 20);
-    Json j = {{"op", "connect"}, {"version", 2},     {"appKey", "00000000000000000000"},
+    Json j = {{"op", "connect"}, {"version", 2},    {"appKey", "00000000000000000000"},
               {"user", user},    {"auth", "token"}, {"recovery", 0}};
     if (!ec) ws_.write(boost::asio::buffer(j.dump()), ec);
     boost::beast::flat_buffer b;
@@ -160,11 +159,11 @@ class AckingMember {
     if (out_.size() == 1) write();
   }
   void write() {
-    ws_.async_write(boost::asio::buffer(out_.front()), [this](boost::system::error_code ec,
-                                                              std::size_t) {
-      out_.pop_front();
-      if (!ec && !out_.empty()) write();
-    });
+    ws_.async_write(boost::asio::buffer(out_.front()),
+                    [this](boost::system::error_code ec, std::size_t) {
+                      out_.pop_front();
+                      if (!ec && !out_.empty()) write();
+                    });
   }
 
   boost::asio::io_context io_;
@@ -191,7 +190,10 @@ class AckingMember {
 class SilentCrowd {
  public:
   SilentCrowd(int port, const char* from, int sockets, int reopenPerRound = 50)
-      : port_(port), from_(from), reopen_(reopenPerRound), fds_(static_cast<std::size_t>(sockets), -1),
+      : port_(port),
+        from_(from),
+        reopen_(reopenPerRound),
+        fds_(static_cast<std::size_t>(sockets), -1),
         sent_(fds_.size(), 0) {
     thread_ = std::thread([this] { run(); });
   }

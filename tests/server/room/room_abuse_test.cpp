@@ -56,14 +56,14 @@ class RoomAbuseTest : public ::testing::Test {
     return o;
   }
   void start(RoomServerOptions o) {
-    server_ = std::make_unique<RoomServer>(
-        nullptr, relayEverywhere(), std::move(o),
-        [](const std::string&, const std::string&) { return 0; });
+    server_ =
+        std::make_unique<RoomServer>(nullptr, relayEverywhere(), std::move(o),
+                                     [](const std::string&, const std::string&) { return 0; });
     port_ = server_->start("127.0.0.1", 0);
   }
   // Members of one room of size seats, all subscribed; empty on a failure.
-  std::vector<std::unique_ptr<AckingMember>> room(const std::string& prefix, int members,
-                                                  int seats, AckingMember::Options o = {}) {
+  std::vector<std::unique_ptr<AckingMember>> room(const std::string& prefix, int members, int seats,
+                                                  AckingMember::Options o = {}) {
     std::vector<std::unique_ptr<AckingMember>> out;
     for (int i = 0; i < members; ++i) {
       out.push_back(std::make_unique<AckingMember>(port_, prefix + std::to_string(i), o));
@@ -109,15 +109,16 @@ bool connectAndRecover(int port, const std::string& user) {
   auto t1 = Clock::now();
   WsClient again(port, 1000ms);
   if (!again.ok()) return false;
-  Json j = {{"op", "recover"}, {"version", 2},         {"appKey", "00000000000000000000"},
-            {"user", user},    {"auth", "token"},      {"session", session},
+  Json j = {{"op", "recover"}, {"version", 2},    {"appKey", "00000000000000000000"},
+            {"user", user},    {"auth", "token"}, {"session", session},
             {"received", 0}};
   if (!again.send(j)) return false;
   auto back = again.read();
   return back && (*back)["result"] == 8 && Clock::now() - t1 <= 1s;
 }
 
-TEST_F(RoomAbuseTest, PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddressNeverOpenASession) {
+TEST_F(RoomAbuseTest,
+       PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddressNeverOpenASession) {
   rlimit files{};
   ::getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = std::max(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 8192));
@@ -139,10 +140,11 @@ TEST_F(RoomAbuseTest, PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddres
     });
   for (auto& t : threads) t.join();
   const auto stats = server_->stats();
-  std::printf("players who connected and recovered within a second: %d of %d; the crowd opened "
-              "%zu sockets and held %zu of the server's connections, %llu refused\n",
-              ok.load(), kPlayers, crowd.opened(), crowdHeld,
-              static_cast<unsigned long long>(stats.openingRefusals));
+  std::printf(
+      "players who connected and recovered within a second: %d of %d; the crowd opened "
+      "%zu sockets and held %zu of the server's connections, %llu refused\n",
+      ok.load(), kPlayers, crowd.opened(), crowdHeld,
+      static_cast<unsigned long long>(stats.openingRefusals));
   EXPECT_GE(ok.load(), kPlayers * 99 / 100);
   EXPECT_GT(stats.openingRefusals, 0u) << "the crowd's sockets over the budget are counted";
   EXPECT_LE(crowdHeld, o.openingsPerAddress) << "one address holds its share, no more";
@@ -166,8 +168,8 @@ TEST_F(RoomAbuseTest, AMemberFloodingAtItsLimitNeverEndsAnotherMembersSession) {
   // Every member is still there: a last chat from another member reaches all.
   members[1]->chat("still here");
   for (auto& m : members)
-    EXPECT_TRUE(m->waitFor([&](const Seen& s) { return s.chatsFrom.count(members[1]->user()); },
-                           5s))
+    EXPECT_TRUE(
+        m->waitFor([&](const Seen& s) { return s.chatsFrom.count(members[1]->user()); }, 5s))
         << m->user() << " hears the last chat";
   const ChatLimits limits;
   const int allowed = static_cast<int>(limits.burst + limits.perSecond * (seconds + 1));
@@ -251,11 +253,11 @@ TEST_F(RoomAbuseTest, SessionsMakingRoomsAsFastAsAllowedLeaveMemoryAndAGoodSessi
   }
   std::this_thread::sleep_for(2500ms);  // the rooms file is written at most every 2 s
   const auto fileBytes = std::filesystem::file_size(o.roomsFile);
-  std::printf("idle: p99 %.2f ms, %.1f MiB; making rooms: p99 %.2f ms, %.1f MiB; %zu rooms made, "
-              "%llu refused, %zu live, rooms file %ju bytes\n",
-              idleP99, idleMiB, busyP99, busyMiB, made,
-              static_cast<unsigned long long>(stats.roomRefusals), server_->rooms(),
-              static_cast<std::uintmax_t>(fileBytes));
+  std::printf(
+      "idle: p99 %.2f ms, %.1f MiB; making rooms: p99 %.2f ms, %.1f MiB; %zu rooms made, "
+      "%llu refused, %zu live, rooms file %ju bytes\n",
+      idleP99, idleMiB, busyP99, busyMiB, made, static_cast<unsigned long long>(stats.roomRefusals),
+      server_->rooms(), static_cast<std::uintmax_t>(fileBytes));
   // Only the small-property makers get rooms, as many as one may hold unjoined.
   EXPECT_EQ(made, static_cast<std::size_t>(kMakers / 2 * o.unjoinedRoomsPerUser));
   EXPECT_LE(server_->rooms(), made + 1);
@@ -298,8 +300,8 @@ TEST_F(RoomAbuseTest, AQuietSessionOutlastsTheHttpIdleTimeAndAcknowledgingOftenI
   }
   members[0]->chat("last");
   for (auto& m : members) {
-    EXPECT_TRUE(m->waitFor([&](const Seen& s) { return s.chatsFrom.count(members[0]->user()); },
-                           5s));
+    EXPECT_TRUE(
+        m->waitFor([&](const Seen& s) { return s.chatsFrom.count(members[0]->user()); }, 5s));
     Seen s = m->seen();
     EXPECT_FALSE(s.closed) << m->user() << ": " << s.closeReason;
     EXPECT_EQ(s.failures["chat"], 0) << m->user() << " stayed within its chat limit";
