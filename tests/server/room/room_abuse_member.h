@@ -1,12 +1,14 @@
 #pragma once
-// Clients for the abuse cases: a room member that reads all the time and
-// acknowledges as the protocol asks (after a number of frames or a delay),
-// on a thread of its own, and a hostile crowd of raw sockets from one
-// loopback address that never open a session. Every wait is bounded.
+// Clients for the abuse cases (the room tests and zenvora-abuse): a room
+// member that reads all the time and acknowledges as the protocol asks
+// (after a number of frames or a delay), on a thread of its own, and a
+// hostile crowd of raw sockets from one loopback address that never open a
+// session. Every wait is bounded. No test framework here.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
@@ -44,6 +46,7 @@ struct Seen {
   std::map<std::string, int> chatsFrom;  // relayed chats by sender
   std::map<std::string, int> failures;   // failure replies by op
   std::map<std::string, int> replies;    // successful replies by op
+  std::string roomId;                    // of the last successful reply that named one
 };
 
 class AckingMember {
@@ -51,26 +54,51 @@ class AckingMember {
   struct Options {
     std::size_t ackEvery = 32;  // as the client library does
     std::chrono::milliseconds ackDelay{1000};
+    std::string auth = "token";
+    int recovery = 0;
+    std::string recover;  // a session id: recover it instead of connecting
   };
 
+  // Opens the session (or recovers it); each step of that waits at most 2 s.
   AckingMember(int port, const std::string& user, Options o)
       : ws_(io_), timer_(io_), options_(o), user_(user) {
     boost::system::error_code ec;
-    ws_.next_layer().connect(
-        {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
-    if (!ec) ws_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true), ec);
+    auto& socket = ws_.next_layer();
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                   ec);
+    if (!ec) socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+    if (!ec) {
+      timeval limit{2, 0};
+      ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
     if (!ec) ws_.handshake("127.0.0.1", "/", ec);
     ws_.read_message_max(1 << 20);
-    Json j = {{"op", "connect"}, {"version", 2},    {"appKey", "00000000000000000000"},
-              {"user", user},    {"auth", "token"}, {"recovery", 0}};
+    Json j = {{"op", o.recover.empty() ? "connect" : "recover"},
+              {"version", 2},
+              {"appKey", "00000000000000000000"},
+              {"user", user},
+              {"auth", o.auth}};
+    if (o.recover.empty()) {
+      j["recovery"] = o.recovery;
+    } else {
+      j["session"] = o.recover;
+      j["received"] = 0;
+    }
     if (!ec) ws_.write(boost::asio::buffer(j.dump()), ec);
     boost::beast::flat_buffer b;
     if (!ec) ws_.read(b, ec);
     if (!ec) {
       auto r = Json::parse(boost::beast::buffers_to_string(b.data()), nullptr, false);
-      seen_.open = r.is_object() && r.value("result", -1) == 0;
+      const int result = r.is_object() ? r.value("result", -1) : -1;
+      seen_.open = result == 0 || result == 8;
+      if (r.is_object() && r.contains("session")) session_ = r["session"].get<std::string>();
     }
     if (!seen_.open) return;
+    // From here on the member's own thread reads, without a socket time-out.
+    timeval none{0, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
     read();
     thread_ = std::thread([this] { io_.run(); });
   }
@@ -88,6 +116,15 @@ class AckingMember {
 
   const std::string& user() const { return user_; }
   bool open() const { return seen().open; }
+  const std::string& session() const { return session_; }  // given by connect
+  // Drops the TCP connection at once, without a closing handshake.
+  void cut() {
+    boost::asio::post(io_, [this] {
+      boost::system::error_code ignored;
+      timer_.cancel();
+      ws_.next_layer().close(ignored);
+    });
+  }
 
   // A numbered operation (posted to the member's thread, written in order).
   void op(Json j) {
@@ -133,6 +170,7 @@ class AckingMember {
             ++seen_.failures[op];
           } else {
             ++seen_.replies[op];
+            if (f.contains("roomId")) seen_.roomId = f["roomId"].get<std::string>();
           }
           changed_.notify_all();
         }
@@ -172,6 +210,7 @@ class AckingMember {
   boost::beast::flat_buffer buffer_;
   const Options options_;
   const std::string user_;
+  std::string session_;
   // the member's thread only
   std::deque<std::string> out_;
   std::int64_t seq_ = 0, received_ = 0;
