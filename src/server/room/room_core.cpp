@@ -218,6 +218,17 @@ bool RoomCore::mayName(const std::shared_ptr<Session>& s, const std::string& op)
   return false;
 }
 
+namespace {
+// Counts a refusal; true for the 1st, 10th, 100th... of a session, the ones
+// worth a log line (a session over its limits is refused many times a second).
+bool sparse(std::atomic<std::uint64_t>& refusals) {
+  const std::uint64_t n = ++refusals;
+  std::uint64_t p = 1;
+  while (p < n) p *= 10;
+  return p == n;
+}
+}  // namespace
+
 bool RoomCore::mayChat(const std::shared_ptr<Session>& s, const std::string& message) {
   const auto verdict =
       s->chats.take(escapedSize(message), ChatAllowance::Clock::now(), options_.chat);
@@ -234,9 +245,11 @@ bool RoomCore::mayChat(const std::shared_ptr<Session>& s, const std::string& mes
                      " a second, " + std::to_string(std::lround(options_.chat.bytesPerSecond)) +
                      " bytes a second"));
   }
-  log("refused a chat of " + s->user() + ": " +
-          (verdict == ChatAllowance::Verdict::TooLarge ? "too large" : "too fast"),
-      ServerLogLevel::Debug);
+  if (sparse(s->limitRefusals))
+    log("refused a chat of " + s->user() + ": " +
+            (verdict == ChatAllowance::Verdict::TooLarge ? "too large" : "too fast") +
+            " (refusal " + std::to_string(s->limitRefusals.load()) + " of this session)",
+        ServerLogLevel::Debug);
   return false;
 }
 
@@ -257,7 +270,10 @@ bool RoomCore::mayMakeRoom(const std::shared_ptr<Session>& s, const std::string&
   if (why.empty()) return true;
   ++roomRefusals_;
   writeRoomsFile();
-  log("refused " + op + " of " + s->user() + ": " + why, ServerLogLevel::Debug);
+  if (sparse(s->limitRefusals))
+    log("refused " + op + " of " + s->user() + ": " + why + " (refusal " +
+            std::to_string(s->limitRefusals.load()) + " of this session)",
+        ServerLogLevel::Debug);
   send(s, failure(op, s->protocol >= 2 ? Result::Refused : Result::BadRequest, why));
   return false;
 }

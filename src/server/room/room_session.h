@@ -11,6 +11,7 @@
 // the connection writes from its own.
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -89,9 +90,10 @@ class Session {
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
 
-  int protocol = 1;     // the version the client opened the session with
-  GuessGuard guesses;   // rooms by id it named that do not exist
-  ChatAllowance chats;  // what it may still chat (checked by the core)
+  int protocol = 1;                             // the version the client opened the session with
+  GuessGuard guesses;                           // rooms by id it named that do not exist
+  ChatAllowance chats;                          // what it may still chat (checked by the core)
+  std::atomic<std::uint64_t> limitRefusals{0};  // chats and rooms refused it, for sparse logging
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;
