@@ -13,6 +13,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -132,5 +133,23 @@ class FormClient {
   int fd_ = -1;
   std::string pending_;
 };
+
+// Peak resident memory (MiB) since the last reset.
+inline double peakMiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmHWM:") {
+      double kib = 0;
+      in >> kib;
+      return kib / 1024;
+    }
+    std::getline(in, key);
+  }
+  return -1;
+}
+inline void resetPeak(pid_t pid) {
+  std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
 
 }  // namespace zv::abuse

@@ -6,7 +6,7 @@
 //                 [--scenario NAME] [-- SERVER ARGS...]
 //
 // It starts PATH under `taskset -c CORES` with a fresh data folder in /tmp
-// ("--data DIR --http-port 0" and the SERVER ARGS), runs itself on the other
+// ("--data DIR", port 0 for every port, and the SERVER ARGS), runs itself on the other
 // cores, and stops the server at the end (timing how long SIGTERM takes with
 // slow clients connected). Scenarios: none, slow-headers (128 clients sending
 // one header byte a second), idle (2,000 silent sockets), login-flood (128
@@ -17,7 +17,9 @@
 // same server. Then, on a second server with the default limits (only the
 // --hash-*, --argon2-* and --pbkdf2-* SERVER ARGS passed on): how many
 // password guesses and sign-ups one address gets through in 10 s. Every request goes to
-// 127.0.0.1; every phase ends by itself.
+// 127.0.0.1; every phase ends by itself. Last, on a third server with the
+// relay logic, the room port's scenarios (rooms.h): room-openings, room-chat,
+// room-making ("--scenario rooms" runs only those).
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -43,6 +45,7 @@
 
 #include "client.h"
 #include "platform/temp_folder.h"
+#include "rooms.h"
 
 namespace zv::abuse {
 namespace {
@@ -52,6 +55,7 @@ using namespace std::chrono_literals;
 struct Server {
   pid_t pid = -1;
   int port = 0;
+  int ludo = 0;                     // the Ludo room port
   TempFolder dir{"zenvora-abuse"};  // the server's data, gone with this record
 };
 
@@ -62,7 +66,8 @@ Server startServer(const std::string& path, const std::string& cores,
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {
-      "taskset", "-c", cores, path, "--data", s.dir.path().string(), "--http-port", "0"};
+      "taskset",     "-c", cores,         path, "--data",           s.dir.path().string(),
+      "--http-port", "0",  "--ludo-port", "0",  "--teenpatti-port", "0"};
   args.insert(args.end(), extra.begin(), extra.end());
   s.pid = ::fork();
   if (s.pid == 0) {
@@ -86,6 +91,7 @@ Server startServer(const std::string& path, const std::string& cores,
     throw std::runtime_error("server " + tag + " did not start");
   }
   s.port = j["http"].get<int>();
+  if (j.contains("ludo")) s.ludo = j["ludo"].get<int>();
   return s;
 }
 
@@ -107,24 +113,6 @@ double stopServer(Server& s) {
     ::waitpid(s.pid, &status, 0);
   }
   return took;
-}
-
-// Peak resident memory (MiB) since the last reset.
-double peakMiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmHWM:") {
-      double kib = 0;
-      in >> kib;
-      return kib / 1024;
-    }
-    std::getline(in, key);
-  }
-  return -1;
-}
-void resetPeak(pid_t pid) {
-  std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 std::string jsonField(const std::string& body, const char* key) {
@@ -412,6 +400,39 @@ void limitsReport(const std::string& path, const std::string& cores,
 }
 
 }  // namespace
+
+// The room port's scenarios (rooms.h) on a server of their own, with the
+// relay logic; only names one of them, or "rooms" (or "") all.
+void roomScenarios(const std::string& path, const std::string& cores,
+                   const std::vector<std::string>& extra, const std::string& only, double seconds) {
+  std::vector<std::string> args = {"--room-logic", "relay", "--signups-per-hour", "1000000"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  auto s = startServer(path, cores, args, "rooms");
+  std::vector<RoomPlayer> players;
+  for (int i = 0; i < 12; ++i) {
+    auto a = makeAccount(s.port, 9300000001LL + i);
+    if (a.token.empty()) {
+      std::fprintf(stderr, "could not sign up the room players\n");
+      stopServer(s);
+      return;
+    }
+    players.push_back({a.username, a.token});
+  }
+  std::printf(
+      "\nRoom port %d (relay logic), %.0f s a timed scenario:\n\n| scenario | figures |\n"
+      "|---|---|\n",
+      s.ludo, seconds);
+  auto wanted = [&](const char* name) { return only.empty() || only == "rooms" || only == name; };
+  if (wanted("room-openings")) roomOpenings(s.ludo, players, seconds);
+  std::fflush(stdout);
+  if (wanted("room-chat")) roomChat(s.ludo, players);
+  std::fflush(stdout);
+  if (wanted("room-making"))
+    roomMaking(s.pid, s.ludo, s.dir.path() / "rooms-ludo.json", players, seconds);
+  std::fflush(stdout);
+  stopServer(s);
+}
+
 }  // namespace zv::abuse
 
 int main(int argc, char** argv) {
@@ -465,6 +486,10 @@ int main(int argc, char** argv) {
   for (std::string c; std::getline(list, c, ',');) CPU_CLR(std::atoi(c.c_str()), &mine);
   if (CPU_COUNT(&mine) > 0) sched_setaffinity(0, sizeof mine, &mine);
 
+  if (only.rfind("room", 0) == 0) {
+    roomScenarios(server, cores, extra, only, seconds);
+    return 0;
+  }
   auto s = startServer(server, cores, extra, "main");
   auto probeAccount = makeAccount(s.port, 9000000001LL);
   auto floodAccount = makeAccount(s.port, 9000000002LL);
@@ -520,5 +545,6 @@ int main(int argc, char** argv) {
         extra[i].rfind("--pbkdf2", 0) == 0)
       hashArgs.insert(hashArgs.end(), {extra[i], extra[i + 1]});
   limitsReport(server, cores, hashArgs);
+  if (only.empty()) roomScenarios(server, cores, extra, only, seconds);
   return 0;
 }

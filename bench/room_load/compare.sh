@@ -34,11 +34,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The load's clients come from one address, all at once, and chat at RATE:
+# the room limits a real server keeps for one address and one member are
+# raised for them (a build from before the limits has none to raise).
+room_limits=()
+if "$BUILD/src/server/zenvora-server" --help | grep -q -- --room-openings-per-address; then
+  room_limits=(--room-openings-per-address 100000 --room-chat-rate 1000)
+fi
+
 run_zenvora() {
   local data="$work/data.$1"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
-    --max-connections 20000 >"$work/ports" 2>"$work/server.log" &
+    --max-connections 20000 "${room_limits[@]}" >"$work/ports" 2>"$work/server.log" &
   local zpid=$!
   server_pid=$zpid
   for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done

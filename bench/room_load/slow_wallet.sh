@@ -32,11 +32,19 @@ trap cleanup EXIT
 
 delay=()
 [ "$DELAY_MS" -gt 0 ] && delay=(--wallet-delay-ms "$DELAY_MS")
+# The load's clients come from one address, all at once, and chat at RATE:
+# the room limits a real server keeps for one address and one member are
+# raised for them (a build from before the limits has none to raise).
+room_limits=()
+if "$BUILD/src/server/zenvora-server" --help | grep -q -- --room-openings-per-address; then
+  room_limits=(--room-openings-per-address 100000 --room-chat-rate 1000)
+fi
+
 for round in $(seq "$ROUNDS"); do
   data="$work/data.$round"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --threads 2 --max-connections 20000 \
-    --signups-per-hour 0 --argon2-ops 1 --argon2-memory-kib 8 "${delay[@]}" \
+    --signups-per-hour 0 --argon2-ops 1 --argon2-memory-kib 8 "${delay[@]}" "${room_limits[@]}" \
     >"$work/ports" 2>"$work/server.log" &
   zpid=$!
   pids+=("$zpid")

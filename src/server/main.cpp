@@ -52,6 +52,11 @@ const char* kUsage =
     "  --address-login-tries N   failed logins per client address before delays (20)\n"
     "  --signups-per-hour N      sign-ups per client address per hour (10)\n"
     "  --room-logic NAME         game logic of the rooms: relay or auto (auto)\n"
+    "  --room-chat-rate N        chats a room member may send a second, bursts of\n"
+    "                            twice that, 820 bytes a chat on average (10)\n"
+    "  --room-openings-per-address N\n"
+    "                            room connections from one address that may wait for\n"
+    "                            their session at once (32; load tests raise it)\n"
     "  --lease-seconds N         this node's wallet lease: the stakes of a node not\n"
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
   std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey;
+  long roomChatRate = 10, roomOpeningsPerAddress = 32;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   zv::cli::Options flags;
@@ -118,6 +124,8 @@ int main(int argc, char** argv) {
               [&](const std::string& v) {
                 return zv::server::room::chooseLogic(roomLogic = v) != nullptr;
               })
+      .option({"--room-chat-rate"}, number(1, 100000, roomChatRate))
+      .option({"--room-openings-per-address"}, number(1, 1000000, roomOpeningsPerAddress))
       .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
@@ -197,6 +205,12 @@ int main(int argc, char** argv) {
       o.roomsFile = zv::server::room::roomsFileIn(data, name);
       o.wallet = &wallet;
       o.record = zv::server::room::storeRecorder(store);  // the round history's
+      const auto chatRate = static_cast<double>(roomChatRate);
+      o.chat.perSecond = chatRate;
+      o.chat.burst = 2 * chatRate;
+      o.chat.bytesPerSecond = chatRate * 8 * 1024 / 10;
+      o.chat.bytesBurst = 2 * o.chat.bytesPerSecond;
+      o.openingsPerAddress = static_cast<std::size_t>(roomOpeningsPerAddress);
       return std::make_unique<zv::server::room::RoomServer>(
           &store, zv::server::room::chooseLogic(roomLogic), o);
     };

@@ -3,7 +3,8 @@
 // servers running on that data folder, from the list each keeps there
 // (rooms-KIND.json), as one JSON line: {"rooms":[{"port":P,"id":..,...}]}.
 // `admin --data DIR stats` prints their figures the same way:
-// {"stats":[{"server":..,"port":P,"sessions":N,"unknownRooms":N,"guessRefusals":N}]}.
+// {"stats":[{"server":..,"port":P,"sessions":N,"unknownRooms":N,"guessRefusals":N,
+// "openingRefusals":N,"chatRefusals":N,"roomRefusals":N}]}.
 #include <filesystem>
 #include <ostream>
 #include <string>

@@ -6,6 +6,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -38,7 +39,12 @@ RoomConnection::~RoomConnection() {
 
 void RoomConnection::start() {
   core_.registry().busy(this);
+  opensBy_ = std::chrono::steady_clock::now() + core_.options().openingTimeout;
   readUpgrade();
+}
+
+void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
+  opening_ = std::move(ticket);
 }
 
 void RoomConnection::readUpgrade() {
@@ -46,7 +52,10 @@ void RoomConnection::readUpgrade() {
   upgrade_.emplace();
   upgrade_->header_limit(limits.maxHeaderBytes);
   upgrade_->body_limit(0);
-  beast::get_lowest_layer(ws_).expires_after(limits.headerTimeout);
+  // The upgrade and the opening frame share one deadline, shorter than
+  // the HTTP core's: a socket that never authenticates holds its place in
+  // the opening budget briefly.
+  beast::get_lowest_layer(ws_).expires_at(opensBy_);
   http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
                      if (ec)
@@ -62,10 +71,10 @@ void RoomConnection::accept() {
   beast::get_lowest_layer(ws_).expires_never();
   ws::stream_base::timeout t{};
   t.handshake_timeout = o.limits.headerTimeout;
-  t.idle_timeout = o.limits.idleTimeout;
+  t.idle_timeout = o.keepAlive;
   t.keep_alive_pings = true;
   ws_.set_option(t);
-  ws_.read_message_max(o.maxFrameBytes);
+  ws_.read_message_max(0);  // read() applies maxFrameBytes itself
   ws_.auto_fragment(false);
   ws_.text(true);
   ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
@@ -73,28 +82,40 @@ void RoomConnection::accept() {
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
     self->tokens_ = self->core_.options().floodBurst;
     self->refilled_ = std::chrono::steady_clock::now();
-    // The opening frame has the handshake time to arrive.
-    self->timer_.expires_after(self->core_.options().limits.headerTimeout);
+    // The opening frame must come by the opening's deadline.
+    self->timer_.expires_at(self->opensBy_);
     self->timer_.async_wait([w = std::weak_ptr(self)](boost::system::error_code e) {
       auto c = w.lock();
       if (e || !c || c->session_ || c->closing_) return;
-      c->fail("no connect or recover within the handshake time");
+      c->fail("no connect or recover within the opening time");
     });
     self->read();
   });
 }
 
+// A message is read in pieces of at most what the frame limit leaves, so that
+// one over it is refused here with its reason: the WebSocket library's own
+// limit would close with the code alone.
 void RoomConnection::read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (!ec) return self->onFrame();
-    if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
-    if (ec == ws::error::message_too_big) return self->fail("frame larger than the limit");
-    if (ec == ws::error::closed) return self->ended("closed by the client");
-    // Bad framing: Beast has failed the connection already; it ends the session.
-    if (ec.category() == ws::make_error_code(ws::error::closed).category())
-      return self->fail("WebSocket protocol error: " + ec.message());
-    self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
-  });
+  const std::size_t max = core_.options().maxFrameBytes;
+  const std::size_t room = max + 1 - std::min(buffer_.size(), max);
+  ws_.async_read_some(
+      buffer_, room, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (!ec) {
+          if (self->buffer_.size() > self->core_.options().maxFrameBytes) {
+            self->buffer_.consume(self->buffer_.size());
+            return self->doClose(ws::close_code::too_big, "frame larger than the limit");
+          }
+          if (!self->ws_.is_message_done()) return self->read();
+          return self->onFrame();
+        }
+        if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
+        if (ec == ws::error::closed) return self->ended("closed by the client");
+        // Bad framing: Beast has failed the connection already; it ends the session.
+        if (ec.category() == ws::make_error_code(ws::error::closed).category())
+          return self->fail("WebSocket protocol error: " + ec.message());
+        self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
+      });
 }
 
 bool RoomConnection::flooding() {
@@ -114,21 +135,24 @@ void RoomConnection::onFrame() {
     buffer_.consume(buffer_.size());
     return doClose(ws::close_code::unknown_data, "binary frame");
   }
-  if (flooding()) {
-    buffer_.consume(buffer_.size());
-    return doClose(ws::close_code::policy_error, "too many frames (flood)");
-  }
   std::string frame = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
   Decoded d = decodeClientFrame(frame);
-  if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
   const ClientFrame& f = d.frame;
+  // The flood limit counts operations: an acknowledgement of frames not
+  // acknowledged before is free (there are no more of those than frames
+  // sent), one that acknowledges nothing new counts like any frame.
+  const bool freeAck = d.fatal.empty() && session_ && f.op == Op::Ack && f.received > acked_;
+  if (!freeAck && flooding())
+    return doClose(ws::close_code::policy_error, "too many frames (flood)");
+  if (!d.fatal.empty()) return doClose(ws::close_code::policy_error, d.fatal);
   auto self = shared_from_this();
   if (!session_) {
     return core_.opening(self, f);  // it resumes reading once the frame is answered
   } else if (f.op == Op::Ack) {
     if (!session_->acknowledged(f.received))
       return doClose(ws::close_code::policy_error, "acknowledged frames never sent");
+    acked_ = std::max(acked_, f.received);
   } else {
     switch (session_->inbound(f.seq)) {
       case Session::Inbound::Duplicate:
@@ -170,8 +194,10 @@ void RoomConnection::sendAck() {
 void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived,
                             std::string reply) {
   session_ = std::move(s);
+  opening_.release();  // a player now, out of the opening budget
   control_.push_back(std::move(reply));
   written_ = clientReceived;
+  acked_ = clientReceived;
   flush();
 }
 
@@ -289,6 +315,7 @@ void RoomConnection::fail(const std::string& reason) {
 void RoomConnection::ended(const std::string& reason) {
   bool onPurpose = closing_;
   closed_ = true;
+  opening_.release();
   timer_.cancel();
   beast::error_code ignored;
   beast::get_lowest_layer(ws_).socket().close(ignored);

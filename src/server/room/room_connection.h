@@ -1,7 +1,7 @@
 #pragma once
 // One WebSocket connection of a room server (Boost.Beast). It reads the
 // upgrade request within the core's header limits and deadline, then frames:
-// the first must open a session within the handshake time; after that every
+// the first must open a session within the opening time; after that every
 // frame goes to the core. It writes the core's control frames (handshake
 // replies, acknowledgements) and its session's numbered send queue, one frame at
 // a time. Everything runs on the connection's thread (its io_context has
@@ -9,8 +9,11 @@
 // post there.
 //
 // Refused and closed here, with the reason logged: a frame over the size
-// limit, a binary frame, more frames than the flood limit allows, and any
-// WebSocket protocol error. Pings find idle and half-open peers.
+// limit, a binary frame, more operations than the flood limit allows, and
+// any WebSocket protocol error. Pings (the server's keep-alive) find idle
+// and half-open peers. Until a session opens, the connection holds a place
+// in the opening budget and has the opening time for its upgrade request
+// and its first frame together.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -28,6 +31,7 @@
 #include <string>
 
 #include "server/metrics/instruments.h"
+#include "server/room/opening_budget.h"
 
 namespace zv::server::room {
 
@@ -40,6 +44,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   ~RoomConnection();
 
   void start();  // the connection's thread
+  // Before start(): the connection's place in the opening budget, given
+  // back once a session opens on it or it goes.
+  void holdOpening(OpeningBudget::Ticket ticket);
   boost::asio::any_io_executor executor() { return ws_.get_executor(); }
   const std::string& peer() const { return peer_; }
 
@@ -91,6 +98,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::shared_ptr<Session> session_;
   std::deque<std::string> control_;
   std::int64_t written_ = 0;  // last send-queue seq written on this connection
+  std::int64_t acked_ = 0;    // the highest seq the client acknowledged on it
+  OpeningBudget::Ticket opening_;
+  std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
   bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
   std::size_t unacked_ = 0;  // client frames processed since the last acknowledgement
   double tokens_ = 0;

@@ -8,6 +8,9 @@
 #include <boost/asio/strand.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "server/accounts/credentials.h"
 #include "server/accounts/store.h"
 #include "server/metrics/server_metrics.h"
@@ -58,7 +61,12 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                                       [this](const std::shared_ptr<Session>& s) {
                                         end(s, "its send queue is full");
                                       },
-                                      [this] { writeRoomsFile(); }}) {
+                                      [this] { writeRoomsFile(); }}),
+      sendQueue_(options_.sendQueue.value_or(queueFor(options_.chat, kMaxRoomUsers))),
+      openings_({std::max<std::size_t>(1, static_cast<std::size_t>(
+                                              static_cast<double>(options_.limits.maxConnections) *
+                                              options_.openingShare)),
+                 std::max<std::size_t>(1, options_.openingsPerAddress)}) {
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
 }
 
@@ -81,7 +89,8 @@ std::size_t RoomCore::sessions() const {
 }
 
 RoomServerStats RoomCore::stats() const {
-  return {unknownRooms_.load(), guessRefusals_.load()};
+  return {unknownRooms_.load(), guessRefusals_.load(), openings_.refusals(), chatRefusals_.load(),
+          roomRefusals_.load()};
 }
 
 void RoomCore::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
@@ -127,7 +136,7 @@ void RoomCore::opened(const std::shared_ptr<RoomConnection>& c, const ClientFram
       std::lock_guard lock(mu_);
       std::int64_t id = 0;
       while (id == 0 || byId_.count(id)) id = static_cast<std::int64_t>(ids_() >> 11);  // < 2^53
-      s = std::make_shared<Session>(id, f.user, recovery, options_.sendQueue, c->executor());
+      s = std::make_shared<Session>(id, f.user, recovery, sendQueue_, c->executor());
       s->protocol = f.version;
       byId_[id] = s;
       s->setConnection(c);
@@ -210,6 +219,66 @@ bool RoomCore::mayName(const std::shared_ptr<Session>& s, const std::string& op)
   return false;
 }
 
+namespace {
+// Counts a refusal; true for the 1st, 10th, 100th... of a session, the ones
+// worth a log line (a session over its limits is refused many times a second).
+bool sparse(std::atomic<std::uint64_t>& refusals) {
+  const std::uint64_t n = ++refusals;
+  std::uint64_t p = 1;
+  while (p < n) p *= 10;
+  return p == n;
+}
+}  // namespace
+
+bool RoomCore::mayChat(const std::shared_ptr<Session>& s, const std::string& message) {
+  const auto verdict =
+      s->chats.take(escapedSize(message), ChatAllowance::Clock::now(), options_.chat);
+  if (verdict == ChatAllowance::Verdict::Allowed) return true;
+  ++chatRefusals_;
+  writeRoomsFile();
+  if (verdict == ChatAllowance::Verdict::TooLarge) {
+    send(s, failure("chat", Result::BadRequest,
+                    "chat larger than " + std::to_string(options_.chat.maxBytes) + " bytes"));
+  } else {
+    send(s,
+         failure("chat", s->protocol >= 2 ? Result::Refused : Result::BadRequest,
+                 "too many chats: at most " + std::to_string(std::lround(options_.chat.perSecond)) +
+                     " a second, " + std::to_string(std::lround(options_.chat.bytesPerSecond)) +
+                     " bytes a second"));
+  }
+  if (sparse(s->limitRefusals))
+    log("refused a chat of " + s->user() + ": " +
+            (verdict == ChatAllowance::Verdict::TooLarge ? "too large" : "too fast") +
+            " (refusal " + std::to_string(s->limitRefusals.load()) + " of this session)",
+        ServerLogLevel::Debug);
+  return false;
+}
+
+bool RoomCore::mayMakeRoom(const std::shared_ptr<Session>& s, const std::string& op,
+                           const Properties& properties, bool unjoined) {
+  std::string why;
+  if (propertyBytes(properties) > options_.maxPropertyBytes) {
+    why = "properties larger than " + std::to_string(options_.maxPropertyBytes) + " bytes";
+  } else if (unjoined && options_.unjoinedRoomsPerUser >= 0) {
+    std::lock_guard lock(unjoinedMu_);
+    auto& mine = unjoined_[s->user()];
+    std::erase_if(mine, [this](std::uint32_t id) { return !directory_.unjoined(id); });
+    if (static_cast<int>(mine.size()) >= options_.unjoinedRoomsPerUser)
+      why = "already " + std::to_string(mine.size()) + " rooms made that nobody joined";
+    else if (mine.empty())
+      unjoined_.erase(s->user());
+  }
+  if (why.empty()) return true;
+  ++roomRefusals_;
+  writeRoomsFile();
+  if (sparse(s->limitRefusals))
+    log("refused " + op + " of " + s->user() + ": " + why + " (refusal " +
+            std::to_string(s->limitRefusals.load()) + " of this session)",
+        ServerLogLevel::Debug);
+  send(s, failure(op, s->protocol >= 2 ? Result::Refused : Result::BadRequest, why));
+  return false;
+}
+
 void RoomCore::unknownRoom(const std::shared_ptr<Session>& s, const std::string& op) {
   ++unknownRooms_;
   writeRoomsFile();
@@ -284,11 +353,18 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
       r.maxUsers = f.maxUsers;
       r.name = f.name;
       r.properties = f.properties;
+      if (!mayMakeRoom(s, op, r.properties, false)) return;
       return seat(c, s, op, std::move(r), 0);
     }
-    case Op::CreateRoom:
-      return answer(s, op,
-                    directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
+    case Op::CreateRoom: {
+      if (!mayMakeRoom(s, op, f.properties, true)) return;
+      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor());
+      if (out.result == Result::Success) {
+        std::lock_guard lock(unjoinedMu_);
+        unjoined_[s->user()].push_back(out.roomId);
+      }
+      return answer(s, op, out);
+    }
     case Op::JoinRoom: {
       if (!mayName(s, op)) return;
       auto out = directory_.join(s, f.roomId);
@@ -313,7 +389,9 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::Chat:
       // Success has no reply: chat is the busiest operation and its sender
-      // needs no word back.
+      // needs no word back. What one member may send is checked here, before
+      // any logic: so no logic can let one member fill the others' queues.
+      if (!mayChat(s, f.message)) return;
       if (!directory_.chat(s, f.message)) answer(s, op, {Result::BadRequest, "not in a room", 0});
       return;
     case Op::Disconnect:
@@ -389,21 +467,47 @@ void RoomCore::endAll() {
   directory_.closeAll();
 }
 
-// The operators' list, rewritten at most every 200 ms while rooms change.
+// A crowd is refused thousands of times a second: one line at most every
+// 10 s, with the count since the last one.
+void RoomCore::refusedOpening(const std::string& peer) {
+  std::uint64_t refused = 0;
+  {
+    std::lock_guard lock(fileMu_);
+    ++openingsUnlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (openingLogged_ == std::chrono::steady_clock::time_point{} ||
+        now - openingLogged_ >= std::chrono::seconds(10)) {
+      refused = std::exchange(openingsUnlogged_, 0);
+      openingLogged_ = now;
+    }
+  }
+  if (refused)
+    log("refused " + std::to_string(refused) + " connection" + (refused > 1 ? "s" : "") +
+            " (the last from " + peer + "): too many connections without a session",
+        ServerLogLevel::Warn);
+  writeRoomsFile();
+}
+
+// The operators' list, rewritten at most every roomsFileEvery while rooms
+// change: the first change after a quiet spell at once, later ones together.
 void RoomCore::writeRoomsFile() {
   if (options_.roomsFile.empty()) return;
+  std::chrono::steady_clock::duration wait{};
   {
     std::lock_guard lock(fileMu_);
     fileDirty_ = true;
     if (fileWriting_) return;
     fileWriting_ = true;
+    wait = std::max(std::chrono::steady_clock::duration::zero(),
+                    fileWritten_ + options_.roomsFileEvery - std::chrono::steady_clock::now());
   }
-  auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(200));
+  auto timer = std::make_shared<asio::steady_timer>(io_, wait);
   timer->async_wait([this, timer](boost::system::error_code ec) {
     if (ec) return;
     {
       std::lock_guard lock(fileMu_);
       fileDirty_ = false;
+      fileWritten_ = std::chrono::steady_clock::now();
     }
     // The rooms may come later, from another thread: the file is written then.
     presence_->rooms([this](std::vector<RoomListing> rooms) {
@@ -425,7 +529,10 @@ void RoomCore::writeRoomsFile() {
       const auto counted = stats();
       j["stats"] = {{"sessions", sessions()},
                     {"unknownRooms", counted.unknownRooms},
-                    {"guessRefusals", counted.guessRefusals}};
+                    {"guessRefusals", counted.guessRefusals},
+                    {"openingRefusals", counted.openingRefusals},
+                    {"chatRefusals", counted.chatRefusals},
+                    {"roomRefusals", counted.roomRefusals}};
       std::string body = text(j) + "\n";
       auto tmp = options_.roomsFile.string() + ".tmp";
       int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -14,8 +14,10 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/http/connection_registry.h"
+#include "server/room/opening_budget.h"
 #include "server/room/room_directory.h"
 #include "server/room/room_server.h"
 #include "server/room/room_wire.h"
@@ -32,6 +34,8 @@ class RoomCore {
 
   const RoomServerOptions& options() const { return options_; }
   ConnectionRegistryOf<RoomConnection>& registry() { return registry_; }
+  // Connections not yet in a session (server/room/opening_budget.h).
+  OpeningBudget& openings() { return openings_; }
   RoomDirectory& directory() { return directory_; }
   // One line of this server's log (RoomServerOptions::log, else serverLog).
   void log(const std::string& line, ServerLogLevel level = ServerLogLevel::Info);
@@ -55,6 +59,8 @@ class RoomCore {
   std::size_t sessions() const;
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
+  // A connection was refused by the opening budget (counted there).
+  void refusedOpening(const std::string& peer);
 
  private:
   // The opening frame once its token was checked (on the connection's thread).
@@ -69,6 +75,14 @@ class RoomCore {
   // Rooms by id: false (and the refusal sent) while s is refused for
   // naming rooms that do not exist.
   bool mayName(const std::shared_ptr<Session>& s, const std::string& op);
+  // A chat within s's allowance (size and pace); false (and the refusal
+  // sent to s alone) when it is not.
+  bool mayChat(const std::shared_ptr<Session>& s, const std::string& message);
+  // A new room of these properties for s: false (and the refusal sent) when
+  // they are too large or, with unjoined, when s's user already holds as
+  // many rooms nobody joined as it may.
+  bool mayMakeRoom(const std::shared_ptr<Session>& s, const std::string& op,
+                   const Properties& properties, bool unjoined);
   // s named a room that does not exist: answers op, with the refusal when
   // that was one too many.
   void unknownRoom(const std::shared_ptr<Session>& s, const std::string& op);
@@ -89,9 +103,19 @@ class RoomCore {
   mutable std::mutex mu_;
   std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;  // guarded by mu_
   std::mt19937_64 ids_{std::random_device{}()};                      // guarded by mu_
-  std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0};
+  SendQueueLimits sendQueue_;
+  OpeningBudget openings_;
+  std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0}, chatRefusals_{0},
+      roomRefusals_{0};
+  std::mutex unjoinedMu_;
+  // Rooms each user made with createRoom, until they are joined or gone.
+  std::unordered_map<std::string, std::vector<std::uint32_t>> unjoined_;  // guarded by unjoinedMu_
   std::mutex fileMu_;
-  bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
+  bool fileDirty_ = false, fileWriting_ = false;       // guarded by fileMu_
+  std::chrono::steady_clock::time_point fileWritten_;  // guarded by fileMu_: the last write began
+  // guarded by fileMu_: refused openings not logged yet, and the last line about them
+  std::uint64_t openingsUnlogged_ = 0;
+  std::chrono::steady_clock::time_point openingLogged_{};
   std::atomic<int> port_{0};
 };
 

@@ -237,6 +237,12 @@ bool RoomDirectory::exists(std::uint32_t id) {
   return rooms_.count(id) != 0;
 }
 
+bool RoomDirectory::unjoined(std::uint32_t id) {
+  std::lock_guard lock(mu);
+  auto it = rooms_.find(id);
+  return it != rooms_.end() && it->second->members_.empty();
+}
+
 std::uint32_t RoomDirectory::roomOf(const std::shared_ptr<Session>& s) {
   std::lock_guard lock(mu);
   return s->room ? s->room->roomId() : 0;

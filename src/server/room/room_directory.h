@@ -71,6 +71,8 @@ class RoomDirectory {
   Outcome join(const std::shared_ptr<Session>& s, std::uint32_t id, Reservation seat = {});
   // Whether room id exists.
   bool exists(std::uint32_t id);
+  // Whether room id exists and nobody has joined it yet.
+  bool unjoined(std::uint32_t id);
   // The id of s's room, 0 for none.
   std::uint32_t roomOf(const std::shared_ptr<Session>& s);
   // Checks that s may subscribe to room id; startDelivery, called once the

@@ -46,7 +46,15 @@ struct RoomServer::Impl {
   }
 
   void onAccept(tcp::socket socket) {
+    // Until it opens a session, a connection needs a place in the opening
+    // budget: refused at once (the socket closes as it goes) when spent.
+    boost::system::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    const std::string address = ec ? std::string() : remote.address().to_string();
+    auto ticket = core->openings().take(address);
+    if (!ticket) return core->refusedOpening(address);
     auto c = std::make_shared<RoomConnection>(core, std::move(socket));
+    c->holdOpening(std::move(ticket));
     // Room connections are never idle in the core's sense: at the cap a new
     // one is refused rather than closing a player's.
     if (!admitAndStart<RoomConnection>(core->registry(), c, [](std::shared_ptr<RoomConnection>) {}))

@@ -10,10 +10,10 @@
 // It shares the HTTP core's rules (server/http/http_core.h) through the same
 // HttpLimits: ioThreads, maxConnections (at the cap new connections are
 // refused; room connections are never idle in the core's sense),
-// maxHeaderBytes for the upgrade request, headerTimeout for the upgrade, the
-// opening frame and the closing handshake, idleTimeout for pings (sent after
-// half of it without a frame; the connection is dropped after all of it) and
-// stopGrace. Its own limits are below.
+// maxHeaderBytes for the upgrade request, headerTimeout for the WebSocket
+// handshake's writes and the closing handshake, and stopGrace. Its own
+// limits are below: the opening's deadline and budget, the keep-alive, and
+// what one member may put into a room (server/room/room_limits.h).
 //
 // Authentication: the opening frame's authentication data is the player's
 // session token of the account backend; the user name must be the token's
@@ -24,11 +24,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/http/http_core.h"
 #include "server/room/matchmaker.h"
 #include "server/room/presence.h"
+#include "server/room/room_limits.h"
 #include "server/room/room_logic.h"
 #include "server/room/room_session.h"
 #include "wire/room/room_codes.h"
@@ -46,21 +48,38 @@ struct RoomServerOptions {
   HttpLimits limits;
   std::string appKey = wire::room::kDefaultAppKey;
   std::size_t maxFrameBytes = 16 * 1024;
-  SendQueueLimits sendQueue;  // per session: frames not yet acknowledged
+  // Before a session opens, the upgrade request and the connect or recover
+  // frame must both arrive within openingTimeout of the accept; at most
+  // openingShare of maxConnections, and openingsPerAddress from one address,
+  // may be at that stage at once (server/room/opening_budget.h).
+  std::chrono::milliseconds openingTimeout{5000};
+  double openingShare = 0.5;
+  std::size_t openingsPerAddress = 32;
+  // A quiet connection is pinged after half of this and dropped after all of it.
+  std::chrono::milliseconds keepAlive{40000};
+  ChatLimits chat;  // per member, checked before the room's logic hears it
+  // Per session: frames not yet acknowledged. Default: queueFor(chat,
+  // kMaxRoomUsers), so a full room's allowed chat never fills a member's queue.
+  std::optional<SendQueueLimits> sendQueue;
   std::chrono::seconds maxRecovery{300};
   double floodPerSecond = 50;                // frames a client may send, on average
   double floodBurst = 100;                   // and at once
   std::size_t ackEvery = 32;                 // acknowledge after this many client frames
   std::chrono::milliseconds ackDelay{1000};  // or this long after the first
   std::chrono::milliseconds emptyRoomGrace{60000};
+  // Rooms a user may have made with createRoom that nobody has joined yet
+  // (a private table needs one), and the bytes of a new room's properties.
+  int unjoinedRoomsPerUser = 2;
+  std::size_t maxPropertyBytes = 2048;
   // A session that names more rooms that do not exist than this within a
   // minute (joinRoom, subscribeRoom, getLiveRoomInfo) is refused rooms by id
   // for the pause.
   int unknownRoomsPerMinute = 5;
   std::chrono::seconds unknownRoomPause{60};
-  std::filesystem::path roomsFile;              // the operators' list of live rooms; "" keeps none
-  std::string name = "rooms";                   // names the server in its log lines
-  std::function<void(const std::string&)> log;  // one line each; default standard error
+  std::filesystem::path roomsFile;  // the operators' list of live rooms; "" keeps none
+  std::chrono::milliseconds roomsFileEvery{2000};  // written at most this often
+  std::string name = "rooms";                      // names the server in its log lines
+  std::function<void(const std::string&)> log;     // one line each; default standard error
   // Where the rooms' games hold and pay their stakes; null: for nothing.
   // It must outlive the server.
   wallet::WalletService* wallet = nullptr;
@@ -77,8 +96,11 @@ struct MatchmakingServices {
 
 // What the server counts while it runs (also in the operators' list).
 struct RoomServerStats {
-  std::uint64_t unknownRooms = 0;   // operations that named a room that does not exist
-  std::uint64_t guessRefusals = 0;  // operations refused for naming too many
+  std::uint64_t unknownRooms = 0;     // operations that named a room that does not exist
+  std::uint64_t guessRefusals = 0;    // operations refused for naming too many
+  std::uint64_t openingRefusals = 0;  // connections refused: the opening budget was spent
+  std::uint64_t chatRefusals = 0;     // chats refused: too large or too fast
+  std::uint64_t roomRefusals = 0;     // rooms not made: too many unjoined, or properties too large
 };
 
 // Checks an opening frame's user name and authentication data; returns a

@@ -11,6 +11,7 @@
 // the connection writes from its own.
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -20,15 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "server/room/room_limits.h"
+
 namespace zv::server::room {
 
 class RoomConnection;
 class Room;
-
-struct SendQueueLimits {
-  std::size_t frames = 512;
-  std::size_t bytes = 64 * 1024;
-};
 
 // The rooms a session named that do not exist: more than perMinute of them
 // within a minute and the session is refused rooms by id for pause, so
@@ -92,8 +90,10 @@ class Session {
   // that fires after a recovery sees it is stale.
   std::uint64_t generation = 0;
 
-  int protocol = 1;    // the version the client opened the session with
-  GuessGuard guesses;  // rooms by id it named that do not exist
+  int protocol = 1;                             // the version the client opened the session with
+  GuessGuard guesses;                           // rooms by id it named that do not exist
+  ChatAllowance chats;                          // what it may still chat (checked by the core)
+  std::atomic<std::uint64_t> limitRefusals{0};  // chats and rooms refused it, for sparse logging
 
   // The session's room (guarded by the room directory's lock).
   std::shared_ptr<Room> room;

@@ -188,7 +188,7 @@ class RoomServerTest : public ::testing::Test {
     RoomServerOptions o;
     o.limits.ioThreads = 2;
     o.limits.headerTimeout = 2000ms;
-    o.limits.idleTimeout = 5000ms;
+    o.keepAlive = 5000ms;
     o.limits.stopGrace = 500ms;
     o.maxFrameBytes = 4096;
     o.ackDelay = 50ms;

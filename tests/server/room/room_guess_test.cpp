@@ -27,9 +27,10 @@ class RoomGuessTest : public ::testing::Test {
     // The owners' blocking clients read nothing while the guessers run, so
     // they answer no ping: on a slow machine the guessing outlasts the
     // default idle time and their connections would be dropped.
-    o.limits.idleTimeout = 120s;
+    o.keepAlive = 120s;
     o.unknownRoomPause = pause;
     o.roomsFile = roomsIn(dir_.path(), "test");
+    o.roomsFileEvery = 200ms;
     o.log = [](const std::string&) {};
     server_ = std::make_unique<RoomServer>(
         nullptr, relayEverywhere(), o, [](const std::string&, const std::string&) { return 0; });

@@ -142,6 +142,9 @@ TEST_F(RoomServerTest, RoomsAreFoundByEveryGivenPropertyAndNeverOverfilled) {
 }
 
 TEST_F(RoomServerTest, TwoHundredClientsJoiningAtOnceFillEveryRoomToItsSize) {
+  RoomServerOptions o = small();
+  o.unjoinedRoomsPerUser = 100;  // one maker sets out every table
+  start(o);
   auto maker = open();
   Json props = {{"GAME_TYPE", "2"}, {"USER_LIMIT", "4"}};
   std::vector<std::string> ids;
@@ -350,7 +353,7 @@ TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCa
        [](WsClient& c) {
          c.sendText("{\"op\":\"chat\",\"message\":\"" + std::string(5000, 'a') + "\"}");
        },
-       "larger than the limit", false},
+       "larger than the limit"},
       {"no sequence number", [](WsClient& c) { c.send(chat("x")); }, "no sequence number"},
       {"frames out of order",
        [](WsClient& c) {
@@ -426,6 +429,7 @@ TEST_F(RoomServerTest, EmptyRoomsAreRemovedAndTheOperatorsListFollows) {
   RoomServerOptions o = small();
   o.emptyRoomGrace = 300ms;
   o.roomsFile = dir_.path() / "rooms-test.json";
+  o.roomsFileEvery = 200ms;
   start(o);
   auto a = open();
   std::string kept = createRoom(*a, 2, {{"K", "1"}});

@@ -247,6 +247,9 @@ class LudoServerTest : public room::testing::RoomServerTest {
     // These players answer at once, far faster than a person taps.
     options.floodPerSecond = 100000;
     options.floodBurst = 100000;
+    options.chat.perSecond = options.chat.burst = 100000;
+    options.chat.bytesPerSecond = options.chat.bytesBurst = 1e9;
+    options.unjoinedRoomsPerUser = 100;  // tables made by one player, case by case
     options.wallet = wallet_.get();
     server_ = std::make_unique<room::RoomServer>(store_.get(), chooser, options);
     port_ = server_->start("127.0.0.1", 0);
