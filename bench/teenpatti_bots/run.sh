@@ -51,7 +51,8 @@ server=$build/src/server/zenvora-server
 # one address, and the figures are about the rounds.
 taskset -c "$server_cpus" "$server" --data "$work/data" \
   --http-port 0 --ludo-port 0 --teenpatti-port 0 --threads 2 --hash-threads 2 \
-  --max-connections 10000 --signups-per-hour 0 --argon2-ops 1 --argon2-memory-kib 8 \
+  --max-connections 10000 --room-openings-per-address 100000 --signups-per-hour 0 \
+  --argon2-ops 1 --argon2-memory-kib 8 \
   >"$work/ports" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do grep -q teenpatti "$work/ports" 2>/dev/null && break; sleep 0.1; done
