@@ -59,6 +59,11 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                                       },
                                       [this] { writeRoomsFile(); }}) {
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
+  // A presence shared with other nodes ends here the sessions their users
+  // opened anew elsewhere.
+  presence_->onReplaced([this](std::int64_t id) {
+    if (auto old = find(id)) end(old, "replaced by a new connection of the same user");
+  });
 }
 
 void RoomCore::log(const std::string& line, ServerLogLevel level) {
@@ -237,6 +242,12 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
       request, std::move(make),
       [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
         if (offer.result != Result::Success) return answer(s, op, {offer.result, offer.reason, 0});
+        if (!offer.elsewhere.empty()) {
+          // The table lives on another node of the cluster.
+          matchmaker_->release(offer.seat);
+          return answer(
+              s, op, {Result::BadRequest, "the table is on another node: " + offer.elsewhere, 0});
+        }
         auto out = directory_.join(s, offer.seat.roomId, offer.seat);
         matchmaker_->release(offer.seat);  // consumed by a join; freed otherwise
         if (out.result != Result::Success) {
@@ -373,6 +384,7 @@ void RoomCore::end(const std::shared_ptr<Session>& s, const std::string& reason)
 }
 
 void RoomCore::endAll() {
+  presence_->onReplaced(nullptr);
   std::vector<std::shared_ptr<Session>> all;
   {
     std::lock_guard lock(mu_);
