@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,11 @@
 #include "server/accounts/http_server.h"
 #include "server/accounts/store.h"
 #include "server/admin.h"
+#include "server/redis/redis_rooms.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
+#include "server/server_log.h"
 #include "server/wallet/wallet_service.h"
 
 namespace {
@@ -55,7 +59,10 @@ const char* kUsage =
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
-    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n";
+    "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n"
+    "  --log-format text|json    the log's lines: text, or one JSON object each (text)\n"
+    "  --presence URL            matchmaking and presence shared with other nodes:\n"
+    "                            redis://HOST:PORT (default: this process alone)\n";
 
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
@@ -92,6 +99,8 @@ int main(int argc, char** argv) {
   std::string roomLogic = "auto";
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
+  std::optional<zv::server::redis::RedisAddress> presence;
+  zv::server::ServerLogFormat logFormat = zv::server::ServerLogFormat::Text;
   zv::cli::Options flags;
   flags.stop({"--help", "-h"})
       .option({"--data"}, text(data))
@@ -114,7 +123,13 @@ int main(int argc, char** argv) {
       .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
-      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey));
+      .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey))
+      .option({"--log-format"},
+              [&](const std::string& v) { return zv::server::parseServerLogFormat(v, logFormat); })
+      .option({"--presence"}, [&](const std::string& v) {
+        presence = zv::server::redis::parseRedisAddress(v);
+        return presence.has_value();
+      });
   using Kind = zv::cli::Options::Outcome::Kind;
   switch (auto read = flags.parse(args); read.kind) {
     case Kind::Done:
@@ -136,6 +151,9 @@ int main(int argc, char** argv) {
     std::cerr << "zenvora-server: --data DIR is required\n" << kUsage;
     return 2;
   }
+  zv::server::setServerLogFormat(logFormat);
+  using zv::server::serverLog;
+  using Level = zv::server::ServerLogLevel;
 
   // Block the stop signals in every thread; the main thread waits for them.
   sigset_t stopSignals;
@@ -158,6 +176,7 @@ int main(int argc, char** argv) {
     zv::server::wallet::ServiceOptions walletOptions;
     walletOptions.lease = std::chrono::seconds(leaseSeconds);
     walletOptions.delay = std::chrono::milliseconds(walletDelayMs);
+    walletOptions.log = [](const std::string& line) { serverLog(Level::Info, line); };
     zv::server::wallet::WalletService wallet(zv::server::Store::fileIn(data), walletOptions);
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
@@ -170,6 +189,21 @@ int main(int argc, char** argv) {
     zv::server::HttpBackendServer http(store, options);
     int port = http.start(bind, static_cast<int>(httpPort));
 
+    // With --presence, the rooms of each game are matched across every node
+    // on the same Redis (one cluster per game); otherwise in this process.
+    std::vector<std::shared_ptr<zv::server::redis::RedisRooms>> shared;
+    auto services = [&](const char* name) -> zv::server::room::MatchmakingServices {
+      if (!presence) return {};
+      zv::server::redis::RedisRoomsOptions o;
+      o.address = *presence;
+      o.cluster = std::string("zv:") + name;
+      try {
+        shared.push_back(std::make_shared<zv::server::redis::RedisRooms>(o));
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("presence: ") + e.what());
+      }
+      return zv::server::redis::redisServices(shared.back());
+    };
     // The room servers share the HTTP core's limits and the account store.
     auto rooms = [&](zv::server::room::RoomServerOptions& o, const char* name) {
       o.limits = options.http;
@@ -177,31 +211,38 @@ int main(int argc, char** argv) {
       o.roomsFile = zv::server::room::roomsFileIn(data, name);
       o.wallet = &wallet;
       return std::make_unique<zv::server::room::RoomServer>(
-          &store, zv::server::room::chooseLogic(roomLogic), o);
+          &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, services(name));
     };
     auto ludo = rooms(ludoRooms, "ludo");
     ludoPort = ludo->start(bind, static_cast<int>(ludoPort));
     auto teenPatti = rooms(teenPattiRooms, "teenpatti");
     teenPattiPort = teenPatti->start(bind, static_cast<int>(teenPattiPort));
+    if (presence) {
+      shared[0]->setAddress(bind + ":" + std::to_string(ludoPort));
+      shared[1]->setAddress(bind + ":" + std::to_string(teenPattiPort));
+    }
     nlohmann::ordered_json line;
     line["http"] = port;
     line["ludo"] = ludoPort;
     line["teenpatti"] = teenPattiPort;
     std::cout << line.dump() << std::endl;
-    std::cerr << "zenvora-server: backends on http://" << bind << ":" << port << ", rooms ("
-              << roomLogic << " logic) on " << ludoPort << " (Ludo) and " << teenPattiPort
-              << " (Teen Patti)\n";
+    serverLog(Level::Info,
+              "backends on http://" + bind + ":" + std::to_string(port) + ", rooms (" + roomLogic +
+                  " logic) on " + std::to_string(ludoPort) + " (Ludo) and " +
+                  std::to_string(teenPattiPort) + " (Teen Patti)" +
+                  (presence ? ", matched across the nodes on redis " + presence->text() : ""));
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
-    std::cerr << "zenvora-server: stopping on signal " << sig << "\n";
+    serverLog(Level::Info, "stopping on signal " + std::to_string(sig));
     ludo->stop();
     teenPatti->stop();
+    for (auto& s : shared) s->stop();  // the node leaves the cluster
     // The closed rooms' releases run, then this node's last holds go back.
     wallet.stop();
     http.stop();
   } catch (const std::exception& e) {
-    std::cerr << "zenvora-server: " << e.what() << "\n";
+    serverLog(Level::Error, e.what());
     return 1;
   }
   return 0;

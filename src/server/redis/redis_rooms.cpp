@@ -25,7 +25,7 @@ namespace Result = room::Result;
 namespace {
 
 constexpr std::size_t kTombs = 4096;  // closed rooms remembered against late reports
-constexpr std::size_t kPool = 8;      // room ids claimed ahead
+constexpr std::size_t kPool = 64;     // room ids claimed ahead (a burst of tables takes many)
 constexpr auto kClaimLife = 60s;      // how long a claimed, unused id is the node's
 constexpr auto kWaitStep = 20ms;      // between asks while another request makes a table
 constexpr auto kRetryStep = 100ms;    // between asks while Redis does not answer
@@ -110,9 +110,9 @@ RedisRooms::~RedisRooms() {
 
 void RedisRooms::log(const std::string& line) {
   if (options_.log)
-    options_.log("redis: " + line);
+    options_.log("redis " + options_.cluster + ": " + line);
   else
-    serverLog(ServerLogLevel::Info, "redis: " + line);
+    serverLog(ServerLogLevel::Info, "redis " + options_.cluster + ": " + line);
 }
 
 std::vector<std::string> RedisRooms::args(std::initializer_list<std::string> rest) const {
@@ -174,7 +174,7 @@ void RedisRooms::beat(RedisLink* link) {
 
 void RedisRooms::resync(RedisLink& link) {
   std::vector<std::uint32_t> rooms;
-  std::vector<std::pair<std::string, std::int64_t>> users;
+  std::vector<std::pair<std::string, Online>> users;
   std::vector<std::string> pool;
   {
     std::lock_guard lock(mu_);
@@ -202,10 +202,11 @@ void RedisRooms::resync(RedisLink& link) {
     put(id, &link);
   }
   std::vector<std::int64_t> lost;
-  for (const auto& [user, session] : users) {
-    auto back = link.script(s::kUserBack, args({user, std::to_string(session)}));
+  for (const auto& [user, on] : users) {
+    auto back = link.script(s::kUserBack,
+                            args({user, std::to_string(on.session), std::to_string(on.opened)}));
     ok = ok && back.ok();
-    if (back.ok() && back.integer == 0) lost.push_back(session);
+    if (back.ok() && back.integer == 0) lost.push_back(on.session);
   }
   // Sessions replaced elsewhere while this node was away end here.
   for (auto session : lost) replaced(session);
@@ -518,34 +519,50 @@ void RedisRooms::rooms(std::function<void(std::vector<RoomListing>)> done) {
 
 void RedisRooms::online(const std::string& user, std::int64_t session,
                         std::function<void(std::int64_t)> done) {
+  const std::int64_t opened = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
   {
     std::lock_guard lock(mu_);
-    users_[user] = session;
+    users_[user] = {session, opened};
   }
-  worker_.post(deadline(), [this, user, session, done = std::move(done)](RedisLink* link) {
+  worker_.post(deadline(), [this, user, session, opened, done = std::move(done)](RedisLink* link) {
     if (!link) return done(0);
-    auto v = link->script(s::kOnline, args({user, std::to_string(session)}));
+    auto v =
+        link->script(s::kOnline, args({user, std::to_string(session), std::to_string(opened)}));
     if (!v.ok()) {
       // Registered again once Redis answers; a session it replaced then ends.
       std::lock_guard lock(mu_);
       resync_ = true;
       return done(0);
     }
-    const auto here = number<std::int64_t>(v.str(0));
+    if (v.str(0) == "self") {
+      // The user opened a newer session on another node meanwhile: this one ends.
+      {
+        std::lock_guard lock(mu_);
+        if (auto it = users_.find(user); it != users_.end() && it->second.session == session)
+          users_.erase(it);
+      }
+      return done(session);
+    }
     if (!v.str(1).empty())
       log("the older session of " + user + " on node " + v.str(1) + " is told to end");
-    done(here == session ? 0 : here);
+    done(number<std::int64_t>(v.str(0)));
   });
 }
 
 void RedisRooms::offline(const std::string& user, std::int64_t session) {
+  std::int64_t opened = 0;
   {
     std::lock_guard lock(mu_);
     auto it = users_.find(user);
-    if (it != users_.end() && it->second == session) users_.erase(it);
+    if (it == users_.end() || it->second.session != session) return;  // not the live one
+    opened = it->second.opened;
+    users_.erase(it);
   }
-  worker_.post(Clock::time_point::max(), [this, user, session](RedisLink* link) {
-    if (link) link->script(s::kOffline, args({user, std::to_string(session)}));
+  worker_.post(Clock::time_point::max(), [this, user, session, opened](RedisLink* link) {
+    if (link)
+      link->script(s::kOffline, args({user, std::to_string(session), std::to_string(opened)}));
   });
 }
 
@@ -567,7 +584,7 @@ void RedisRooms::onReplaced(std::function<void(std::int64_t)> end) {
 void RedisRooms::replaced(std::int64_t session) {
   {
     std::lock_guard lock(mu_);
-    std::erase_if(users_, [session](const auto& u) { return u.second == session; });
+    std::erase_if(users_, [session](const auto& u) { return u.second.session == session; });
   }
   std::lock_guard lock(handlerMu_);
   if (handler_) handler_(session);

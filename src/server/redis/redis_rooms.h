@@ -134,11 +134,15 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
   std::string node_, prefix_;
   RedisWorker worker_;
   std::mutex mu_;
-  std::string address_;                                       // guarded by mu_
-  std::map<std::uint32_t, Mine> rooms_;                       // guarded by mu_
-  std::unordered_map<std::uint32_t, std::uint64_t> tombs_;    // guarded by mu_
-  std::deque<std::uint32_t> tombOrder_;                       // guarded by mu_
-  std::unordered_map<std::string, std::int64_t> users_;       // guarded by mu_
+  std::string address_;                                     // guarded by mu_
+  std::map<std::uint32_t, Mine> rooms_;                     // guarded by mu_
+  std::unordered_map<std::uint32_t, std::uint64_t> tombs_;  // guarded by mu_
+  std::deque<std::uint32_t> tombOrder_;                     // guarded by mu_
+  struct Online {
+    std::int64_t session = 0;
+    std::int64_t opened = 0;  // µs of the system clock
+  };
+  std::unordered_map<std::string, Online> users_;             // guarded by mu_
   std::deque<Claim> pool_;                                    // guarded by mu_
   bool resync_ = true, refilling_ = false, stopped_ = false;  // guarded by mu_
   std::uint64_t tokens_ = 0;                                  // guarded by mu_

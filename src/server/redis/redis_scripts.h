@@ -16,7 +16,7 @@
 //   P holdseq        the counter of hold ids
 //   P id:ID          which node owns room id ID (expiring while only claimed)
 //   P creating:M     who is making the table of match key M right now
-//   P user:U         "NODE SESSION": user U's live session
+//   P user:U         "NODE SESSION OPENED": user U's live session
 //   P inbox:N        sessions node N must end (replaced on another node)
 #include <string>
 
@@ -232,17 +232,26 @@ redis.call('ZREM', P .. 'holds:' .. ARGV[2], ARGV[3])
 return 1
 )lua";
 
-// ARGV: P, node, user, session. The user's session is live on this node:
-// returns {replaced session here or '0', node of a replaced session
-// elsewhere or ''}; that node is told to end it through its inbox.
+// A user's entry is "NODE SESSION OPENED": OPENED is when the session
+// opened (µs of the node's clock), so the newer of two sessions that open at
+// once on two nodes wins, whichever reaches Redis first.
+
+// ARGV: P, node, user, session, opened. The user's session is live on this
+// node: returns {replaced session here or '0', node told to end one or ''},
+// or {'self'} when the user opened a newer session elsewhere meanwhile (this
+// one then ends).
 inline const std::string kOnline = kCommon + R"lua(
 local k = P .. 'user:' .. ARGV[3]
 local old = redis.call('GET', k)
-redis.call('SET', k, ARGV[2] .. ' ' .. ARGV[4])
-if not old then return {'0', ''} end
-local n, s = string.match(old, '^(%S+) (%S+)$')
+local n, s, t
+if old then n, s, t = string.match(old, '^(%S+) (%S+) (%S+)$') end
+if n and n ~= ARGV[2] and alive(n) and tonumber(t) > tonumber(ARGV[5]) then
+  return {'self'}
+end
+redis.call('SET', k, ARGV[2] .. ' ' .. ARGV[4] .. ' ' .. ARGV[5])
+if not n or (n == ARGV[2] and s == ARGV[4]) then return {'0', ''} end
 if n == ARGV[2] then return {s, ''} end
-if n and alive(n) then
+if alive(n) then
   redis.call('RPUSH', P .. 'inbox:' .. n, s)
   redis.call('PEXPIRE', P .. 'inbox:' .. n, 60000)
   return {'0', n}
@@ -250,28 +259,31 @@ end
 return {'0', ''}
 )lua";
 
-// ARGV: P, node, user, session. Brings back a session of this node after a
-// restart of Redis: 1, or 0 when the user has a newer one elsewhere.
+// ARGV: P, node, user, session, opened. Brings back a session of this node
+// after a restart of Redis: 1, or 0 when the user has a newer one elsewhere
+// (which then stays; an older one elsewhere is told to end).
 inline const std::string kUserBack = kCommon + R"lua(
 local k = P .. 'user:' .. ARGV[3]
-local v = ARGV[2] .. ' ' .. ARGV[4]
+local v = ARGV[2] .. ' ' .. ARGV[4] .. ' ' .. ARGV[5]
 local old = redis.call('GET', k)
-if not old or old == v then
-  redis.call('SET', k, v)
-  return 1
+if old and old ~= v then
+  local n, s, t = string.match(old, '^(%S+) (%S+) (%S+)$')
+  if n and n ~= ARGV[2] and alive(n) then
+    if tonumber(t) >= tonumber(ARGV[5]) then return 0 end
+    redis.call('RPUSH', P .. 'inbox:' .. n, s)
+    redis.call('PEXPIRE', P .. 'inbox:' .. n, 60000)
+  end
 end
-local n = string.match(old, '^(%S+) ')
-if n and not alive(n) then
-  redis.call('SET', k, v)
-  return 1
-end
-return 0
+redis.call('SET', k, v)
+return 1
 )lua";
 
-// ARGV: P, node, user, session.
+// ARGV: P, node, user, session, opened.
 inline const std::string kOffline = kCommon + R"lua(
 local k = P .. 'user:' .. ARGV[3]
-if redis.call('GET', k) == ARGV[2] .. ' ' .. ARGV[4] then redis.call('DEL', k) end
+if redis.call('GET', k) == ARGV[2] .. ' ' .. ARGV[4] .. ' ' .. ARGV[5] then
+  redis.call('DEL', k)
+end
 return 1
 )lua";
 
@@ -279,7 +291,7 @@ return 1
 inline const std::string kWhere = kCommon + R"lua(
 local v = redis.call('GET', P .. 'user:' .. ARGV[2])
 if not v then return nil end
-local n, s = string.match(v, '^(%S+) (%S+)$')
+local n, s = string.match(v, '^(%S+) (%S+) ')
 if not n or not alive(n) then return nil end
 local room = '0'
 for _, id in ipairs(redis.call('ZRANGE', P .. 'rooms', 0, -1)) do
