@@ -89,7 +89,9 @@ RedisRooms::RedisRooms(RedisRoomsOptions options)
       prefix_(options_.cluster + ":"),
       worker_(options_.address, options_.timeout),
       inboxLink_(options_.address, options_.timeout) {
-  if (options_.settle.count() <= 0) options_.settle = options_.lease;
+  // A node notices an empty Redis at its next beat, or at the one after when
+  // its connection broke and the first try failed.
+  if (options_.settle.count() <= 0) options_.settle = 2 * options_.heartbeat + 2 * options_.timeout;
   {
     RedisLink probe(options_.address, options_.timeout);
     auto pong = probe.command({"PING"});

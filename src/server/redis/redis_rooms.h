@@ -48,8 +48,9 @@ struct RedisRoomsOptions {
   std::chrono::milliseconds timeout{500};     // of each Redis call
   std::chrono::milliseconds heartbeat{1000};  // how often the lease is renewed
   std::chrono::milliseconds lease{5000};      // how long a node lives without one
-  // After Redis comes back empty: how long no table is made, so every live
-  // node has brought back its own first (0: a lease).
+  // After Redis comes back empty (and when it is new): how long no table is
+  // made, so every live node has brought back its own first (0: two beats
+  // and two call timeouts).
   std::chrono::milliseconds settle{0};
   std::chrono::milliseconds reservationLife{10000};
   // The deadline of an answer (a seat, whereabouts, the rooms), waits for
