@@ -76,7 +76,7 @@ start_redis() {
   fi
   mkdir -p "$dir/redis"
   redis-server --port "$redis_port" --bind 127.0.0.1 --protected-mode yes --save "" \
-    --appendonly no --dir "$dir/redis" --logfile "$dir/redis/redis.log" &
+    --appendonly no --dir "$dir/redis" --logfile "$dir/redis/redis.log" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/redis.pid"
   for _ in $(seq 50); do
     redis-cli -p "$redis_port" ping >/dev/null 2>&1 && return
@@ -101,7 +101,8 @@ start_node() {
   mkdir -p "$dir/$name"
   # shellcheck disable=SC2046
   "$server" $(store_flags) --http-port 0 --ludo-port 0 --teenpatti-port 0 \
-    --presence "redis://127.0.0.1:$redis_port" >"$dir/$name/ports.json" 2>"$dir/$name/server.log" &
+    --presence "redis://127.0.0.1:$redis_port" </dev/null >"$dir/$name/ports.json" \
+    2>"$dir/$name/server.log" &
   echo $! >"$dir/$name.pid"
   for _ in $(seq 100); do
     [ -s "$dir/$name/ports.json" ] && return

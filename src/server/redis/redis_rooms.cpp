@@ -386,10 +386,13 @@ void RedisRooms::seatTry(std::shared_ptr<SeatRequest> req, room::RoomMaker make,
   if (!link) return unavailable("no answer within " + ms(options_.answerWithin) + " ms");
   const bool equal = req->match == SeatRequest::Match::Equal;
   const std::string key = equal ? matchKey(req->owner, req->maxUsers, req->properties) : "";
-  auto v = link->script(s::kSeat, args({equal ? "1" : "0", key, propsJson(req->properties),
-                                        std::to_string(req->currentRoom),
-                                        req->mayCreate ? "1" : "0", ms(options_.reservationLife),
-                                        ms(options_.settle), token, ms(options_.answerWithin)}));
+  // The creation lock lives half the deadline: when its creator dies, a
+  // waiter still makes the table in time.
+  auto v = link->script(
+      s::kSeat,
+      args({equal ? "1" : "0", key, propsJson(req->properties), std::to_string(req->currentRoom),
+            req->mayCreate ? "1" : "0", ms(options_.reservationLife), ms(options_.settle), token,
+            ms(options_.answerWithin / 2)}));
   auto again = [&](std::chrono::milliseconds step) {
     worker_.post(Clock::now() + step, by,
                  [this, req, make = std::move(make), done = std::move(done), by,
