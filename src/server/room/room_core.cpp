@@ -437,7 +437,9 @@ void RoomCore::writeRoomsFile() {
                     {"unknownRooms", counted.unknownRooms},
                     {"guessRefusals", counted.guessRefusals}};
       std::string body = text(j) + "\n";
-      auto tmp = options_.roomsFile.string() + ".tmp";
+      // Nodes of a cluster may share the data folder: each writes its own
+      // temporary file, so two writes never mix in one.
+      auto tmp = options_.roomsFile.string() + "." + std::to_string(::getpid()) + ".tmp";
       int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       bool ok =
           fd >= 0 && ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
