@@ -82,6 +82,7 @@ start_redis() {
     redis-cli -p "$redis_port" ping >/dev/null 2>&1 && return
     sleep 0.1
   done
+  tail -n 5 "$dir/redis/redis.log" >&2 2>/dev/null || true
   die "Redis did not answer on port $redis_port (see $dir/redis/redis.log)"
 }
 

@@ -11,7 +11,8 @@ if ! command -v redis-server >/dev/null; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-cluster-XXXXXX")
 export ZENVORA_CLUSTER_DIR=$work ZENVORA_SERVER=$server
-export ZENVORA_CLUSTER_REDIS_PORT=$((20000 + RANDOM % 30000))
+# Below the ephemeral range, where no client socket of a parallel test sits.
+export ZENVORA_CLUSTER_REDIS_PORT=$((20000 + RANDOM % 12000))
 bystander=""
 cleanup() {
   "$repo/scripts/cluster.sh" down >/dev/null 2>&1 || true
