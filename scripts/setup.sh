@@ -13,6 +13,7 @@ packages=(
   libx11-dev
   clang
   libtomlplusplus-dev
+  libhiredis-dev redis-server
   ccache
 )
 

@@ -178,6 +178,9 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
   if (cmd == "stop") {
     std::string reason = o.need("reason");
     o.finish();
+    // The players' maintenance panel shows the reason: a blank one says nothing.
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+      throw UsageError("stop needs a reason the players see: --reason TEXT");
     setChecked(store, std::string(kStopReason), reason);
     setChecked(store, std::string(kGameRunning), "0");
   } else if (cmd == "start") {

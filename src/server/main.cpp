@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,12 @@
 #include "server/accounts/http_server.h"
 #include "server/accounts/store.h"
 #include "server/admin.h"
+#include "server/redis/redis_rooms.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
 #include "server/room/round_recorder.h"
+#include "server/server_log.h"
 #include "server/wallet/wallet_service.h"
 
 namespace {
@@ -67,7 +71,10 @@ const char* kUsage =
     "  --metrics-token-file FILE GET /metrics on the HTTP port (Prometheus text format) then\n"
     "                            needs \"Authorization: Bearer T\", T the file's first line;\n"
     "                            without it only loopback clients may read the metrics\n"
-    "                            (docs/operations.md lists them)\n";
+    "                            (docs/operations.md lists them)\n"
+    "  --log-format text|json    the log's lines: text, or one JSON object each (text)\n"
+    "  --presence URL            matchmaking and presence shared with other nodes:\n"
+    "                            redis://HOST:PORT (default: this process alone)\n";
 
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
@@ -105,6 +112,8 @@ int main(int argc, char** argv) {
   long roomChatRate = 10, roomOpeningsPerAddress = 32;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
+  std::optional<zv::server::redis::RedisAddress> presence;
+  zv::server::ServerLogFormat logFormat = zv::server::ServerLogFormat::Text;
   zv::cli::Options flags;
   flags.stop({"--help", "-h"})
       .option({"--data"}, text(data))
@@ -132,7 +141,13 @@ int main(int argc, char** argv) {
       .option({"--teenpatti-app-key"}, text(teenPattiRooms.appKey))
       .option({"--metrics-token-file"}, text(metricsTokenFile))
       .option({"--tls-cert"}, text(tlsCert))
-      .option({"--tls-key"}, text(tlsKey));
+      .option({"--tls-key"}, text(tlsKey))
+      .option({"--log-format"},
+              [&](const std::string& v) { return zv::server::parseServerLogFormat(v, logFormat); })
+      .option({"--presence"}, [&](const std::string& v) {
+        presence = zv::server::redis::parseRedisAddress(v);
+        return presence.has_value();
+      });
   using Kind = zv::cli::Options::Outcome::Kind;
   switch (auto read = flags.parse(args); read.kind) {
     case Kind::Done:
@@ -164,6 +179,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!tlsCert.empty()) options.tls = zv::server::HttpTls{tlsCert, tlsKey};
+  zv::server::setServerLogFormat(logFormat);
+  using zv::server::serverLog;
+  using Level = zv::server::ServerLogLevel;
 
   // Block the stop signals in every thread; the main thread waits for them.
   sigset_t stopSignals;
@@ -186,6 +204,7 @@ int main(int argc, char** argv) {
     zv::server::wallet::ServiceOptions walletOptions;
     walletOptions.lease = std::chrono::seconds(leaseSeconds);
     walletOptions.delay = std::chrono::milliseconds(walletDelayMs);
+    walletOptions.log = [](const std::string& line) { serverLog(Level::Info, line); };
     zv::server::wallet::WalletService wallet(zv::server::Store::fileIn(data), walletOptions);
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
@@ -198,6 +217,21 @@ int main(int argc, char** argv) {
     zv::server::HttpBackendServer http(store, options);
     int port = http.start(bind, static_cast<int>(httpPort));
 
+    // With --presence, the rooms of each game are matched across every node
+    // on the same Redis (one cluster per game); otherwise in this process.
+    std::vector<std::shared_ptr<zv::server::redis::RedisRooms>> shared;
+    auto services = [&](const char* name) -> zv::server::room::MatchmakingServices {
+      if (!presence) return {};
+      zv::server::redis::RedisRoomsOptions o;
+      o.address = *presence;
+      o.cluster = std::string("zv:") + name;
+      try {
+        shared.push_back(std::make_shared<zv::server::redis::RedisRooms>(o));
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("presence: ") + e.what());
+      }
+      return zv::server::redis::redisServices(shared.back());
+    };
     // The room servers share the HTTP core's limits and the account store.
     auto rooms = [&](zv::server::room::RoomServerOptions& o, const char* name) {
       o.limits = options.http;
@@ -212,31 +246,39 @@ int main(int argc, char** argv) {
       o.chat.bytesBurst = 2 * o.chat.bytesPerSecond;
       o.openingsPerAddress = static_cast<std::size_t>(roomOpeningsPerAddress);
       return std::make_unique<zv::server::room::RoomServer>(
-          &store, zv::server::room::chooseLogic(roomLogic), o);
+          &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, services(name));
     };
     auto ludo = rooms(ludoRooms, "ludo");
     ludoPort = ludo->start(bind, static_cast<int>(ludoPort));
     auto teenPatti = rooms(teenPattiRooms, "teenpatti");
     teenPattiPort = teenPatti->start(bind, static_cast<int>(teenPattiPort));
+    if (presence) {
+      shared[0]->setAddress(bind + ":" + std::to_string(ludoPort));
+      shared[1]->setAddress(bind + ":" + std::to_string(teenPattiPort));
+    }
     nlohmann::ordered_json line;
     line["http"] = port;
     line["ludo"] = ludoPort;
     line["teenpatti"] = teenPattiPort;
     std::cout << line.dump() << std::endl;
-    std::cerr << "zenvora-server: backends on " << (options.tls ? "https://" : "http://") << bind
-              << ":" << port << ", rooms (" << roomLogic << " logic) on " << ludoPort
-              << " (Ludo) and " << teenPattiPort << " (Teen Patti)\n";
+    serverLog(Level::Info,
+              std::string(options.tls ? "backends on https://" : "backends on http://") + bind +
+                  ":" + std::to_string(port) + ", rooms (" + roomLogic + " logic) on " +
+                  std::to_string(ludoPort) + " (Ludo) and " + std::to_string(teenPattiPort) +
+                  " (Teen Patti)" +
+                  (presence ? ", matched across the nodes on redis " + presence->text() : ""));
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
-    std::cerr << "zenvora-server: stopping on signal " << sig << "\n";
+    serverLog(Level::Info, "stopping on signal " + std::to_string(sig));
     ludo->stop();
     teenPatti->stop();
+    for (auto& s : shared) s->stop();  // the node leaves the cluster
     // The closed rooms' releases run, then this node's last holds go back.
     wallet.stop();
     http.stop();
   } catch (const std::exception& e) {
-    std::cerr << "zenvora-server: " << e.what() << "\n";
+    serverLog(Level::Error, e.what());
     return 1;
   }
   return 0;

@@ -1,11 +1,15 @@
 #include "server/server_log.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace zv::server {
 
@@ -22,20 +26,46 @@ std::vector<ServerLogFile*>& sinks() {
   return s;
 }
 
-void toStandardError(std::string_view line) {
-  std::string text = "zenvora-server: ";
-  text.append(line);
-  text += '\n';
-  std::cerr << text << std::flush;
-}
+std::atomic<ServerLogFormat> gFormat{ServerLogFormat::Text};
 
-std::string utcNow() {
-  const std::time_t t = std::time(nullptr);
+std::string utcNow(bool millis = false) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string out = buf;
+  if (millis) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(ms));
+    out += buf;
+  }
+  return out + "Z";
+}
+
+// One line of the JSON format, its newline included. Bytes that are not
+// UTF-8 become U+FFFD rather than losing the line.
+std::string jsonLine(ServerLogLevel level, std::string_view line) {
+  nlohmann::ordered_json j;
+  j["time"] = utcNow(true);
+  j["level"] = serverLogLevelName(level);
+  j["message"] = std::string(line);
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void toStandardError(ServerLogLevel level, std::string_view line) {
+  std::string text;
+  if (gFormat.load() == ServerLogFormat::Json) {
+    text = jsonLine(level, line);
+  } else {
+    text = "zenvora-server: ";
+    text.append(line);
+    text += '\n';
+  }
+  std::cerr << text << std::flush;
 }
 
 }  // namespace
@@ -54,9 +84,23 @@ const char* serverLogLevelName(ServerLogLevel level) {
   return "info";
 }
 
+void setServerLogFormat(ServerLogFormat format) {
+  gFormat = format;
+}
+
+bool parseServerLogFormat(std::string_view name, ServerLogFormat& out) {
+  if (name == "text")
+    out = ServerLogFormat::Text;
+  else if (name == "json")
+    out = ServerLogFormat::Json;
+  else
+    return false;
+  return true;
+}
+
 void serverLog(ServerLogLevel level, std::string_view line) {
   std::lock_guard lock(sinksMutex());
-  if (sinks().empty()) return toStandardError(line);
+  if (sinks().empty()) return toStandardError(level, line);
   sinks().back()->write(level, line);
 }
 
@@ -88,9 +132,14 @@ void ServerLogFile::rotate() {
 }
 
 void ServerLogFile::write(ServerLogLevel level, std::string_view line) {
-  std::string text = utcNow() + " " + serverLogLevelName(level) + " ";
-  text.append(line);
-  text += '\n';
+  std::string text;
+  if (gFormat.load() == ServerLogFormat::Json) {
+    text = jsonLine(level, line);
+  } else {
+    text = utcNow() + " " + serverLogLevelName(level) + " ";
+    text.append(line);
+    text += '\n';
+  }
   {
     std::lock_guard lock(mu_);
     if (size_ > 0 && size_ + text.size() > cap_) rotate();
@@ -102,7 +151,7 @@ void ServerLogFile::write(ServerLogLevel level, std::string_view line) {
     out_ << text << std::flush;
     size_ += text.size();
   }
-  if (level >= ServerLogLevel::Warn) toStandardError(line);
+  if (level >= ServerLogLevel::Warn) toStandardError(level, line);
 }
 
 ScopedServerLogFile::ScopedServerLogFile(std::filesystem::path file, std::uintmax_t capBytes)

@@ -24,6 +24,14 @@ namespace zv::server {
 enum class ServerLogLevel { Debug, Info, Warn, Error };
 const char* serverLogLevelName(ServerLogLevel level);
 
+// How every line is written, process-wide: Text as above, or Json for log
+// collectors: one object a line, {"time":"2027-01-02T23:40:01.123Z",
+// "level":"info","message":"..."}, on standard error and in the file alike.
+enum class ServerLogFormat { Text, Json };
+void setServerLogFormat(ServerLogFormat format);
+// "text" or "json"; false for anything else.
+bool parseServerLogFormat(std::string_view name, ServerLogFormat& out);
+
 // Writes a line to the installed log file, else to standard error. Thread-safe.
 void serverLog(ServerLogLevel level, std::string_view line);
 

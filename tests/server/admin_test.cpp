@@ -62,6 +62,8 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
       {},
       {"launch"},
       {"stop"},
+      {"stop", "--reason", ""},
+      {"stop", "--reason", " \t "},
       {"version", "one.two"},
       {"version", "1."},
       {"set", "game_running", "yes"},

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/credentials.h"
 #include "server/server_log.h"
 #include "support/temp_dir.h"
@@ -29,6 +31,42 @@ TEST(ServerLog, WithoutAFileEveryLevelGoesToStandardErrorAsBefore) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "zenvora-server: ludo rooms: refused joinRoomWithProperties of 3: no room\n"
             "zenvora-server: request failed: disk full\n");
+}
+
+TEST(ServerLog, TheJsonFormatWritesOneObjectALineOnTheTerminalAndInTheFile) {
+  zv::test::TempDir dir;
+  const auto file = dir.path() / "server.log";
+  ServerLogFormat f{};
+  ASSERT_TRUE(parseServerLogFormat("json", f));
+  EXPECT_FALSE(parseServerLogFormat("JSON ", f));
+  setServerLogFormat(ServerLogFormat::Json);
+  ::testing::internal::CaptureStderr();
+  serverLog(ServerLogLevel::Info, "room \"7\" made\nby \xFF");
+  {
+    ScopedServerLogFile log(file);
+    serverLog(ServerLogLevel::Debug, "in the file only");
+    serverLog(ServerLogLevel::Error, "disk full");
+  }
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  setServerLogFormat(ServerLogFormat::Text);
+
+  auto lines = [](const std::string& text) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+    return out;
+  };
+  auto shown = lines(terminal);
+  ASSERT_EQ(shown.size(), 2u) << terminal;
+  EXPECT_EQ(shown[0]["level"], "info");
+  EXPECT_EQ(shown[0]["message"], "room \"7\" made\nby \xEF\xBF\xBD");  // one line, U+FFFD
+  EXPECT_EQ(shown[1]["message"], "disk full");
+  const std::string time = shown[0]["time"];
+  EXPECT_TRUE(time.size() == 24 && time[10] == 'T' && time[19] == '.' && time[23] == 'Z') << time;
+  auto kept = lines(slurp(file));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]["level"], "debug");
+  EXPECT_EQ(kept[1]["level"], "error");
 }
 
 TEST(ServerLog, AFileTakesEveryLineAndTheTerminalOnlyWarningsAndErrors) {

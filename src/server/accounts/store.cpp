@@ -17,6 +17,7 @@
 
 #include "server/accounts/account_rules.h"
 #include "server/accounts/credentials.h"
+#include "server/server_log.h"
 #include "server/sqlite/db.h"
 #include "server/wallet/ledger.h"
 
@@ -120,7 +121,7 @@ void ownerOnly(const std::string& name) {
   if (fd < 0) throw std::runtime_error("cannot open database file " + name);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && (st.st_mode & 077)) {
-    std::cerr << "zenvora-server: " << name << " was open to other users; now owner-only\n";
+    serverLog(ServerLogLevel::Warn, name + " was open to other users; now owner-only");
     ::fchmod(fd, 0600);
   }
   ::close(fd);

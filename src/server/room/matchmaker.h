@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct SeatOffer {
   std::string reason;  // on failure
   Reservation seat;
   bool created = false;  // the room was made for this request
+  // The address of the node that holds the room when another node does
+  // (a matchmaker shared by several nodes); "" for this one.
+  std::string elsewhere;
 };
 
 // Makes a room for a request no open room can seat: its id (0 and a reason
@@ -94,6 +98,11 @@ class Matchmaker {
   virtual void occupancy(std::uint32_t roomId, int members, std::uint64_t version,
                          std::uint64_t consumed) = 0;
   virtual void closed(std::uint32_t roomId) = 0;
+
+  // An id for a room about to be made, unique across every node that shares
+  // this matchmaker: nullopt lets the directory draw one unique among its
+  // own rooms (one node); 0 means no room can be made now. Never waits.
+  virtual std::optional<std::uint32_t> newRoomId() { return std::nullopt; }
 };
 
 // The matchmaker of one room server process: everything in memory, every

@@ -55,6 +55,11 @@ class Presence {
   virtual void roomClosed(std::uint32_t roomId, std::uint64_t version) = 0;
   // Every live room, oldest first.
   virtual void rooms(std::function<void(std::vector<RoomListing>)> done) = 0;
+
+  // A presence shared by several nodes: end is called (from any thread) with
+  // a session of this node that a newer session of its user on another node
+  // replaced. Setting another (or null) waits for a call under way.
+  virtual void onReplaced(std::function<void(std::int64_t session)> end) { (void)end; }
 };
 
 // The presence of one room server process, in memory.

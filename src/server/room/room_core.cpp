@@ -68,6 +68,11 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                                               options_.openingShare)),
                  std::max<std::size_t>(1, options_.openingsPerAddress)}) {
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
+  // A presence shared with other nodes ends here the sessions their users
+  // opened anew elsewhere.
+  presence_->onReplaced([this](std::int64_t id) {
+    if (auto old = find(id)) end(old, "replaced by a new connection of the same user");
+  });
 }
 
 void RoomCore::log(const std::string& line, ServerLogLevel level) {
@@ -307,6 +312,12 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
       request, std::move(make),
       [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
         if (offer.result != Result::Success) return answer(s, op, {offer.result, offer.reason, 0});
+        if (!offer.elsewhere.empty()) {
+          // The table lives on another node of the cluster.
+          matchmaker_->release(offer.seat);
+          return answer(
+              s, op, {Result::BadRequest, "the table is on another node: " + offer.elsewhere, 0});
+        }
         auto out = directory_.join(s, offer.seat.roomId, offer.seat);
         matchmaker_->release(offer.seat);  // consumed by a join; freed otherwise
         if (out.result != Result::Success) {
@@ -453,6 +464,7 @@ void RoomCore::end(const std::shared_ptr<Session>& s, const std::string& reason)
 }
 
 void RoomCore::endAll() {
+  presence_->onReplaced(nullptr);
   std::vector<std::shared_ptr<Session>> all;
   {
     std::lock_guard lock(mu_);
@@ -534,7 +546,9 @@ void RoomCore::writeRoomsFile() {
                     {"chatRefusals", counted.chatRefusals},
                     {"roomRefusals", counted.roomRefusals}};
       std::string body = text(j) + "\n";
-      auto tmp = options_.roomsFile.string() + ".tmp";
+      // Nodes of a cluster may share the data folder: each writes its own
+      // temporary file, so two writes never mix in one.
+      auto tmp = options_.roomsFile.string() + "." + std::to_string(::getpid()) + ".tmp";
       int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       bool ok =
           fd >= 0 && ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());

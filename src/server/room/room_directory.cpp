@@ -46,6 +46,8 @@ RoomDirectory::RoomDirectory(asio::any_io_executor io, LogicChooser chooser, Roo
 }
 
 std::uint32_t RoomDirectory::freshIdLocked() {
+  // Nodes that share a matchmaker take ids it keeps unique among them all.
+  if (auto given = matchmaker_.newRoomId()) return rooms_.count(*given) ? 0 : *given;
   // Fewer than a few million rooms live at once, out of two thousand
   // million ids: a draw that is taken is rare, and the next one is fresh.
   for (;;) {
@@ -110,6 +112,7 @@ RoomDirectory::Outcome RoomDirectory::create(const std::string& name, const std:
   {
     std::lock_guard lock(mu);
     std::uint32_t id = freshIdLocked();
+    if (id == 0) return {Result::ConnectionError, "no table can be made now: try again", 0};
     room = std::make_shared<Room>(*this, executor, id, name, owner, maxUsers, properties,
                                   std::move(logic), services_);
     rooms_[id] = room;

@@ -109,7 +109,7 @@ class RoomDirectory {
   // Queues the reports of r's membership now to presence and, unless told
   // not to, the matchmaker.
   void reportLocked(const Room& r, std::uint64_t consumed, After& after, bool toMatchmaker = true);
-  std::uint32_t freshIdLocked();
+  std::uint32_t freshIdLocked();  // 0: none can be had now
   void sweep(std::uint32_t id);
   void tell(const Room& r, const std::string& op, const std::string& user,
             const std::shared_ptr<Session>& except, std::vector<std::function<void()>>& after);

@@ -13,6 +13,7 @@
 
 #include "server/accounts/store.h"
 #include "server/games/ludo/ludo_wire.h"
+#include "server/server_log.h"
 
 namespace zv::server::ludo {
 
@@ -104,7 +105,7 @@ void LudoLogic::log(const std::string& line) {
   if (options_.log)
     options_.log(full);
   else
-    std::cerr << "zenvora-server: " << full << "\n";
+    serverLog(ServerLogLevel::Info, full);
 }
 
 // A refusal changes nothing; a flood of them is logged sparingly.

@@ -1,0 +1,294 @@
+// The Redis rooms of several nodes on one real redis-server: one table for a
+// joinOrCreate race from two nodes, room ids unique across them, one live
+// session per user, and what a restart of Redis leaves (no second table, no
+// second session).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "local_redis.h"
+#include "server/redis/redis_rooms.h"
+
+namespace zv::server::redis {
+namespace {
+
+using namespace std::chrono_literals;
+using room::OpenRoom;
+using room::RoomListing;
+using room::SeatOffer;
+using room::SeatRequest;
+using testing::LocalRedis;
+
+template <typename T>
+T within(std::future<T>& f, std::chrono::milliseconds limit = 8000ms) {
+  if (f.wait_for(limit) != std::future_status::ready) {
+    ADD_FAILURE() << "no answer in time";
+    return T{};
+  }
+  return f.get();
+}
+
+// The directory of one node, as far as matchmaking sees it: rooms made on
+// the node's ids and reported to it the way the room directory reports them.
+struct FakeNode {
+  std::shared_ptr<RedisRooms> rooms;
+  std::string address;
+  std::atomic<int> made{0};
+  std::atomic<std::uint64_t> version{0};
+
+  room::RoomMaker maker() {
+    return [this](const SeatRequest& r) -> room::MadeRoom {
+      const std::uint32_t id = rooms->newRoomId().value_or(0);
+      if (id == 0) return {0, "no id"};
+      ++made;
+      rooms->roomChanged({id, r.name, r.owner, r.maxUsers, r.properties, {}}, ++version);
+      return {id, ""};
+    };
+  }
+  SeatOffer seat(const SeatRequest& r) {
+    std::promise<SeatOffer> p;
+    auto f = p.get_future();
+    rooms->findOrReserve(r, maker(), [&p](SeatOffer o) { p.set_value(std::move(o)); });
+    return within(f);
+  }
+  // A player took the reserved seat.
+  void join(const room::Reservation& seat, int members) {
+    rooms->occupancy(seat.roomId, members, ++version, seat.id);
+  }
+  std::vector<OpenRoom> open() {
+    std::promise<std::vector<OpenRoom>> p;
+    auto f = p.get_future();
+    rooms->openRooms([&p](std::vector<OpenRoom> v) { p.set_value(std::move(v)); });
+    return within(f);
+  }
+  std::optional<room::Whereabouts> where(const std::string& user) {
+    std::promise<std::optional<room::Whereabouts>> p;
+    auto f = p.get_future();
+    rooms->where(user, [&p](std::optional<room::Whereabouts> w) { p.set_value(w); });
+    return within(f);
+  }
+  std::int64_t online(const std::string& user, std::int64_t session) {
+    std::promise<std::int64_t> p;
+    auto f = p.get_future();
+    rooms->online(user, session, [&p](std::int64_t r) { p.set_value(r); });
+    return within(f);
+  }
+};
+
+SeatRequest tableFor(const std::string& user, int seats = 8) {
+  SeatRequest r;
+  r.user = user;
+  r.match = SeatRequest::Match::Equal;
+  r.owner = "ludo";
+  r.maxUsers = seats;
+  r.name = "table";
+  r.properties = {{"fee", "100"}, {"kind", "public"}};
+  return r;
+}
+
+class RedisRoomsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (LocalRedis::program().empty())
+      GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(redis_.start()) << "redis-server did not start";
+  }
+
+  std::unique_ptr<FakeNode> node(const std::string& address) {
+    RedisRoomsOptions o;
+    o.address = redis_.address();
+    o.cluster = "test";
+    o.timeout = 300ms;
+    o.heartbeat = 50ms;
+    o.lease = 600ms;
+    o.settle = 1000ms;  // longer than a node's way back after a restart
+    o.answerWithin = 4000ms;
+    o.log = [this](const std::string& l) {
+      std::lock_guard lock(logMu_);
+      log_.push_back(l);
+    };
+    auto n = std::make_unique<FakeNode>();
+    n->rooms = std::make_shared<RedisRooms>(o);
+    n->address = address;
+    n->rooms->setAddress(address);
+    return n;
+  }
+  // Whether a log line holds part, within two seconds.
+  bool logged(const std::string& part) {
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard lock(logMu_);
+        for (const auto& l : log_)
+          if (l.find(part) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  std::string get(const std::string& key) {
+    RedisLink link(redis_.address(), 500ms);
+    return link.command({"GET", key}).text;
+  }
+
+  LocalRedis redis_;
+  std::mutex logMu_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(RedisRoomsTest, AJoinOrCreateRaceFromTwoNodesMakesOneTable) {
+  auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
+  std::vector<SeatOffer> offers(8);
+  std::vector<std::thread> players;
+  for (int i = 0; i < 8; ++i)
+    players.emplace_back(
+        [&, i] { offers[i] = (i % 2 ? *b : *a).seat(tableFor("p" + std::to_string(i))); });
+  for (auto& t : players) t.join();
+
+  EXPECT_EQ(a->made + b->made, 1);
+  const std::string maker = a->made == 1 ? a->address : b->address;
+  std::set<std::uint64_t> holds;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(offers[i].result, room::Result::Success) << offers[i].reason;
+    EXPECT_EQ(offers[i].seat.roomId, offers[0].seat.roomId);
+    holds.insert(offers[i].seat.id);
+    const std::string& here = (i % 2 ? b : a)->address;
+    EXPECT_EQ(offers[i].elsewhere, here == maker ? "" : maker) << i;
+  }
+  EXPECT_EQ(holds.size(), 8u);
+  EXPECT_EQ(std::count_if(offers.begin(), offers.end(), [](auto& o) { return o.created; }), 1);
+
+  // Every seat of it is kept: the ninth player gets a table of its own.
+  auto ninth = a->seat(tableFor("p8"));
+  ASSERT_EQ(ninth.result, room::Result::Success);
+  EXPECT_NE(ninth.seat.roomId, offers[0].seat.roomId);
+  EXPECT_TRUE(ninth.created);
+  EXPECT_EQ(a->made + b->made, 2);
+}
+
+TEST_F(RedisRoomsTest, RoomIdsAreUniqueAcrossNodesAndOneNodesCodeIsNotAnothers) {
+  auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
+  std::set<std::uint32_t> ids;
+  std::map<std::uint32_t, std::string> owner;
+  for (auto* n : {a.get(), b.get()}) {
+    int taken = 0;
+    for (int i = 0; i < 2000 && taken < 30; ++i) {
+      auto id = n->rooms->newRoomId();
+      ASSERT_TRUE(id.has_value());
+      if (*id == 0) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      ++taken;
+      EXPECT_TRUE(ids.insert(*id).second) << *id << " given twice";
+      owner[*id] = n->rooms->node();
+    }
+    EXPECT_EQ(taken, 30);
+  }
+  for (auto& [id, node] : owner) EXPECT_EQ(get("test:id:" + std::to_string(id)), node);
+
+  // A private table of a: b cannot open a room of the same code.
+  const auto code = std::find_if(owner.begin(), owner.end(), [&](auto& o) {
+                      return o.second == a->rooms->node();
+                    })->first;
+  a->rooms->opened({code, "ludo", 4, {{"private", "1"}}, 0, 0});
+  b->rooms->opened({code, "ludo", 4, {{"private", "1"}}, 0, 0});
+  EXPECT_TRUE(logged("another node's"));
+  RedisLink link(redis_.address(), 500ms);
+  EXPECT_EQ(link.command({"HGET", "test:room:" + std::to_string(code), "node"}).text,
+            a->rooms->node());
+  auto listed = b->open();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].id, code);
+}
+
+TEST_F(RedisRoomsTest, AUsersNewSessionOnAnotherNodeEndsTheOlderOne) {
+  auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
+  std::promise<std::int64_t> endedOnA;
+  a->rooms->onReplaced([&](std::int64_t s) { endedOnA.set_value(s); });
+
+  EXPECT_EQ(a->online("ann", 11), 0);
+  EXPECT_EQ(b->online("ann", 22), 0);  // the older one is on a, which ends it
+  auto f = endedOnA.get_future();
+  EXPECT_EQ(within(f, 3000ms), 11);
+  auto w = b->where("ann");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->session, 22);
+  // On one node the replaced session comes back to the caller, as in process.
+  EXPECT_EQ(b->online("ann", 23), 22);
+  // The ended session's late offline leaves the newer one alone.
+  a->rooms->offline("ann", 11);
+  w = a->where("ann");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->session, 23);
+  a->rooms->onReplaced(nullptr);
+}
+
+TEST_F(RedisRoomsTest, ANodeThatLeavesTakesItsRoomsAndSessionsWithIt) {
+  auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
+  auto offer = a->seat(tableFor("ann", 4));
+  ASSERT_EQ(offer.result, room::Result::Success);
+  a->join(offer.seat, 1);
+  EXPECT_EQ(a->online("ann", 5), 0);
+  ASSERT_EQ(b->open().size(), 1u);
+
+  a->rooms->stop();
+  EXPECT_TRUE(b->open().empty());
+  EXPECT_FALSE(b->where("ann").has_value());
+  // The same wish now makes a table on b.
+  auto again = b->seat(tableFor("bob", 4));
+  EXPECT_TRUE(again.created);
+  EXPECT_EQ(again.elsewhere, "");
+}
+
+TEST_F(RedisRoomsTest, AfterARestartOfRedisNodesRegisterAgainWithNoSecondTableOrSession) {
+  auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
+  std::atomic<int> endedOnA{0};
+  std::atomic<std::int64_t> lastEnded{0};
+  a->rooms->onReplaced([&](std::int64_t s) {
+    lastEnded = s;
+    ++endedOnA;
+  });
+  auto first = a->seat(tableFor("ann", 4));
+  ASSERT_TRUE(first.created);
+  a->join(first.seat, 1);
+  EXPECT_EQ(a->online("ann", 5), 0);
+  EXPECT_EQ(a->online("cat", 7), 0);
+
+  ASSERT_TRUE(redis_.restart());
+  // bob wants the same table at once: he waits for a to bring it back.
+  auto second = b->seat(tableFor("bob", 4));
+  ASSERT_EQ(second.result, room::Result::Success) << second.reason;
+  EXPECT_EQ(second.seat.roomId, first.seat.roomId);
+  EXPECT_EQ(second.elsewhere, a->address);
+  EXPECT_EQ(a->made + b->made, 1);
+  // ann signs in on b: her session on a ends, once.
+  EXPECT_EQ(b->online("ann", 6), 0);
+  for (int i = 0; i < 150 && endedOnA == 0; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(endedOnA, 1);
+  EXPECT_EQ(lastEnded, 5);
+  auto cat = b->where("cat");
+  ASSERT_TRUE(cat.has_value());
+  EXPECT_EQ(cat->session, 7);
+  auto open = b->open();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].members, 1);
+  a->rooms->onReplaced(nullptr);
+}
+
+TEST_F(RedisRoomsTest, WhileRedisIsAwayMatchmakingFailsInTimeAndComesBackWithIt) {
+  auto a = node("127.0.0.1:1001");
+  redis_.stop();
+  const auto start = std::chrono::steady_clock::now();
+  auto offer = a->seat(tableFor("ann"));
+  EXPECT_EQ(offer.result, room::Result::ConnectionError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  ASSERT_TRUE(redis_.start());
+  auto later = a->seat(tableFor("ann"));
+  EXPECT_EQ(later.result, room::Result::Success) << later.reason;
+}
+
+}  // namespace
+}  // namespace zv::server::redis
