@@ -49,15 +49,15 @@ TEST(TableBots, APersonAloneAtAPublicTableGetsAWholeMatchAgainstThem) {
     EXPECT_EQ(r.stats.matchesFinished, 1);
     EXPECT_EQ(r.stats.tablesAbandoned, 0);
     EXPECT_EQ(r.stats.protocolErrors(), 0);
-    // Every account began with 1000: the bots' three and the person's.
+    // Every account began with 5000: the bots' three and the person's.
     EXPECT_EQ(servers.store().accountCount(), 3 + 1);
     EXPECT_EQ(allBalances(servers.store()) + servers.store().ludoFeesHeld(),
-              1000 * servers.store().accountCount());
+              5000 * servers.store().accountCount());
     std::int32_t mine = -1;
     for (std::int64_t id = 1; id <= 4; ++id)
       if (auto a = servers.store().accountById(id); a && a->mobile.rfind("bot-", 0) != 0)
         mine = a->balance;
-    EXPECT_TRUE(mine == 1000 - 100 || mine == 1000 + 100 * (seats - 1)) << mine;
+    EXPECT_TRUE(mine == 5000 - 100 || mine == 5000 + 100 * (seats - 1)) << mine;
   }
 }
 

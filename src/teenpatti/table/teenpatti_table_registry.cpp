@@ -21,6 +21,7 @@
 #include "teenpatti/table/sound_teenpatti.h"
 #include "teenpatti/table/table_room_link.h"
 #include "teenpatti/table/teenpatti_autoplay.h"
+#include "teenpatti/table/teenpatti_room_client.h"
 #include "teenpatti/table/top_teenpatti.h"
 #include "teenpatti/table/total_amount_teenpatti.h"
 
@@ -99,6 +100,7 @@ void registerTeenPattiTable(Registry& r) {
   r.action<JoinPrivateTableTeenpatti>("Close", &JoinPrivateTableTeenpatti::Close);
 
   r.component<SoundTeenPatti>();
+  r.component<TeenPattiRoomClient>();
   r.component<TableRoomLink>();
   r.component<TeenPattiAutoplay>();
 }
