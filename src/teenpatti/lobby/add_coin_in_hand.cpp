@@ -1,7 +1,5 @@
 #include "teenpatti/lobby/add_coin_in_hand.h"
 
-#include <algorithm>
-
 #include "account/account_client.h"
 #include "app/player_details.h"
 #include "app/session.h"
@@ -23,10 +21,11 @@ void AddCoinInHand::fields(Fields& f) {
   f.field("maxCoin", maxCoin);
   f.field("currentValue", currentValue);
   f.field("Loading", Loading);
-  f.readOnly("amount", std::to_string(amount_));
+  f.readOnly("amount", std::to_string(coins_.amount()));
 }
 
 void AddCoinInHand::awake() {
+  coins_.bind(slider, minCoin, maxCoin, currentValue);
   if (slider && slider->slider)
     slider->slider->onValueChanged.add(bound([this](float v) { onSlider(v); }));
 }
@@ -35,41 +34,15 @@ bool AddCoinInHand::waiting() const {
   return Loading && Loading->activeSelf();
 }
 
-void AddCoinInHand::setRange(std::int32_t low, std::int32_t high, std::int32_t value) {
-  low_ = low;
-  high_ = std::max(low, high);
-  amount_ = std::clamp(value, low_, high_);
-  if (slider && slider->slider) {
-    SliderWidget& s = *slider->slider;
-    const std::int64_t span = std::int64_t(high_) - low_;
-    s.wholeNumbers = true;
-    s.minValue = 0;
-    s.maxValue = float(std::min<std::int64_t>(span, kSteps));
-    s.value = span == 0 ? 0 : float((std::int64_t(amount_) - low_) * s.maxValue / span);
-  }
-  if (minCoin) minCoin->setText(std::to_string(low_));
-  if (maxCoin) maxCoin->setText(std::to_string(high_));
-  showAmount();
-}
-
-void AddCoinInHand::showAmount() {
-  if (currentValue) currentValue->setText(std::to_string(amount_));
-}
-
 void AddCoinInHand::onSlider(float position) {
-  if (!slider || !slider->slider) return;
-  const std::int64_t steps = std::int64_t(slider->slider->maxValue);
-  const std::int64_t span = std::int64_t(high_) - low_;
-  const std::int64_t pos = std::clamp<std::int64_t>(std::int64_t(position + 0.5f), 0, steps);
-  amount_ = steps == 0 ? low_ : std::int32_t(low_ + span * pos / steps);
-  showAmount();
+  coins_.moved(position);
 }
 
 void AddCoinInHand::onEnable() {
   const std::int32_t maxBet = GameControllerTeenPatti::MaxBetAmt;
   const std::int32_t stored =
       parseInt32(prefs().getString(PlayerDetails::PLAYER_COIN)).value_or(maxBet);
-  setRange(maxBet, stored, maxBet);
+  coins_.setRange(maxBet, stored, maxBet);
   if (Loading) Loading->setActive(true);
   account::AccountClient::getCoin(*this, [this](const BackendReply& r) {
     if (!r.ok()) {
@@ -90,10 +63,10 @@ void AddCoinInHand::onEnable() {
       prefs().setString(PlayerDetails::PLAYER_COIN, std::to_string(balance));
       const std::int32_t maxBet = GameControllerTeenPatti::MaxBetAmt;
       if (maxBet < balance) {
-        setRange(maxBet, balance, maxBet);
+        coins_.setRange(maxBet, balance, maxBet);
       } else {
         GameControllerTeenPatti::showToast(engine(), kTooFewCoins);
-        setRange(0, balance, 0);
+        coins_.setRange(0, balance, 0);
       }
     });
   });
@@ -116,8 +89,8 @@ void AddCoinInHand::addCoin() {
     GameControllerTeenPatti::showToast(engine(), kTooFewCoins);
     return;
   }
-  setRange(maxBet, *coin, amount_);
-  prefs().setString(app::keys::InHand, std::to_string(amount_));
+  coins_.setRange(maxBet, *coin, coins_.amount());
+  prefs().setString(app::keys::InHand, std::to_string(coins_.amount()));
   engine().loadScene("GameScene_Teenpatti");
 }
 

@@ -8,12 +8,11 @@
 // one included) means this session is no longer the account's current one:
 // the store is cleared and "Splash" opened, which routes to the login screen.
 //
-// Amounts are 32-bit integers throughout: the slider only picks one of at
-// most kSteps whole positions between the two ends (one coin a step when the
-// range is that small), and the chosen amount is computed from that position
-// in integers and kept here, never read back from a float or a label.
+// Amounts are 32-bit integers throughout (app::CoinSlider): the chosen
+// amount is never read back from a float or a label.
 #include <cstdint>
 
+#include "app/coin_slider.h"
 #include "platform/component.h"
 
 namespace zv::teenpatti {
@@ -21,8 +20,6 @@ namespace zv::teenpatti {
 class AddCoinInHand : public Component {
   ZV_COMPONENT(AddCoinInHand)
  public:
-  static constexpr std::int32_t kSteps = 1000;
-
   Node* slider = nullptr;
   Node* minCoin = nullptr;
   Node* maxCoin = nullptr;
@@ -39,13 +36,11 @@ class AddCoinInHand : public Component {
   void hidePopUp();  // close: the main lobby
   void onSlider(float position);
 
-  std::int32_t amount() const { return amount_; }
+  std::int32_t amount() const { return coins_.amount(); }
   bool waiting() const;
 
  private:
-  void setRange(std::int32_t low, std::int32_t high, std::int32_t value);
-  void showAmount();
-  std::int32_t low_ = 0, high_ = 0, amount_ = 0;
+  app::CoinSlider coins_;
 };
 
 }  // namespace zv::teenpatti
