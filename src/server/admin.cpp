@@ -110,6 +110,11 @@ void setChecked(Store& store, const std::string& key, const std::string& value) 
       throw UsageError("ludo_turn_seconds must be a number of seconds from 0.05 to 3600");
   } else if (key == kLudoCommission) {
     parseInt(value, "ludo_commission_percent", 0, 100);
+  } else if (key == kTeenPattiTurnSeconds || key == kTeenPattiPauseSeconds) {
+    if (!isDecimal(value) || std::stod(value) < 0.05 || std::stod(value) > 3600)
+      throw UsageError(key + " must be a number of seconds from 0.05 to 3600");
+  } else if (key == kTeenPattiCommission) {
+    parseInt(value, "teenpatti_commission_percent", 0, 100);
   } else if (key == kAppDownloadUrl) {
     if (!value.empty() && value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0)
       throw UsageError("app_download_url must be an http or https address, or empty");

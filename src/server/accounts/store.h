@@ -39,6 +39,13 @@ inline constexpr std::string_view kAppDownloadUrl = "app_download_url";
 inline constexpr std::string_view kLudoTurnSeconds = "ludo_turn_seconds";
 // Percent of a Ludo match's pot the house keeps, "0" (whole numbers 0-100).
 inline constexpr std::string_view kLudoCommission = "ludo_commission_percent";
+// Seconds a Teen Patti player has for a turn, "20" (the table's ring counts
+// 20; a small grace for the network is added on top; fractions allowed).
+inline constexpr std::string_view kTeenPattiTurnSeconds = "teenpatti_turn_seconds";
+// Percent of a Teen Patti pot the house keeps, "0" (whole numbers 0-100).
+inline constexpr std::string_view kTeenPattiCommission = "teenpatti_commission_percent";
+// Seconds between a Teen Patti round's winner and the next round, "5".
+inline constexpr std::string_view kTeenPattiPauseSeconds = "teenpatti_pause_seconds";
 
 struct Account {
   std::int64_t id = 0;

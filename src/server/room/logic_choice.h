@@ -4,9 +4,10 @@
 //   relay  every room relays chat to its members (tests and load runs);
 //   auto   each room gets the logic of its owner ("ludo", "teenpatti",
 //          "game"); owners without one get the relay logic, with a log line.
-//          A "ludo" room gets the Ludo logic (server/games/ludo/ludo_logic.h), and
-//          one whose properties describe no Ludo table is refused.
-// The Teen Patti logic registers here when it is built.
+//          A "ludo" room gets the Ludo logic (server/games/ludo/ludo_logic.h),
+//          "game" and "teenpatti" rooms the Teen Patti logic
+//          (server/games/teenpatti/teenpatti_logic.h); one whose properties
+//          describe no table of its game is refused.
 #include <string>
 
 #include "server/room/room_logic.h"
