@@ -33,6 +33,7 @@
 #include "server/room/logic_choice.h"
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
+#include "server/room/round_recorder.h"
 #include "server/wallet/wallet_service.h"
 
 namespace {
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
       o.name = std::string(name) + " rooms";
       o.roomsFile = zv::server::room::roomsFileIn(data, name);
       o.wallet = &wallet;
+      o.record = zv::server::room::storeRecorder(store);  // the round history's
       return std::make_unique<zv::server::room::RoomServer>(
           &store, zv::server::room::chooseLogic(roomLogic), o);
     };

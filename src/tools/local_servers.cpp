@@ -8,21 +8,26 @@
 #include "server/accounts/store.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_server.h"
+#include "server/room/round_recorder.h"
 #include "server/wallet/wallet_service.h"
 #include "tools/bots/table_filler.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace zv::server {
 
 namespace {
 
-// Table bot `index`: its account (made the first time, or anew when fresh)
-// and a new session on it.
-std::optional<bots::BotIdentity> tableBot(Store& store, int index, bool fresh) {
+// Table bot `index` of a game's fillers: its account (made the first time,
+// or anew when fresh) and a new session on it. Each game's bots have
+// accounts of their own ("bot-N" for Ludo, "tpbot-N" for Teen Patti): a new
+// session ends the last one of the account.
+std::optional<bots::BotIdentity> tableBot(Store& store, const std::string& prefix, int index,
+                                          bool fresh) {
   const std::string name = "Bot " + std::to_string(index + 1);
-  std::string mobile = "bot-" + std::to_string(index + 1);
+  std::string mobile = prefix + std::to_string(index + 1);
   std::optional<Account> a = store.accountByUsername(mobile);
   for (int k = 2; fresh && a; ++k) {
-    mobile = "bot-" + std::to_string(index + 1) + "-" + std::to_string(k);
+    mobile = prefix + std::to_string(index + 1) + "-" + std::to_string(k);
     a = store.accountByUsername(mobile);
   }
   if (!a) {
@@ -71,6 +76,7 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
   room::RoomServerOptions rooms;
   rooms.limits.ioThreads = options.httpThreads;
   rooms.wallet = wallet_.get();
+  rooms.record = room::storeRecorder(*store_);  // the round history's
   auto logic = room::chooseLogic(options.roomLogic);
   if (!logic) throw std::runtime_error("no room logic named " + options.roomLogic);
   rooms.name = "ludo rooms";
@@ -86,8 +92,14 @@ LocalServers::LocalServers(const std::filesystem::path& dataDir, Options options
     f.pollSeconds = options.tableBotsAfterSeconds;
     f.thinkSeconds = options.tableBotsThinkSeconds;
     Store* store = store_.get();
-    f.identity = [store](int index, bool fresh) { return tableBot(*store, index, fresh); };
+    f.identity = [store](int index, bool fresh) { return tableBot(*store, "bot-", index, fresh); };
     tableBots_ = std::make_unique<bots::TableFiller>(f);
+    f.game = wire::teenpatti::kGame;
+    f.port = teenPattiRoomPort_;
+    f.identity = [store](int index, bool fresh) {
+      return tableBot(*store, "tpbot-", index, fresh);
+    };
+    teenPattiBots_ = std::make_unique<bots::TableFiller>(f);
   }
 }
 
@@ -97,6 +109,7 @@ LocalServers::~LocalServers() {
   if (ludoRooms_) ludoRooms_->stop();
   if (teenPattiRooms_) teenPattiRooms_->stop();
   tableBots_.reset();
+  teenPattiBots_.reset();
   if (wallet_) wallet_->stop();
   if (http_) http_->stop();
 }

@@ -19,11 +19,12 @@
 //
 // Table bots (Options::tableBots; the window and `zenvora-driver --local` take
 // the number from settings.toml, app/settings_file.h): N bots of these
-// servers' own take the free seats of public Ludo tables where a person has
-// waited a few seconds, so that one person can play online alone. Their
-// accounts are made in the store ("Bot 1"..., with a mobile "bot-1"... that
-// no person can sign up or log in with); a bot that runs out of coins gets a
-// new account. Off unless asked for.
+// servers' own take the free seats of public Ludo tables, and N more those
+// of public Teen Patti tables, where a person has waited a few seconds, so
+// that one person can play online alone. Their accounts are made in the
+// store ("Bot 1"..., with a mobile "bot-1"... or "tpbot-1"... that no person
+// can sign up or log in with); a bot that runs out of coins gets a new
+// account. Off unless asked for.
 //
 // The log (server/server_log.h): standard error, unless Options::logFile
 // names a file, which then takes every line of the servers while they run
@@ -63,7 +64,7 @@ class LocalServers {
     RateLimits limits;
     std::size_t hashThreads = 2;         // threads hashing passwords; 0 = one per core
     std::string roomLogic = "auto";      // see server/room/logic_choice.h
-    int tableBots = 0;                   // bots for public Ludo tables where a person waits
+    int tableBots = 0;                   // bots for public tables of each game where a person waits
     double tableBotsAfterSeconds = 5;    // how long the person waits for each
     double tableBotsThinkSeconds = 0.5;  // before each of their rolls and choices
     std::filesystem::path logFile;       // empty: the log goes to standard error
@@ -99,7 +100,7 @@ class LocalServers {
   std::unique_ptr<wallet::WalletService> wallet_;  // stopped after the rooms
   std::unique_ptr<HttpBackendServer> http_;
   std::unique_ptr<room::RoomServer> ludoRooms_, teenPattiRooms_;
-  std::unique_ptr<bots::TableFiller> tableBots_;  // stopped first
+  std::unique_ptr<bots::TableFiller> tableBots_, teenPattiBots_;  // stopped first
   int httpPort_ = 0, ludoRoomPort_ = 0, teenPattiRoomPort_ = 0;
 };
 

@@ -49,13 +49,14 @@ TEST(TableBots, APersonAloneAtAPublicTableGetsAWholeMatchAgainstThem) {
     EXPECT_EQ(r.stats.matchesFinished, 1);
     EXPECT_EQ(r.stats.tablesAbandoned, 0);
     EXPECT_EQ(r.stats.protocolErrors(), 0);
-    // Every account began with 5000: the bots' three and the person's.
-    EXPECT_EQ(servers.store().accountCount(), 3 + 1);
+    // Every account began with 5000: the bots' three of each game and the person's.
+    EXPECT_EQ(servers.store().accountCount(), 3 + 3 + 1);
     EXPECT_EQ(allBalances(servers.store()) + servers.store().ludoFeesHeld(),
               5000 * servers.store().accountCount());
     std::int32_t mine = -1;
-    for (std::int64_t id = 1; id <= 4; ++id)
-      if (auto a = servers.store().accountById(id); a && a->mobile.rfind("bot-", 0) != 0)
+    for (std::int64_t id = 1; id <= servers.store().accountCount(); ++id)
+      if (auto a = servers.store().accountById(id);
+          a && a->mobile.rfind("bot-", 0) != 0 && a->mobile.rfind("tpbot-", 0) != 0)
         mine = a->balance;
     EXPECT_TRUE(mine == 5000 - 100 || mine == 5000 + 100 * (seats - 1)) << mine;
   }

@@ -43,6 +43,10 @@ constexpr FieldRule kTokenRule{"token", "your session token", "The session token
                                false};
 constexpr const char* kInvalidLogin = "Invalid mobile number or password.";
 constexpr const char* kServerFault = "The server could not complete the request.";
+// The game the Teen Patti history lists, as the room logic names its records.
+constexpr const char* kTeenPattiGame = "teenpatti";
+// A hand nobody saw.
+constexpr const char* kUnseenCards = R"(["-1","-1","-1"])";
 
 std::string tooManyLogins(Clock::duration wait) {
   return "Too many login attempts. Please try again in " + waitInWords(wait) + ".";
@@ -299,16 +303,18 @@ Json Backend::getCoin(const Form& f) {
   return ok(Json::array({row}));
 }
 
+// The history shows a table's rounds only to the players who sat in them:
+// a round's cards are no one else's business.
 Json Backend::roundList(const Form& f) {
   if (auto e = checkFields(f, {{"table_id", "a table id", "The table id", 128, false}, kTokenRule});
       !e.empty())
     return fail(e);
   std::string token = f.value("token");
-  if (token.empty() || !store_.accountByTokenHash(sha256Hex(token)))
-    return fail(kSessionExpiredMessage);
-  std::string table = f.value("table_id");
+  std::optional<Account> a;
+  if (!token.empty()) a = store_.accountByTokenHash(sha256Hex(token));
+  if (!a) return fail(kSessionExpiredMessage);
   Json data = Json::array();
-  for (auto n : store_.rounds(table)) {
+  for (auto n : store_.rounds(kTeenPattiGame, f.value("table_id"), a->id)) {
     Json row;
     row["game_number"] = str(n);
     data.push_back(std::move(row));
@@ -322,25 +328,33 @@ Json Backend::roundDetail(const Form& f) {
                                kTokenRule});
       !e.empty())
     return fail(e);
-  if (!authenticate(f, "user_id")) return fail(kSessionExpiredMessage);
+  auto a = authenticate(f, "user_id");
+  if (!a) return fail(kSessionExpiredMessage);
   std::int64_t n = 0;
   std::string roundText = f.value("round");
   auto r = std::from_chars(roundText.data(), roundText.data() + roundText.size(), n);
   if (r.ec != std::errc() || r.ptr != roundText.data() + roundText.size())
     return fail("Round not found.");
-  auto round = store_.round(f.value("table_id"), n);
+  // A round the player had no seat in is answered as one that does not exist.
+  auto round = store_.round(kTeenPattiGame, f.value("table_id"), n, a->id);
   if (!round) return fail("Round not found.");
-  // The panel skips element 0, so it is a blank line in the same shape (no
-  // name, no coins, no cards); the player lines follow in seat order.
   auto line = [](const std::string& username, std::int64_t coin, const std::string& card) {
     Json row;
     row["username"] = username;
     row["coin"] = str(coin);
-    row["card"] = card;
+    row["card"] = card.empty() ? std::string(kUnseenCards) : card;
     return row;
   };
+  // The panel skips element 0: it is the round's summary in the same shape,
+  // the winners' names, the pot and the (first) winner's cards.
+  std::string winners, winnerCards;
+  for (const auto& p : round->players)
+    if (p.winner) {
+      winners += (winners.empty() ? "" : ", ") + p.username;
+      if (winnerCards.empty()) winnerCards = p.card;
+    }
   Json data = Json::array();
-  data.push_back(line("", 0, R"(["-1","-1","-1"])"));
+  data.push_back(line(winners, round->pot, winnerCards));
   for (const auto& p : round->players) data.push_back(line(p.username, p.coin, p.card));
   return ok(std::move(data));
 }

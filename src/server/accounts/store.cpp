@@ -72,15 +72,18 @@ CREATE TABLE IF NOT EXISTS redemptions(
   user_id INTEGER NOT NULL REFERENCES accounts(id),
   amount INTEGER NOT NULL, date TEXT NOT NULL, status TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS redemptions_user ON redemptions(user_id);
-CREATE TABLE IF NOT EXISTS tp_rounds(
-  table_id TEXT NOT NULL, game_number INTEGER NOT NULL,
+CREATE TABLE IF NOT EXISTS game_rounds(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  game TEXT NOT NULL, table_id TEXT NOT NULL, game_number INTEGER NOT NULL,
   played_at TEXT NOT NULL DEFAULT (datetime('now')),
-  PRIMARY KEY (table_id, game_number));
-CREATE TABLE IF NOT EXISTS tp_round_players(
-  table_id TEXT NOT NULL, game_number INTEGER NOT NULL, seat INTEGER NOT NULL,
+  pot INTEGER NOT NULL DEFAULT 0, house INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS game_rounds_table ON game_rounds(game, table_id, game_number);
+CREATE TABLE IF NOT EXISTS game_round_seats(
+  round_id INTEGER NOT NULL REFERENCES game_rounds(id), seat INTEGER NOT NULL,
   user_id INTEGER NOT NULL, username TEXT NOT NULL, coin INTEGER NOT NULL,
   card TEXT NOT NULL, winner INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (table_id, game_number, seat));
+  PRIMARY KEY (round_id, seat));
+CREATE INDEX IF NOT EXISTS game_round_seats_user ON game_round_seats(user_id, round_id);
 )SQL";
 
 }  // namespace
@@ -186,8 +189,33 @@ void Store::migrate() {
     wallet::createSchema(l->raw());
     upgradeToWallet(*l);
     l->exec("PRAGMA user_version = 1");
+    version = 1;
+  }
+  if (version < 2) {
+    upgradeRounds(*l);
+    l->exec("PRAGMA user_version = 2");
   }
   tx.commit();
+}
+
+// The Teen Patti rounds of stores from before every game was kept: one row
+// per table and number, its players beside it. They move to the tables of
+// all games, keyed by a round id of their own.
+void Store::upgradeRounds(Db& db) {
+  {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tp_rounds'");
+    if (!s.step()) return;
+  }
+  db.exec(
+      "INSERT INTO game_rounds(game, table_id, game_number, played_at) "
+      "SELECT 'teenpatti', table_id, game_number, played_at FROM tp_rounds "
+      "ORDER BY played_at, table_id, game_number;"
+      "INSERT INTO game_round_seats(round_id, seat, user_id, username, coin, card, winner) "
+      "SELECT r.id, p.seat, p.user_id, p.username, p.coin, p.card, p.winner "
+      "FROM tp_round_players p JOIN game_rounds r ON r.game = 'teenpatti' "
+      "AND r.table_id = p.table_id AND r.game_number = p.game_number;"
+      "DROP TABLE IF EXISTS tp_round_players;"
+      "DROP TABLE tp_rounds;");
 }
 
 void Store::upgradeToWallet(Db& db) {
@@ -577,57 +605,66 @@ void Store::recordRound(const Round& r) {
   auto l = pool_.lease();
   Transaction tx(*l);
   {
-    Stmt s(*l, "DELETE FROM tp_round_players WHERE table_id = ?1 AND game_number = ?2");
-    s.bind(1, r.tableId).bind(2, r.gameNumber);
-    s.tryRun();
-  }
-  {
     Stmt s(*l,
-           "INSERT OR REPLACE INTO tp_rounds(table_id, game_number, played_at) "
-           "VALUES(?1, ?2, COALESCE(NULLIF(?3, ''), datetime('now')))");
-    s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, r.playedAt);
+           "INSERT INTO game_rounds(game, table_id, game_number, played_at, pot, house) "
+           "VALUES(?1, ?2, ?3, COALESCE(NULLIF(?4, ''), datetime('now')), ?5, ?6)");
+    s.bind(1, r.game).bind(2, r.tableId).bind(3, r.gameNumber).bind(4, r.playedAt);
+    s.bind(5, r.pot).bind(6, r.house);
     if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store round");
   }
+  const std::int64_t id = sqlite3_last_insert_rowid(l->raw());
   std::int64_t seat = 0;
   for (const auto& p : r.players) {
     Stmt s(*l,
-           "INSERT INTO tp_round_players(table_id, game_number, seat, user_id, username, coin, "
-           "card, winner) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    s.bind(1, r.tableId).bind(2, r.gameNumber).bind(3, seat++).bind(4, p.userId);
-    s.bind(5, p.username).bind(6, std::int64_t{p.coin}).bind(7, p.card);
-    s.bind(8, std::int64_t{p.winner ? 1 : 0});
+           "INSERT INTO game_round_seats(round_id, seat, user_id, username, coin, card, winner) "
+           "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    s.bind(1, id).bind(2, seat++).bind(3, p.userId).bind(4, p.username).bind(5, p.coin);
+    s.bind(6, p.card).bind(7, std::int64_t{p.winner ? 1 : 0});
     if (s.tryRun() != SQLITE_OK) throw std::runtime_error("cannot store round player");
   }
   tx.commit();
 }
 
-std::vector<std::int64_t> Store::rounds(std::string_view tableId) {
+std::vector<std::int64_t> Store::rounds(std::string_view game, std::string_view tableId,
+                                        std::int64_t userId) {
   auto l = pool_.lease();
-  Stmt s(*l, "SELECT game_number FROM tp_rounds WHERE table_id = ?1 ORDER BY game_number");
-  s.bind(1, tableId);
+  Stmt s(*l,
+         "SELECT DISTINCT r.game_number FROM game_rounds r JOIN game_round_seats p "
+         "ON p.round_id = r.id WHERE r.game = ?1 AND r.table_id = ?2 AND p.user_id = ?3 "
+         "ORDER BY r.game_number");
+  s.bind(1, game).bind(2, tableId).bind(3, userId);
   std::vector<std::int64_t> out;
   while (s.step()) out.push_back(s.integer(0));
   return out;
 }
 
-std::optional<Round> Store::round(std::string_view tableId, std::int64_t gameNumber) {
+std::optional<Round> Store::round(std::string_view game, std::string_view tableId,
+                                  std::int64_t gameNumber, std::int64_t userId) {
   auto l = pool_.lease();
   Round r;
+  std::int64_t id = 0;
   {
-    Stmt s(*l, "SELECT played_at FROM tp_rounds WHERE table_id = ?1 AND game_number = ?2");
-    s.bind(1, tableId).bind(2, gameNumber);
+    Stmt s(*l,
+           "SELECT r.id, r.played_at, r.pot, r.house FROM game_rounds r "
+           "WHERE r.game = ?1 AND r.table_id = ?2 AND r.game_number = ?3 AND EXISTS "
+           "(SELECT 1 FROM game_round_seats p WHERE p.round_id = r.id AND p.user_id = ?4) "
+           "ORDER BY r.id DESC LIMIT 1");
+    s.bind(1, game).bind(2, tableId).bind(3, gameNumber).bind(4, userId);
     if (!s.step()) return std::nullopt;
+    id = s.integer(0);
+    r.game = std::string(game);
     r.tableId = std::string(tableId);
     r.gameNumber = gameNumber;
-    r.playedAt = s.text(0);
+    r.playedAt = s.text(1);
+    r.pot = s.integer(2);
+    r.house = s.integer(3);
   }
   Stmt s(*l,
-         "SELECT user_id, username, coin, card, winner FROM tp_round_players "
-         "WHERE table_id = ?1 AND game_number = ?2 ORDER BY seat");
-  s.bind(1, tableId).bind(2, gameNumber);
+         "SELECT user_id, username, coin, card, winner FROM game_round_seats "
+         "WHERE round_id = ?1 ORDER BY seat");
+  s.bind(1, id);
   while (s.step())
-    r.players.push_back({s.integer(0), s.text(1), static_cast<std::int32_t>(s.integer(2)),
-                         s.text(3), s.integer(4) != 0});
+    r.players.push_back({s.integer(0), s.text(1), s.integer(2), s.text(3), s.integer(4) != 0});
   return r;
 }
 

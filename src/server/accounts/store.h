@@ -1,6 +1,7 @@
 #pragma once
 // SQLite store of the reference backends: settings, accounts with their
-// session, payout details, purchases, redemptions and Teen Patti rounds. The
+// session, payout details, purchases, redemptions and the room servers'
+// finished games (the Teen Patti round history reads them). The
 // wallet (server/wallet/) keeps its tables in the same file: every coin that
 // enters or leaves an account here is a ledger row from or to its "source"
 // account, written in the same transaction.
@@ -87,18 +88,22 @@ struct Redemption {
   std::int32_t coins = 0;  // taken from the account with the record
 };
 
+// A finished game of the room servers, kept for the round history.
 struct RoundPlayer {
   std::int64_t userId = 0;
-  std::string username;  // name shown in the history
-  std::int32_t coin = 0;
-  std::string card;  // JSON text of the three card codes
+  std::string username;   // name shown in the history
+  std::int64_t coin = 0;  // the seat's net in the round: coins won less its stakes
+  std::string card;       // JSON text of the three card codes ("-1" where not shown)
   bool winner = false;
 };
 
 struct Round {
-  std::string tableId;
-  std::int64_t gameNumber = 0;
-  std::string playedAt;
+  std::string game = "teenpatti";    // the room logic's name
+  std::string tableId;               // the room id in decimal
+  std::int64_t gameNumber = 0;       // the room's count of its games
+  std::string playedAt;              // "" when recorded: now
+  std::int64_t pot = 0;              // every seat's stakes together
+  std::int64_t house = 0;            // commission kept of the pot
   std::vector<RoundPlayer> players;  // in seat order
 };
 
@@ -157,11 +162,18 @@ class Store {
   bool addRedemption(const Redemption& r);
   std::vector<Redemption> redemptions(std::int64_t userId);
 
-  // Stores a finished round (replacing one with the same table and number).
+  // Keeps a finished game. Room ids are drawn afresh for every room, so a
+  // later room may carry an earlier one's id: every record is kept, and the
+  // reads below only ever show a player the games they sat in.
   void recordRound(const Round& r);
-  // Round numbers played at a table, oldest first.
-  std::vector<std::int64_t> rounds(std::string_view tableId);
-  std::optional<Round> round(std::string_view tableId, std::int64_t gameNumber);
+  // The game numbers of a table's games of that kind in which the account
+  // had a seat, oldest first, each once.
+  std::vector<std::int64_t> rounds(std::string_view game, std::string_view tableId,
+                                   std::int64_t userId);
+  // That game (the latest so numbered, should a room id have come back), when
+  // the account had a seat in it.
+  std::optional<Round> round(std::string_view game, std::string_view tableId,
+                             std::int64_t gameNumber, std::int64_t userId);
 
   std::int64_t accountCount();
 
@@ -173,6 +185,7 @@ class Store {
  private:
   void migrate();
   void upgradeToWallet(sqlite::Db& db);
+  void upgradeRounds(sqlite::Db& db);
 
   sqlite::Pool pool_;
 };

@@ -51,7 +51,7 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
       presence_(services.presence ? std::move(services.presence)
                                   : std::shared_ptr<Presence>(makeLocalPresence())),
       directory_(io, std::move(chooser),
-                 RoomServices{store, options_.wallet, reads_.get_executor(), nullptr},
+                 RoomServices{store, options_.wallet, reads_.get_executor(), options_.record},
                  options_.emptyRoomGrace, *matchmaker_, *presence_,
                  RoomDirectory::Hooks{[this](const std::string& l) { log(l); },
                                       [this](const std::shared_ptr<Session>& s) {

@@ -65,6 +65,8 @@ struct RoomServerOptions {
   // It must outlive the server.
   wallet::WalletService* wallet = nullptr;
   std::size_t storeThreads = 2;  // the pool of store reads (token checks, account reads)
+  // Keeps each finished game's record, on that pool; empty: a line of the log.
+  std::function<void(const GameRecord&)> record;
 };
 
 // Where matchmaking and presence live; null members get the in-process ones.

@@ -13,6 +13,8 @@
 #include "tools/bots/bot_accounts.h"
 #include "tools/bots/ludo_bot.h"
 #include "tools/bots/server_log_scan.h"
+#include "tools/bots/teenpatti_bot.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace zv::bots {
 
@@ -123,22 +125,39 @@ nlohmann::ordered_json FleetReport::json() const {
                  {"matches_per_second", windowRate(windowMatches)},
                  {"moves", windowMoves},
                  {"moves_per_second", windowRate(windowMoves)}};
-  j["matches_started"] = stats.matchesStarted;
-  j["matches_finished"] = stats.matchesFinished;
-  j["matches_per_second"] = rate(stats.matchesFinished);
-  j["rolls"] = stats.rolls;
-  j["moves"] = stats.moves;
-  j["moves_per_second"] = rate(stats.moves);
-  j["cuts"] = stats.cuts;
-  j["tokens_home"] = stats.tokensHome;
-  j["chats_relayed"] = stats.chatsRelayed;
+  if (game == wire::teenpatti::kGame) {
+    // A Teen Patti table's games are its rounds.
+    j["window"] = {{"seconds", std::round(windowSeconds * 1000) / 1000},
+                   {"rounds_finished", windowMatches},
+                   {"rounds_per_second", windowRate(windowMatches)}};
+    j["rounds_started"] = stats.matchesStarted;
+    j["rounds_finished"] = stats.matchesFinished;
+    j["rounds_per_second"] = rate(stats.matchesFinished);
+    j["bets"] = stats.bets;
+    j["sees"] = stats.sees;
+    j["packs"] = stats.packs;
+    j["shows"] = stats.shows;
+    j["side_show_answers"] = stats.sideShowAnswers;
+    j["top_ups"] = stats.topUps;
+    j["wins"] = stats.wins;
+  } else {
+    j["matches_started"] = stats.matchesStarted;
+    j["matches_finished"] = stats.matchesFinished;
+    j["matches_per_second"] = rate(stats.matchesFinished);
+    j["rolls"] = stats.rolls;
+    j["moves"] = stats.moves;
+    j["moves_per_second"] = rate(stats.moves);
+    j["cuts"] = stats.cuts;
+    j["tokens_home"] = stats.tokensHome;
+    j["chats_relayed"] = stats.chatsRelayed;
+  }
   j["protocol_errors"] = stats.protocolErrors();
   j["errors"] = {{"refusals", stats.refusals},
                  {"unexpected", stats.unexpected},
                  {"server_log", stats.serverLog}};
   j["error_samples"] = stats.samples;
   j["tables_abandoned"] = stats.tablesAbandoned;
-  j["colour_retries"] = stats.colorRetries;
+  if (game != wire::teenpatti::kGame) j["colour_retries"] = stats.colorRetries;
   j["reconnects"] = stats.reconnects;
   nlohmann::ordered_json coins;
   coins["start"] = coinsStart;
@@ -172,7 +191,8 @@ struct BotFleet::Run {
   std::set<std::string> fleet;  // the bots' user names
   std::optional<FleetOptions::ServerCoins> serverBefore;
   std::vector<std::unique_ptr<net::RoomClient>> rooms;
-  std::vector<std::unique_ptr<LudoBot>> bots;
+  std::vector<std::unique_ptr<TableBot>> bots;
+  std::map<std::string, std::int64_t> tableRounds;  // Teen Patti rounds counted per room
   Clock::time_point began;
   std::set<std::string> abandoned;  // bots that left a running match
   std::vector<BotIdentity> who;     // every bot that played, for its balance
@@ -195,6 +215,7 @@ struct BotFleet::Run {
 
 FleetReport BotFleet::run() {
   Run r(loop_, options_);
+  r.report.game = options_.game;
   signUp(r);
   seat(r);
   play(r);
@@ -271,8 +292,25 @@ void BotFleet::seat(Run& r) {
     if (s->identity) r.report.coinsStart += s->identity->balance;
   r.serverBefore = options_.serverCoins ? options_.serverCoins() : std::nullopt;
 
+  const std::string accountUrl = options_.backend + "/app/index.php";
   for (auto& s : r.signups) {
     if (!s->identity) continue;
+    r.rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
+    if (options_.game == wire::teenpatti::kGame) {
+      TeenPattiBotConfig c;
+      c.table.boot = options_.boot;
+      c.table.domain = accountUrl;
+      c.buyIn = options_.buyIn;
+      c.appKey = options_.appKey;
+      c.host = options_.roomHost;
+      c.port = options_.roomPort;
+      c.thinkSeconds = options_.pace;
+      c.tableWaitSeconds = options_.tableWaitSeconds;
+      c.seed = options_.seed * 1000003 + s->index;
+      r.bots.push_back(std::make_unique<TeenPattiBot>(loop_, r.report.stats, r.fleet, r.tableRounds,
+                                                      c, *s->identity, *r.rooms.back()));
+      continue;
+    }
     BotConfig c;
     c.table.seats = seatsOf(options_.seats, s->index);
     c.table.fee = options_.fee;
@@ -285,7 +323,6 @@ void BotFleet::seat(Run& r) {
     c.tableWaitSeconds = options_.tableWaitSeconds;
     c.chat = options_.chat;
     c.seed = options_.seed * 1000003 + s->index;
-    r.rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
     r.bots.push_back(std::make_unique<LudoBot>(loop_, r.report.stats, r.fleet, c, *s->identity,
                                                *r.rooms.back()));
   }

@@ -1,6 +1,6 @@
 #pragma once
-// BotFleet: N bots that sign up on the account backend, play public Ludo
-// tables on a room server for a while, and report what happened.
+// BotFleet: N bots that sign up on the account backend, play public Ludo or
+// Teen Patti tables on a room server for a while, and report what happened.
 //
 // A run: every bot signs up with the real "SIGNUP" form (a fresh mobile
 // number and password of its own) and logs in; the bots then look for
@@ -13,7 +13,8 @@
 // Coins: the bots' balances after log-in (start) and after every bot has
 // left its table (end). A match the drain did not see finished is settled by
 // its players leaving (the last one left wins it); its bots' fees at that
-// moment are reported as in play. When the server's store can be read, the
+// moment are reported as in play. A Teen Patti bot's chips are a hold while
+// it sits, and go back to its balance when it leaves. When the server's store can be read, the
 // fees it still holds and the commissions it kept during the run count too.
 // The coins are accounted for when start = end + held + commissions.
 #include <atomic>
@@ -34,17 +35,20 @@
 namespace zv::bots {
 
 struct FleetOptions {
-  std::string backend;  // "http://host:port" of the account and Ludo backends
+  std::string game = "ludo";  // or "teenpatti" (wire::teenpatti::kGame)
+  std::string backend;        // "http://host:port" of the account and Ludo backends
   std::string roomHost = "127.0.0.1";
   int roomPort = wire::ludo::kDefaultRoomPort;
   std::string appKey = wire::room::kDefaultAppKey;
   int bots = 2;
   std::vector<int> seats = {2};  // table sizes, dealt to the bots table by table
-  std::int32_t fee = 10;
+  std::int32_t fee = 10;         // Ludo's entry fee
   int tokens = 4;
-  double seconds = 0;  // stop looking for tables after this long (0: no limit)
-  int matches = 0;     // or once this many matches have finished (0: no limit)
-  double pace = 0.3;   // think time before each roll and choice
+  std::int32_t boot = 10;  // Teen Patti's boot (the table's limits follow from it)
+  std::int64_t buyIn = 0;  // Teen Patti chips taken to the table; 0: the chaal limit
+  double seconds = 0;      // stop looking for tables after this long (0: no limit)
+  int matches = 0;         // or once this many matches have finished (0: no limit)
+  double pace = 0.3;       // think time before each roll and choice
   double drainSeconds = 120;
   double startSpread = 1;
   double tableWaitSeconds = 60;
@@ -66,6 +70,7 @@ struct FleetOptions {
 };
 
 struct FleetReport {
+  std::string game = "ludo";
   BotStats stats;
   double seconds = 0;  // from the first bot's start to the end of the last match
   // The play window alone (until the bots stop looking for tables): the

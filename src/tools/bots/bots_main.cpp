@@ -1,7 +1,8 @@
-// zenvora-bots: headless Ludo players against a room server (see kBotsUsage).
+// zenvora-bots: headless Ludo or Teen Patti players against a room server (see kBotsUsage).
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tools/bots/bots_options.h"
 #include "tools/bots/log_capture.h"
 #include "tools/local_servers.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace {
 
@@ -101,6 +103,14 @@ int main(int argc, char** argv) {
       cmd.fleet.backend = servers->baseUrl();
       cmd.fleet.roomHost = "127.0.0.1";
       cmd.fleet.roomPort = servers->ludoRoomPort();
+      if (cmd.fleet.game == zv::wire::teenpatti::kGame) {
+        cmd.fleet.roomPort = servers->teenPattiRoomPort();
+        // Enough for the buy-in and a few top-ups (the balance must pass the chaal limit).
+        const std::int64_t buyIn = std::max<std::int64_t>(cmd.fleet.buyIn, 128LL * cmd.fleet.boot);
+        const std::int64_t wanted = std::min<std::int64_t>(5 * buyIn, 2147483647);
+        if (std::stoll(servers->store().setting(zv::server::kStartingBalance)) < wanted)
+          servers->store().setSetting(zv::server::kStartingBalance, std::to_string(wanted));
+      }
       zv::server::Store* store = &servers->store();
       cmd.fleet.serverCoins = [store] { return coinsOf(*store); };
       zv::bots::LogCapture* c = capture.get();

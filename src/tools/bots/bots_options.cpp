@@ -4,38 +4,45 @@
 
 #include "cli/options.h"
 #include "platform/json_wire.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace zv::bots {
 
 const char* const kBotsUsage =
     "usage: zenvora-bots (--backend URL --room HOST:PORT | --local) [options]\n"
     "\n"
-    "Headless Ludo players: each signs up on the account backend, logs in,\n"
-    "finds or creates a public table on the Ludo room server as the game does,\n"
-    "and plays match after match. When the time is up no bot looks for a new\n"
-    "table and the matches under way are played out. At the end it prints one\n"
-    "JSON line: bots connected, matches finished, moves per second (over the\n"
-    "whole run and over the play window alone), protocol errors with samples,\n"
+    "Headless Ludo or Teen Patti players: each signs up on the account backend,\n"
+    "logs in, finds or creates a public table on the game's room server as the\n"
+    "game does, and plays match after match (Teen Patti: buys in and plays\n"
+    "round after round). When the time is up no bot looks for a new table and\n"
+    "the games under way are played out. At the end it prints one JSON line:\n"
+    "bots connected, matches (rounds) finished, moves (rounds) per second (over\n"
+    "the whole run and over the play window alone), protocol errors with samples,\n"
     "and the coins: the bots' balances at the start and the end, and what the\n"
     "server's store still holds or kept as commission. Standard error says\n"
     "\"zenvora-bots: playing\", \"draining\" and \"settled\" as the run goes.\n"
     "Exit status 0 when there was no protocol error and every coin is\n"
     "accounted for, 1 otherwise, 2 for a bad command line.\n"
     "\n"
+    "  --game NAME        ludo or teenpatti (ludo)\n"
     "  --backend URL      account and Ludo backends (http://host:port)\n"
-    "  --room HOST:PORT   Ludo room server\n"
+    "  --room HOST:PORT   the game's room server\n"
     "  --local            start the reference servers in this process instead\n"
     "  --data DIR         with --local: their data folder (default: a temporary\n"
     "                     one); else the running server's data folder, whose\n"
     "                     store is read for the fees it holds and its commissions\n"
     "  --bots N           how many bots (2)\n"
     "  --tables T         or enough bots for T tables of the seats below\n"
-    "  --seats 2|4|2,4    table size; a list deals tables of each size in turn (2)\n"
-    "  --fee N            entry fee of the tables (10)\n"
+    "                     (Teen Patti: of six)\n"
+    "  --seats 2|4|2,4    Ludo table size; a list deals tables of each size in turn (2)\n"
+    "  --fee N            entry fee of the Ludo tables (10)\n"
     "  --tokens N         tokens a seat, the table's GOTI_LIMIT, 1 to 4 (4)\n"
+    "  --boot N           Teen Patti boot; chaal limit 128 boots, pot limit 1024 (10)\n"
+    "  --buy-in N         Teen Patti chips taken to the table (the chaal limit);\n"
+    "                     with --local the bots start with enough for it\n"
     "  --seconds S        look for new tables for S seconds (60 unless --matches)\n"
     "  --matches M        or until M matches have finished\n"
-    "  --pace S           think time before each roll and choice (0.3)\n"
+    "  --pace S           think time before each roll, choice or bet (0.3)\n"
     "  --drain S          time the matches under way get to finish at the end (120)\n"
     "  --spread S         the bots start over S seconds (1)\n"
     "  --table-wait S     a table that has not started by then is left (60)\n"
@@ -71,6 +78,21 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
   long long n = 0;
   cli::Options flags;
   flags.flag({"--help", "-h"}, [&] { c.help = true; })
+      .option({"--game"},
+              [&](const std::string& v) {
+                c.fleet.game = v;
+                return v == "ludo" || v == wire::teenpatti::kGame;
+              })
+      .option({"--boot"},
+              [&](const std::string& v) {
+                // The pot limit, 1024 boots, fits in 32 bits.
+                return whole(v, 1, 2000000, n) &&
+                       (c.fleet.boot = static_cast<std::int32_t>(n), true);
+              })
+      .option({"--buy-in"},
+              [&](const std::string& v) {
+                return whole(v, 1, 2147483647, n) && (c.fleet.buyIn = n, true);
+              })
       .flag({"--local"}, [&] { c.local = true; })
       .flag({"--no-chat"}, [&] { c.fleet.chat = false; })
       .flag({"--verbose"}, [&] { c.verbose = true; })
@@ -171,7 +193,13 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
       return fail("bad value for " + read.flag + ": " + read.value);
   }
   if (c.help) return {c, ""};
-  if (tables > 0) {
+  const bool teenPatti = c.fleet.game == wire::teenpatti::kGame;
+  if (c.fleet.buyIn > 0 && c.fleet.buyIn < 128LL * c.fleet.boot)
+    return fail("--buy-in is below the table's chaal limit, 128 boots");
+  if (tables > 0 && teenPatti) {
+    if (bots) return fail("--bots and --tables cannot both be given");
+    c.fleet.bots = static_cast<int>(tables * 6);
+  } else if (tables > 0) {
     if (bots) return fail("--bots and --tables cannot both be given");
     int sum = 0;
     for (long long t = 0; t < tables; ++t)

@@ -43,6 +43,7 @@
 #include "tools/bots/bot_identity.h"
 #include "tools/bots/bot_loop.h"
 #include "tools/bots/bot_stats.h"
+#include "tools/bots/table_bot.h"
 #include "wire/ludo/ludo_tags.h"
 #include "wire/room/room_codes.h"
 
@@ -83,7 +84,7 @@ struct BotConfig {
 
 // ---- [SECTION] Bot --------------------------------------------------------------------
 
-class LudoBot : public RoomListener {
+class LudoBot : public RoomListener, public TableBot {
  public:
   enum class State {
     Idle,        // not connected, nothing under way
@@ -106,22 +107,22 @@ class LudoBot : public RoomListener {
   LudoBot& operator=(const LudoBot&) = delete;
 
   // Starts looking for a table after delay.
-  void start(BotLoop::Clock::duration delay = {});
+  void start(BotLoop::Clock::duration delay = {}) override;
   // No new table: one not started and not full is left now, a match is played
   // to its end; the bot then leaves and stops.
-  void stop();
+  void stop() override;
   // Leaves whatever table it is at now, a running match too, and stops.
-  void abandon();
+  void abandon() override;
 
   State state() const { return state_; }
-  bool stopped() const { return state_ == State::Stopped; }
+  bool stopped() const override { return state_ == State::Stopped; }
   // The room connection broke and is being recovered.
-  bool connectionLost() const { return lost_; }
+  bool connectionLost() const override { return lost_; }
   // The fee this bot has at stake in a running match (0 outside one).
-  std::int32_t feeInPlay() const {
+  std::int64_t feeInPlay() const override {
     return state_ == State::Playing && !resultSeen_ ? table_.fee : 0;
   }
-  const BotIdentity& identity() const { return me_; }
+  const BotIdentity& identity() const override { return me_; }
   // A new account to play as from the next table on (a filler that ran out of coins).
   void setIdentity(BotIdentity who) { me_ = std::move(who); }
   // Whether the last table refused it for its balance ("ROOM_PRICE").

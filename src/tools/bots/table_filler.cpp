@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "platform/net/room_client.h"
 #include "tools/bots/ludo_bot.h"
+#include "tools/bots/teenpatti_bot.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace zv::bots {
 
@@ -30,7 +33,8 @@ void TableFiller::run() {
   BotStats stats;  // a person plays here: nobody reads the figures
   std::set<std::string> fleet;
   std::vector<std::unique_ptr<net::RoomClient>> rooms;
-  std::vector<std::unique_ptr<LudoBot>> bots;
+  std::map<std::string, std::int64_t> tableRounds;
+  std::vector<std::unique_ptr<TableBot>> bots;
   auto identity = [this](int index, bool fresh) -> std::optional<BotIdentity> {
     try {
       return options_.identity ? options_.identity(index, fresh) : std::nullopt;
@@ -39,10 +43,33 @@ void TableFiller::run() {
       return std::nullopt;
     }
   };
+  const bool teenPatti = options_.game == wire::teenpatti::kGame;
   for (int i = 0; i < options_.bots && !stopping_; ++i) {
     auto who = identity(i, false);
     if (!who) continue;
     fleet.insert(who->user);
+    rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
+    if (teenPatti) {
+      TeenPattiBotConfig c;
+      c.mode = TeenPattiBotConfig::Mode::Filler;
+      c.host = options_.host;
+      c.port = options_.port;
+      c.appKey = options_.appKey;
+      c.thinkSeconds = options_.thinkSeconds;
+      c.fillerPollSeconds = options_.pollSeconds;
+      c.tableWaitSeconds = 120;
+      c.seed = static_cast<std::uint64_t>(i) + 1;
+      auto bot =
+          std::make_unique<TeenPattiBot>(loop_, stats, fleet, tableRounds, c, *who, *rooms.back());
+      bot->outOfCoins = [identity, &fleet, i](TeenPattiBot& b) {
+        if (auto fresh = identity(i, true)) {
+          fleet.insert(fresh->user);
+          b.setIdentity(*fresh);
+        }
+      };
+      bots.push_back(std::move(bot));
+      continue;
+    }
     BotConfig c;
     c.mode = BotConfig::Mode::Filler;
     c.host = options_.host;
@@ -52,7 +79,6 @@ void TableFiller::run() {
     c.fillerPollSeconds = options_.pollSeconds;
     c.tableWaitSeconds = 120;
     c.seed = static_cast<std::uint64_t>(i) + 1;
-    rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
     auto bot = std::make_unique<LudoBot>(loop_, stats, fleet, c, *who, *rooms.back());
     bot->outOfCoins = [identity, &fleet, i](LudoBot& b) {
       if (auto fresh = identity(i, true)) {

@@ -1,14 +1,16 @@
 #pragma once
-// TableFiller: bots that take the free seats of public Ludo tables where a
-// person waits, so that one person alone can play online against the real
-// server logic (the local servers start them on request).
+// TableFiller: bots that take the free seats of public Ludo or Teen Patti
+// tables where a person waits, so that one person alone can play online
+// against the real server logic (the local servers start them on request).
 //
 // The bots run on a thread of their own with their own loop and room
 // clients. Each asks the room server every few seconds to join any public
 // table with a free seat (they never make one), plays the match like a
 // person would (a short think before each roll and choice) and leaves a
-// table where nobody but bots is left before it starts. A bot that a table
-// refuses for its balance gets a fresh account from identity().
+// table where nobody but bots is left before it starts (Teen Patti: where
+// nobody but bots sits). A Teen Patti bot buys in at the table's chaal limit.
+// A bot that a table refuses for its balance gets a fresh account from
+// identity().
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -23,6 +25,7 @@
 namespace zv::bots {
 
 struct FillerOptions {
+  std::string game = "ludo";  // or "teenpatti" (wire::teenpatti::kGame)
   int bots = 3;
   std::string host = "127.0.0.1";
   int port = wire::ludo::kDefaultRoomPort;

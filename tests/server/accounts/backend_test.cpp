@@ -248,54 +248,113 @@ TEST_F(BackendTest, PasswordChangeNeedsTheAccountsCurrentToken) {
   EXPECT_EQ(login("5550001", "new-secret")["status"], "OK");
 }
 
-TEST_F(BackendTest, RoundHistoryListsATablesRoundsAndTheirPlayerLines) {
-  auto a = signup("5550001");
-  std::string id = field(a, "id");
-  std::string token = field(login("5550001"), "token");
-  Round r;
-  r.tableId = "room-7";
-  r.gameNumber = 2;
-  r.players = {{1, "Asha", 120, "[\"3\",\"17\",\"40\"]", true},
-               {2, "Ravi", -50, "[\"-1\",\"-1\",\"-1\"]", false}};
-  store_.recordRound(r);
-  r.gameNumber = 1;
-  store_.recordRound(r);
-
-  auto list =
-      call(backend_,
-           form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}, {"token", token}}));
-  ASSERT_EQ(list["status"], "OK") << list.dump();
-  ASSERT_EQ(list["data"].size(), 2u);
-  for (const auto& row : list["data"]) EXPECT_EQ(keysOf(row), (Keys{"game_number"}));
-  EXPECT_EQ(list["data"][0]["game_number"], "1");
-  EXPECT_EQ(list["data"][1]["game_number"], "2");
-
-  auto detail = [&](const std::string& user, const std::string& tok, const std::string& round) {
-    return call(backend_, form({{"TAG", "GAME_HISTORY_TEEN_PATTI_DETAIL"},
-                                {"user_id", user},
-                                {"table_id", "room-7"},
-                                {"round", round},
-                                {"token", tok}}));
+// Two players (Asha, Ravi) at table 7301, a third (Meera) who never sat there.
+class RoundHistoryTest : public BackendTest {
+ protected:
+  struct Player {
+    std::string id, token;
   };
-  auto d = detail(id, token, "2");
+  Player player(const std::string& mobile) {
+    std::string id = field(signup(mobile), "id");
+    return {id, field(login(mobile), "token")};
+  }
+  Round round(std::int64_t number, std::vector<RoundPlayer> players, std::int64_t pot = 100) {
+    Round r;
+    r.tableId = "7301";
+    r.gameNumber = number;
+    r.pot = pot;
+    r.players = std::move(players);
+    return r;
+  }
+  Json list(const Player& p, const std::string& table = "7301") {
+    return call(
+        backend_,
+        form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", table}, {"token", p.token}}));
+  }
+  Json detail(const Player& p, const std::string& round, const std::string& table = "7301") {
+    return call(backend_, form({{"TAG", "GAME_HISTORY_TEEN_PATTI_DETAIL"},
+                                {"user_id", p.id},
+                                {"table_id", table},
+                                {"round", round},
+                                {"token", p.token}}));
+  }
+  static std::vector<std::string> numbers(const Json& reply) {
+    std::vector<std::string> out;
+    for (const auto& row : reply["data"]) out.push_back(row.value("game_number", "?"));
+    return out;
+  }
+
+  Player asha_ = player("5550001"), ravi_ = player("5550002"), meera_ = player("5550003");
+  std::int64_t ashaId_ = std::stoll(asha_.id), raviId_ = std::stoll(ravi_.id);
+};
+
+TEST_F(RoundHistoryTest, ATableListsTheRoundsAPlayerSatInWithOneLinePerPlayer) {
+  store_.recordRound(round(2,
+                           {{ashaId_, "Asha", 120, R"(["3","17","40"])", true},
+                            {raviId_, "Ravi", -50, R"(["-1","-1","-1"])", false}},
+                           170));
+  store_.recordRound(round(
+      1, {{ashaId_, "Asha", -10, R"(["1","2","3"])", false}, {raviId_, "Ravi", 10, "", true}}));
+  store_.recordRound(round(3, {{raviId_, "Ravi", 0, "", true}}));  // Asha stood up
+
+  auto l = list(asha_);
+  ASSERT_EQ(l["status"], "OK") << l.dump();
+  for (const auto& row : l["data"]) EXPECT_EQ(keysOf(row), (Keys{"game_number"}));
+  EXPECT_EQ(numbers(l), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(numbers(list(ravi_)), (std::vector<std::string>{"1", "2", "3"}));
+
+  auto d = detail(asha_, "2");
   ASSERT_EQ(d["status"], "OK") << d.dump();
-  ASSERT_EQ(d["data"].size(), 3u);  // a blank line the panel skips, then one per player
+  ASSERT_EQ(d["data"].size(), 3u);  // the summary the panel skips, then one line per player
   for (const auto& row : d["data"]) EXPECT_EQ(keysOf(row), (Keys{"username", "coin", "card"}));
-  EXPECT_EQ(d["data"][0]["username"], "");
-  EXPECT_EQ(Json::parse(d["data"][0]["card"].get<std::string>()).size(), 3u);
+  EXPECT_EQ(d["data"][0]["username"], "Asha");  // the winner, the pot, the winner's cards
+  EXPECT_EQ(d["data"][0]["coin"], "170");
+  EXPECT_EQ(d["data"][0]["card"], R"(["3","17","40"])");
   EXPECT_EQ(d["data"][1]["username"], "Asha");
   EXPECT_EQ(d["data"][1]["coin"], "120");
   EXPECT_EQ(Json::parse(d["data"][1]["card"].get<std::string>())[2], "40");
+  EXPECT_EQ(d["data"][2]["username"], "Ravi");
   EXPECT_EQ(d["data"][2]["coin"], "-50");
+  // A hand recorded without cards reads as three unseen ones.
+  EXPECT_EQ(detail(asha_, "1")["data"][2]["card"], R"(["-1","-1","-1"])");
+}
 
-  EXPECT_EQ(detail(id, token, "3")["message"], "Round not found.");
-  EXPECT_EQ(detail(id, "", "2")["message"], kSessionExpiredMessage);
-  auto noToken = call(backend_, form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", "room-7"}}));
-  EXPECT_EQ(noToken["status"], "FAIL");
-  auto empty = call(backend_,
-                    form({{"TAG", "GAME_HISTORY_TEEN_PATTI"}, {"table_id", ""}, {"token", token}}));
-  EXPECT_EQ(empty["status"], "OK");
-  EXPECT_TRUE(empty["data"].empty());
+TEST_F(RoundHistoryTest, NobodyReadsARoundTheyHadNoSeatInOrWithoutTheirSession) {
+  store_.recordRound(round(
+      1, {{ashaId_, "Asha", 50, R"(["3","17","40"])", true}, {raviId_, "Ravi", -50, "", false}}));
+  store_.recordRound(round(2, {{raviId_, "Ravi", 0, "", true}}));
+
+  auto other = list(meera_);
+  EXPECT_EQ(other["status"], "OK");
+  EXPECT_TRUE(other["data"].empty()) << other.dump();
+  EXPECT_EQ(detail(meera_, "1")["message"], "Round not found.");
+  EXPECT_EQ(detail(asha_, "2")["message"], "Round not found.");  // Ravi's round alone
+  EXPECT_EQ(detail(asha_, "9")["message"], "Round not found.");
+  EXPECT_EQ(detail(asha_, "1 OR 1=1")["message"], "Round not found.");
+  EXPECT_TRUE(list(asha_, "7302")["data"].empty());
+  EXPECT_TRUE(list(asha_, "")["data"].empty());
+
+  // Another's id with one's own token, or a session that is not current.
+  EXPECT_EQ(detail({asha_.id, ravi_.token}, "1")["message"], kSessionExpiredMessage);
+  EXPECT_EQ(detail({asha_.id, ""}, "1")["message"], kSessionExpiredMessage);
+  EXPECT_EQ(list({asha_.id, ""})["status"], "FAIL");
+  EXPECT_EQ(list({asha_.id, asha_.token + "x"})["message"], kSessionExpiredMessage);
+  login("5550001");  // a login elsewhere: the old token is stale
+  EXPECT_EQ(list(asha_)["message"], kSessionExpiredMessage);
+}
+
+TEST_F(RoundHistoryTest, ARoomIdThatComesBackKeepsTheEarlierTablesRoundsForTheirPlayers) {
+  // Room ids are drawn afresh: a later room may get 7301 again and count from 1.
+  store_.recordRound(round(
+      1, {{ashaId_, "Asha", 30, R"(["1","2","3"])", true}, {raviId_, "Ravi", -30, "", false}}));
+  const std::int64_t meeraId = std::stoll(meera_.id);
+  store_.recordRound(round(
+      1, {{meeraId, "Meera", 20, R"(["4","5","6"])", true}, {raviId_, "Ravi", -20, "", false}}));
+
+  EXPECT_EQ(detail(asha_, "1")["data"][1]["coin"], "30");
+  EXPECT_EQ(detail(meera_, "1")["data"][1]["coin"], "20");
+  EXPECT_EQ(numbers(list(ravi_)), (std::vector<std::string>{"1"}));  // each number once
+  EXPECT_EQ(detail(ravi_, "1")["data"][1]["username"], "Meera");     // the latest
 }
 
 TEST_F(BackendTest, LudoRequestsAnswerOnlyTheTokensOwnAccount) {

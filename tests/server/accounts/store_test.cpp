@@ -101,5 +101,46 @@ TEST(StoreMigration, OldAccountsGetCanonicalNumbersAndOldDuplicatesStillLogIn) {
   EXPECT_EQ(again.accountCount(), 5);
 }
 
+TEST(StoreMigration, TeenPattiRoundsOfAnOlderStoreMoveToTheRoundsOfEveryGame) {
+  testing::TempDir tmp;
+  auto file = Store::fileIn(tmp.path() / "rounds");
+  {
+    Store made(file);  // today's schema, then the round tables as they were
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "DROP TABLE game_round_seats; DROP TABLE game_rounds; PRAGMA user_version = 1;"
+        "CREATE TABLE tp_rounds(table_id TEXT NOT NULL, game_number INTEGER NOT NULL, "
+        "played_at TEXT NOT NULL DEFAULT (datetime('now')), PRIMARY KEY (table_id, game_number));"
+        "CREATE TABLE tp_round_players(table_id TEXT NOT NULL, game_number INTEGER NOT NULL, "
+        "seat INTEGER NOT NULL, user_id INTEGER NOT NULL, username TEXT NOT NULL, "
+        "coin INTEGER NOT NULL, card TEXT NOT NULL, winner INTEGER NOT NULL DEFAULT 0, "
+        "PRIMARY KEY (table_id, game_number, seat));"
+        "INSERT INTO tp_rounds(table_id, game_number, played_at) VALUES"
+        "('7301', 1, '2026-12-01 10:00:00'), ('7301', 2, '2026-12-01 10:05:00');"
+        "INSERT INTO tp_round_players VALUES"
+        "('7301', 1, 0, 5, 'Asha', 40, '[\"1\",\"2\",\"3\"]', 1),"
+        "('7301', 1, 1, 6, 'Ravi', -40, '[\"-1\",\"-1\",\"-1\"]', 0),"
+        "('7301', 2, 0, 6, 'Ravi', 10, '[\"4\",\"5\",\"6\"]', 1);";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  Store store(file);
+  EXPECT_EQ(store.rounds("teenpatti", "7301", 5), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(store.rounds("teenpatti", "7301", 6), (std::vector<std::int64_t>{1, 2}));
+  auto r = store.round("teenpatti", "7301", 1, 6);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->playedAt, "2026-12-01 10:00:00");
+  ASSERT_EQ(r->players.size(), 2u);
+  EXPECT_EQ(r->players[0].username, "Asha");
+  EXPECT_EQ(r->players[0].coin, 40);
+  EXPECT_TRUE(r->players[0].winner);
+  EXPECT_EQ(r->players[1].card, R"(["-1","-1","-1"])");
+
+  Store again(file);  // opening twice moves nothing twice
+  EXPECT_EQ(again.round("teenpatti", "7301", 1, 5)->players.size(), 2u);
+  EXPECT_EQ(again.rounds("teenpatti", "7301", 6).size(), 2u);
+}
+
 }  // namespace
 }  // namespace zv::server
