@@ -91,7 +91,10 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
                                                               {"ludo_turn_seconds", "15"},
                                                               {"referral_coin", "50"},
                                                               {"starting_balance", "5000"},
-                                                              {"stop_reason", ""}}));
+                                                              {"stop_reason", ""},
+                                                              {"teenpatti_commission_percent", "0"},
+                                                              {"teenpatti_pause_seconds", "5"},
+                                                              {"teenpatti_turn_seconds", "20"}}));
   EXPECT_EQ(s.accountById(std::stoll(id_))->balance, 5000);
   EXPECT_TRUE(s.purchases(std::stoll(id_)).empty());
   EXPECT_FALSE(s.payout(std::stoll(id_)));

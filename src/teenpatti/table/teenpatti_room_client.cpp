@@ -116,7 +116,14 @@ RoomProperties TeenPattiRoomClient::privateProperties() const {
 // ---- connection ---------------------------------------------------------------------------
 
 void TeenPattiRoomClient::onLinkState(LinkState state) {
-  if (state == LinkState::Failed) step_ = Step::None;  // it died with the connection
+  if (state != LinkState::Failed) return;
+  step_ = Step::None;  // it died with the connection
+  createPending_ = false;
+  // A code kept for the connection goes back to the panel it came from.
+  if (!pendingCode_.empty()) {
+    pendingCode_.clear();
+    if (joinPanel) joinPanel->setActive(true);
+  }
 }
 
 void TeenPattiRoomClient::onConnectDone(int result) {
@@ -144,6 +151,11 @@ void TeenPattiRoomClient::onConnectDone(int result) {
         return;
       case RoomResult::Recovered:
         GameDelegateTeenPatti::connctionChange(localId(), true);
+        if (!pendingCode_.empty()) {
+          const std::string code = std::move(pendingCode_);
+          pendingCode_.clear();
+          joinByCode(code);
+        }
         return;
       case RoomResult::LostRecoverable:
         GameDelegateTeenPatti::connctionChange(localId(), false);

@@ -203,6 +203,24 @@ TEST_F(JoinerRoomClientTest, AJoinPressedWhileConnectingIsCarriedOutOnceConnecte
   EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 40123"});
 }
 
+TEST_F(JoinerRoomClientTest, AJoinKeptForAConnectionThatFailsGivesThePanelBack) {
+  typeAndJoin("40123");
+  EXPECT_FALSE(shown("Canvas/JoinTablePanel"));
+  result("connect", 5);
+  EXPECT_TRUE(shown("Canvas/JoinTablePanel"));
+  EXPECT_EQ(client().pendingCode(), "");
+}
+
+TEST_F(JoinerRoomClientTest, AJoinPressedWhileRecoveringIsCarriedOutOnceRecovered) {
+  result("connect", 0);
+  result("connect", 9);
+  calls();
+  typeAndJoin("40123");
+  EXPECT_EQ(calls(), std::vector<std::string>{}) << "kept";
+  result("connect", 8);
+  EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 40123"});
+}
+
 TEST_F(JoinerRoomClientTest, AWrongCodeSaysSoAndGivesTheJoinPanelBackWithTheCode) {
   result("connect", 0);
   typeAndJoin("40999");
