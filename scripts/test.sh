@@ -102,13 +102,14 @@ build_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DZENVORA_FUZZ=ON -DZENVORA_SANITIZE=ON -DZENVORA_BENCH=OFF \
     "${launcher[@]}" >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target ludo_match_fuzz teenpatti_table_fuzz
+  cmake --build build-fuzz -j "$jobs" --target ludo_match_fuzz teenpatti_table_fuzz \
+    teenpatti_room_client_fuzz
   cmake -S tests/server/room/fuzz -B build-room-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     "${launcher[@]}" >/dev/null
   cmake --build build-room-fuzz -j "$jobs"
 }
 stage "fuzz build" build_fuzzers
-mkdir -p build-fuzz/corpus-ludo build-fuzz/corpus-teenpatti
+mkdir -p build-fuzz/corpus-ludo build-fuzz/corpus-teenpatti build-fuzz/corpus-teenpatti-room
 fuzz_ludo() {
   ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/tests/ludo/match/fuzz/ludo_match_fuzz \
     -max_total_time="$fuzz_seconds" -timeout=10 -print_funcs=0 -max_len=4096 -artifact_prefix=build-fuzz/ \
@@ -119,6 +120,12 @@ fuzz_teenpatti() {
     -max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build-fuzz/ \
     -dict=tests/teenpatti/table/fuzz/tags.dict build-fuzz/corpus-teenpatti tests/teenpatti/table/fuzz/corpus
 }
+fuzz_teenpatti_room() {
+  ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/tests/teenpatti/table/fuzz/teenpatti_room_client_fuzz \
+    -max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build-fuzz/ -max_len=4096 \
+    -dict=tests/teenpatti/table/fuzz/tags.dict build-fuzz/corpus-teenpatti-room \
+    tests/teenpatti/table/fuzz/room_corpus
+}
 fuzz_room() {
   build-room-fuzz/room_frame_fuzz -max_total_time="$fuzz_seconds" -max_len=20000 \
     -artifact_prefix=build-room-fuzz/
@@ -127,7 +134,7 @@ fuzz_room() {
 # cores, each for its whole time, its output in build-fuzz/NAME.log (the end
 # of it printed; all of it when it fails).
 fuzz_all() {
-  local names=(ludo teenpatti room) running=() failed=()
+  local names=(ludo teenpatti teenpatti_room room) running=() failed=()
   local name
   finish() {
     local pid=$1 name=$2

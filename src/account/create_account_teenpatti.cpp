@@ -85,12 +85,21 @@ void CreateAccountTeenpatti::signUp() {
                               break;
                           }
                           try {
-                            (void)r.row(0);  // the new account's profile; the login stores it
+                            // The reply signs the new account in, as a login
+                            // does: it is stored the same way.
+                            const WireReader row = r.row(0);
+                            if (!row.textOr("token", "").empty()) {
+                              storeLogin(prefs(), row);
+                              engine().loadScene("MainLobby");
+                              return;
+                            }
                           } catch (const std::exception& e) {
                             log().error(typeName(), std::string("sign-up reply: ") + e.what());
                             showSpinner(false);
                             return;
                           }
+                          // A backend that answers the profile alone: its
+                          // session starts with a login.
                           logInAfterSignUp(mobile, password);
                         });
 }

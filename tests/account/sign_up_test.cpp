@@ -60,7 +60,7 @@ TEST_F(SignUp, NoInternetIsSaidBeforeAnythingElse) {
   EXPECT_TRUE(requests("SIGNUP").empty());
 }
 
-TEST_F(SignUp, ANewAccountLogsInWithTheSameNumberAndPasswordAndOpensTheMainLobby) {
+TEST_F(SignUp, AReplyWithoutASessionIsFollowedByALoginWithTheSameNumberAndPassword) {
   call("avtarSelection.selectAvtar", {"7"});
   fill("Asha", "9000000001", "secret-1", "secret-1", "REF123");
   click("SignUp");
@@ -89,6 +89,22 @@ TEST_F(SignUp, ANewAccountLogsInWithTheSameNumberAndPasswordAndOpensTheMainLobby
   EXPECT_EQ(prefs().getString("UserName"), "asha5");
   EXPECT_EQ(prefs().getString("PARENT_ID"), "2");
   EXPECT_EQ(prefs().getString("coin"), "1000");
+}
+
+TEST_F(SignUp, ASignUpReplyWithASessionIsStoredAsALoginAndNeedsNoLogin) {
+  prefs().setString("Token", "previous-login");
+  prefs().setString("UserName", "someone-else");
+  fill("Asha", "9000000001", "secret-1", "secret-1");
+  click("SignUp");
+  reply("SIGNUP", okReply(R"({"id":"5","name":"Asha","mobile":"9000000001","balance":"5000",)"
+                          R"("parent_id":"0","picture":"7","token":"new-session",)"
+                          R"("username":"9000000001"})"));
+  EXPECT_EQ(sceneName(), "MainLobby");
+  EXPECT_TRUE(requests("LOGIN").empty());
+  EXPECT_EQ(prefs().getString("Token"), "new-session") << "not the previous login's";
+  EXPECT_EQ(prefs().getString("UserName"), "9000000001");
+  EXPECT_EQ(prefs().getString("ConnectionId"), "5");
+  EXPECT_EQ(prefs().getString("coin"), "5000");
 }
 
 TEST_F(SignUp, AFailedLoginAfterSignUpSendsThePlayerToLogInByHand) {

@@ -48,7 +48,7 @@ TEST_F(AdminTest, CommandsWriteSettingsCoinsAndLudoRows) {
   EXPECT_EQ(s.setting(kAppVersion), "1.10");
   EXPECT_EQ(s.setting(kStartingBalance), "50");
   auto uid = std::stoll(id_);
-  EXPECT_EQ(s.accountById(uid)->balance, 700);
+  EXPECT_EQ(s.accountById(uid)->balance, 4700);
   EXPECT_EQ(s.payout(uid)->mobile, "999");
   ASSERT_EQ(s.purchases(uid).size(), 1u);
   EXPECT_EQ(s.purchases(uid)[0].status, "1");  // default status
@@ -75,7 +75,7 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
       {"set", "teenpatti_commission_percent", "101"},
       {"grant", "--id", "999", "--coins", "5"},
       {"grant", "--coins", "5"},
-      {"grant", "--mobile", "5550001", "--coins", "-1001"},
+      {"grant", "--mobile", "5550001", "--coins", "-5001"},
       {"grant", "--mobile", "5550001", "--coins", "2147483647"},
       {"grant", "--mobile", "5550001", "--coins", "1x"},
       {"grant", "--mobile", "5550001", "--coins", "5", "--extra", "1"},
@@ -94,12 +94,12 @@ TEST_F(AdminTest, BadCommandsFailWithAReasonAndChangeNothing) {
                                                               {"ludo_commission_percent", "0"},
                                                               {"ludo_turn_seconds", "15"},
                                                               {"referral_coin", "50"},
-                                                              {"starting_balance", "1000"},
+                                                              {"starting_balance", "5000"},
                                                               {"stop_reason", ""},
                                                               {"teenpatti_commission_percent", "0"},
                                                               {"teenpatti_pause_seconds", "5"},
                                                               {"teenpatti_turn_seconds", "20"}}));
-  EXPECT_EQ(s.accountById(std::stoll(id_))->balance, 1000);
+  EXPECT_EQ(s.accountById(std::stoll(id_))->balance, 5000);
   EXPECT_TRUE(s.purchases(std::stoll(id_)).empty());
   EXPECT_FALSE(s.payout(std::stoll(id_)));
 }

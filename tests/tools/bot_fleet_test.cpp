@@ -72,7 +72,7 @@ TEST(BotFleet, PlaysWholeMatchesOnTablesOfTwoAndFourWithEveryCoinAccountedFor) {
     EXPECT_EQ(r.stats.wins, r.stats.matchesFinished) << "each match has one winner, a bot";
     EXPECT_GT(r.stats.moves, 0);
     EXPECT_EQ(r.stats.protocolErrors(), 0);
-    EXPECT_EQ(r.coinsStart, 1000 * c.bots) << "the starting balance";
+    EXPECT_EQ(r.coinsStart, 5000 * c.bots) << "the starting balance";
     EXPECT_EQ(r.coinsEnd, r.coinsStart);
     EXPECT_EQ(r.coinsInPlay, 0);
     ASSERT_TRUE(r.feesHeld && r.commissions);

@@ -75,8 +75,8 @@ TEST(NewPlayerWalk, SignsUpPlaysPracticeChangesThePasswordAndLogsOut) {
   ASSERT_EQ(one.status, 0) << one.errors;
   EXPECT_EQ(first.answer(one.lines, "opening")["scene"], "LogIn");
   EXPECT_EQ(first.answer(one.lines, "after sign-up")["scene"], "MainLobby");
-  EXPECT_EQ(first.answer(one.lines, "balance")["value"], "1000") << "the starting balance";
-  EXPECT_EQ(first.answer(one.lines, "balance shown")["text"], "1000");
+  EXPECT_EQ(first.answer(one.lines, "balance")["value"], "5000") << "the starting balance";
+  EXPECT_EQ(first.answer(one.lines, "balance shown")["text"], "5000");
 
   Script second;
   second << "start"

@@ -178,9 +178,9 @@ void OnlineMatch::publicTwice(int seats) {
     EXPECT_TRUE(p->answer("second").contains("shown")) << "the second match started\n"
                                                        << p->report();
     EXPECT_EQ(p->answer("warnings")["log"], Json::array()) << p->report();
-    // 1000 to start; the pot to the winner; the fee of each match.
+    // 5000 to start; the pot to the winner; the fee of each match.
     const std::int64_t pot = 100 * seats;
-    EXPECT_EQ(balance(p->id()), 1000 + (p->won() ? pot : 0) - 100 - 100);
+    EXPECT_EQ(balance(p->id()), 5000 + (p->won() ? pot : 0) - 100 - 100);
     winners += p->won();
   }
   EXPECT_EQ(winners, 1);
@@ -254,7 +254,7 @@ TEST_F(OnlineMatch, APrivateTableCreatedByCodeIsJoinedAndPlayed) {
   ASSERT_TRUE(b.answer("result").contains("shown")) << b.report() << serverLog();
   ASSERT_NE(a.won(), b.won());
   for (Player* p : {&a, &b}) {
-    EXPECT_EQ(balance(p->id()), p->won() ? 1100 : 900) << p->id();
+    EXPECT_EQ(balance(p->id()), p->won() ? 5100 : 4900) << p->id();
     EXPECT_EQ(p->answer("warnings")["log"], Json::array()) << p->report();
   }
   EXPECT_EQ(feesHeld(), 0);
@@ -292,8 +292,8 @@ TEST(TableBotsOnline, APersonAloneOnTheLocalServersPlaysAWholeMatchAgainstATable
   auto bot = store.accountByUsername("bot-1");
   ASSERT_TRUE(bot) << "the table bot's own account";
   const bool won = result["shown"] == "Canvas/GameManager/WinnerPanel";
-  EXPECT_EQ(me->balance, won ? 1100 : 900);
-  EXPECT_EQ(bot->balance, won ? 900 : 1100);
+  EXPECT_EQ(me->balance, won ? 5100 : 4900);
+  EXPECT_EQ(bot->balance, won ? 4900 : 5100);
 }
 
 }  // namespace

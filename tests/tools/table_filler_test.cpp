@@ -52,17 +52,17 @@ TEST(TableBots, APersonAloneAtAPublicTableGetsAWholeMatchAgainstThem) {
     EXPECT_EQ(r.stats.matchesFinished, 1);
     EXPECT_EQ(r.stats.tablesAbandoned, 0);
     EXPECT_EQ(r.stats.protocolErrors(), 0);
-    // Every account began with 1000, the Teen Patti bots' with their 12800,
+    // Every account began with 5000, the Teen Patti bots' with their 12800,
     // and those never played.
     EXPECT_EQ(servers.store().accountCount(), 3 + 3 + 1);
     EXPECT_EQ(allBalances(servers.store()) + servers.store().ludoFeesHeld(),
-              1000 * (3 + 1) + 12800 * 3);
+              5000 * (3 + 1) + 12800 * 3);
     std::int32_t mine = -1;
     for (std::int64_t id = 1; id <= servers.store().accountCount(); ++id)
       if (auto a = servers.store().accountById(id);
           a && a->mobile.rfind("bot-", 0) != 0 && a->mobile.rfind("tpbot-", 0) != 0)
         mine = a->balance;
-    EXPECT_TRUE(mine == 1000 - 100 || mine == 1000 + 100 * (seats - 1)) << mine;
+    EXPECT_TRUE(mine == 5000 - 100 || mine == 5000 + 100 * (seats - 1)) << mine;
   }
 }
 

@@ -24,6 +24,7 @@ constexpr Color kYellow{1, 0.92f, 0.016f, 1};
 constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kRed{1, 0, 0, 1};
 constexpr const char* kRetryMessage = "Unable to create a table. Trying again...";
+constexpr const char* kWrongCode = "Room ID not found.please try again?";
 
 // The client that installed the outbox's sender, so that only it removes it.
 const LudoRoomClient* installedBy = nullptr;
@@ -135,8 +136,10 @@ void LudoRoomClient::onLinkState(LinkState state) {
       break;
     case LinkState::Failed:
       setIndicator(kRed);
-      // Whatever was under way died with the connection.
+      // Whatever was under way or kept died with the connection.
       stopMatchmaking();
+      pending_ = Pending::None;
+      pendingCode_.clear();
       break;
     case LinkState::Idle:
     case LinkState::Closed:
@@ -150,10 +153,12 @@ void LudoRoomClient::onConnectDone(int result) {
   guarded("onConnectDone", [&] {
     switch (result) {
       case RoomResult::Success:
-        if (prefs().getInt(keys::ROOM_TYPE) == 1)
+        if (prefs().getInt(keys::ROOM_TYPE) == 1) {
           searchTable();
-        else
+        } else {
           HideLoading();
+          carryOutPending();
+        }
         return;
       case RoomResult::Recovered:
       case RoomResult::LostRecoverable:
@@ -213,7 +218,28 @@ void LudoRoomClient::searchTable() {
                                 tableProperties());
 }
 
+bool LudoRoomClient::keepUntilConnected(Pending what, const std::string& code) {
+  const LinkState s = link_.state();
+  if (s != LinkState::Connecting && s != LinkState::Recovering) return false;
+  pending_ = what;
+  pendingCode_ = code;
+  log().info("LudoRoomClient", "kept until the connection is up");
+  return true;
+}
+
+void LudoRoomClient::carryOutPending() {
+  const Pending what = pending_;
+  const std::string code = std::move(pendingCode_);
+  pending_ = Pending::None;
+  pendingCode_.clear();
+  if (what == Pending::Create)
+    guarded("createTable", [this] { create(true); });
+  else if (what == Pending::Join)
+    joinCode(code);
+}
+
 void LudoRoomClient::createTable() {
+  if (keepUntilConnected(Pending::Create, "")) return;
   // The player's press: one matchmaking step at a time, and only connected.
   if (!socketConnected || step_ != Step::None || retry_) {
     log().info("LudoRoomClient", "create ignored: not connected or a table is being found");
@@ -254,6 +280,11 @@ void LudoRoomClient::retryTable() {
 void LudoRoomClient::JoinGameAction() {
   const std::string code = newRoomID && newRoomID->input ? trimmed(newRoomID->input->text) : "";
   if (code.empty()) return;
+  if (keepUntilConnected(Pending::Join, code)) return;
+  joinCode(code);
+}
+
+void LudoRoomClient::joinCode(const std::string& code) {
   if (!socketConnected || step_ != Step::None || retry_) {
     log().info("LudoRoomClient", "join ignored: not connected or a table is being found");
     return;
@@ -290,8 +321,10 @@ void LudoRoomClient::onJoinRoomDone(int result, const std::string& roomId) {
     } else if (was == Step::JoinCreated) {
       retryTable();
     } else {
-      // The code names no table: a new one.
-      create(false);
+      // The code names no table: said so, and the private page (still up,
+      // the code still typed) lets the player mend it. No table is made.
+      app::GameConstantData::showToast(engine(), kWrongCode);
+      show(privateGame, true);
     }
   });
 }

@@ -19,8 +19,11 @@
 // table with the six properties and a free seat, or a new one, so players
 // who press Play at one moment meet at as few tables as they fill.
 //
-// A failed create, join or subscribe is answered with another table: a
-// public one asked for again, a private one created. A failure after a step
+// A failed create or subscribe is answered with another table: a public one
+// asked for again, a private one created. A code that names no table says so
+// and leaves the private page up with the code, to be mended; a create or
+// join pressed while the connection is still being made is kept and carried
+// out once it is up. A failure after a step
 // of this client's own is retried after a growing pause (1, 2, 4, then 8
 // seconds), and after a few failures in a row the error panel says so while
 // the client keeps trying.
@@ -109,6 +112,11 @@ class LudoRoomClient : public Component, public RoomLinkListener {
  private:
   // The matchmaking step waiting for its callback.
   enum class Step { None, Search, Create, JoinCreated, JoinCode, Subscribe };
+  // A player's press kept until the connection is up.
+  enum class Pending { None, Create, Join };
+  bool keepUntilConnected(Pending what, const std::string& code);
+  void carryOutPending();
+  void joinCode(const std::string& code);
   bool practice() const;
   bool fromPlayer(const std::string& sender) const;
   bool coinsEnough();
@@ -128,6 +136,8 @@ class LudoRoomClient : public Component, public RoomLinkListener {
   bool ownTable_ = false;   // the player created this private table
   int failures_ = 0;
   RoutineId retry_ = 0;
+  Pending pending_ = Pending::None;
+  std::string pendingCode_;
   std::set<std::string> players_;  // player ids the room's "ROOM_INFO"s named
 };
 

@@ -200,13 +200,17 @@ void LudoManager::onStartDeal(const WireReader&) {
   LudoController::isGameStart = true;
 }
 
+// The room refused the seat for the price: its account's balance is what
+// counts, not the stored copy, which may be stale (spent elsewhere), so the
+// panel shows whatever the stored "coin" says.
 void LudoManager::onRoomPrice(const WireReader& m) {
   if (m.text("PLAYER_ID") != localId()) return;
   const int fee = m.integer("VALUE");
   const std::string stored = prefs().getString(app::PlayerDetails::PLAYER_COIN);
-  auto coin = parseInt32(stored);
-  if (!coin) throw WireError("the stored balance is not a number: \"" + stored + "\"");
-  if (*coin < fee && CoinValidationPanel) CoinValidationPanel->setActive(true);
+  if (auto coin = parseInt32(stored); !coin || *coin >= fee)
+    log().info("LudoManager", "seat refused for its price of " + std::to_string(fee) +
+                                  " although the stored balance is \"" + stored + "\"");
+  if (CoinValidationPanel) CoinValidationPanel->setActive(true);
 }
 
 // The result ends the match on this screen: the dice go still and the

@@ -224,7 +224,10 @@ void Backend::signup(const Form& f, const std::string& address, Reply reply) {
         case Store::CreateResult::Created:
           break;
       }
-      // The profile only: a session starts with the first "LOGIN".
+      // The new account is signed in at once: its session starts here, as
+      // a login's does, so the client needs no login after signing up.
+      std::string token = newSessionToken();
+      store_.setTokenHash(a.id, sha256Hex(token));
       Json row;
       row["id"] = str(a.id);
       row["name"] = a.name;
@@ -232,6 +235,8 @@ void Backend::signup(const Form& f, const std::string& address, Reply reply) {
       row["balance"] = str(a.balance);
       row["parent_id"] = str(a.parentId);
       row["picture"] = a.picture;
+      row["token"] = token;
+      row["username"] = a.username;
       reply(ok(Json::array({row}), "Account created."));
     } catch (const std::exception& e) {
       serverLog(ServerLogLevel::Error, std::string("sign-up failed: ") + e.what());

@@ -10,7 +10,8 @@
 // old token stale. Every other request except "SIGNUP" carries "token" and is
 // refused unless it is the current token of the account the request names. A
 // token is returned only to the caller who presented it ("GET_COIN") or has
-// just proved the password ("LOGIN"); "SIGNUP" answers the profile alone.
+// just proved the password ("LOGIN", and "SIGNUP", which signs the new
+// account in).
 //
 // Each reply row holds exactly the keys the client screens read, nothing more.
 //

@@ -28,7 +28,7 @@ namespace {
 const std::map<std::string, std::string, std::less<>>& defaults() {
   static const std::map<std::string, std::string, std::less<>> d = {
       {std::string(kGameRunning), "1"},           {std::string(kStopReason), ""},
-      {std::string(kAppVersion), "1.0"},          {std::string(kStartingBalance), "1000"},
+      {std::string(kAppVersion), "1.0"},          {std::string(kStartingBalance), "5000"},
       {std::string(kReferralCoin), "50"},         {std::string(kAppDownloadUrl), ""},
       {std::string(kLudoTurnSeconds), "15"},      {std::string(kLudoCommission), "0"},
       {std::string(kTeenPattiTurnSeconds), "20"}, {std::string(kTeenPattiCommission), "0"},

@@ -29,7 +29,7 @@ namespace zv::server {
 inline constexpr std::string_view kGameRunning = "game_running";          // "1" games run
 inline constexpr std::string_view kStopReason = "stop_reason";            // shown while stopped
 inline constexpr std::string_view kAppVersion = "app_version";            // newest client, "1.0"
-inline constexpr std::string_view kStartingBalance = "starting_balance";  // coins, "1000"
+inline constexpr std::string_view kStartingBalance = "starting_balance";  // coins, "5000"
 // Coins a new account gets on top of the starting balance when it signs up
 // with another player's referral code, "50"; the invitation texts quote it.
 inline constexpr std::string_view kReferralCoin = "referral_coin";

@@ -1,7 +1,10 @@
 #include "teenpatti/lobby/teenpatti_lobby_registry.h"
 
 #include "platform/registry.h"
+#include "teenpatti/lobby/add_coin_in_hand.h"
+#include "teenpatti/lobby/amount_selection_teenpatti.h"
 #include "teenpatti/lobby/lobby_panel.h"
+#include "teenpatti/lobby/teenpatti_private.h"
 
 namespace zv::teenpatti {
 
@@ -21,6 +24,25 @@ void registerTeenPattiLobby(Registry& r) {
                         {"settings", &LobbyPanel::settings},
                         {"logout", &LobbyPanel::logout}})
     r.action<LobbyPanel>(op, fn);
+
+  r.component<AmountSelectionTeenpatti>();
+  r.operation<AmountSelectionTeenpatti>(
+      "selectStake",
+      [](AmountSelectionTeenpatti& a, const OpArgs& args) { a.selectStake(argInt(args, 0)); });
+  r.action<AmountSelectionTeenpatti>("playNow", &AmountSelectionTeenpatti::playNow);
+  r.action<AmountSelectionTeenpatti>("information", &AmountSelectionTeenpatti::information);
+  r.action<AmountSelectionTeenpatti>("closeInformation",
+                                     &AmountSelectionTeenpatti::closeInformation);
+  r.action<AmountSelectionTeenpatti>("back", &AmountSelectionTeenpatti::back);
+
+  r.component<AddCoinInHand>();
+  r.action<AddCoinInHand>("addCoin", &AddCoinInHand::addCoin);
+  r.action<AddCoinInHand>("hidePopUp", &AddCoinInHand::hidePopUp);
+
+  r.component<TeenPattiPrivate>();
+  r.action<TeenPattiPrivate>("createTable", &TeenPattiPrivate::createTable);
+  r.action<TeenPattiPrivate>("joinTable", &TeenPattiPrivate::joinTable);
+  r.action<TeenPattiPrivate>("back", &TeenPattiPrivate::back);
 }
 
 }  // namespace zv::teenpatti

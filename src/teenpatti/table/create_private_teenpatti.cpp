@@ -36,13 +36,23 @@ void CreatePrivateTeenPatti::onPrivateTableCode(const std::string& code) {
 void CreatePrivateTeenPatti::onRecivedMassage(const std::string& sender, const std::string& msg) {
   guarded("onRecivedMassage", [&] {
     const TableMessage m(sender, msg);
-    if (m.tag() != ServerTagsTeenpatti::GAME_REQUEST) return;
-    // Another player has come to the table: the host may start.
-    if (m.text(PlayerTagsTeenPatti::DISPLAY_NAME) !=
-            prefs().getString(app::PlayerDetails::RealName) &&
-        startButton)
-      startButton->btn().interactable = true;
+    const bool request = m.tag() == ServerTagsTeenpatti::GAME_REQUEST;
+    if (!request && (m.tag() != ServerTagsTeenpatti::PLAYER_LEFT_ROOM || m.fromPlayer())) return;
+    // A relayed request names its player; one without an id is the sender's.
+    const std::string id = m.body().has(PlayerTagsTeenPatti::PLAYER_ID)
+                               ? m.text(PlayerTagsTeenPatti::PLAYER_ID)
+                               : sender;
+    if (id.empty() || id == prefs().getString(app::PlayerDetails::PLAYER_ID)) return;
+    if (request)
+      guests_.insert(id);
+    else
+      guests_.erase(id);
+    refreshStart();
   });
+}
+
+void CreatePrivateTeenPatti::refreshStart() {
+  if (startButton) startButton->btn().interactable = !guests_.empty();
 }
 
 void CreatePrivateTeenPatti::StartGame() {

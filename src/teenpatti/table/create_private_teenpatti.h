@@ -1,7 +1,9 @@
 #pragma once
 // CreatePrivateTeenPatti: the create-table panel a private table's host sees.
-// It shows the table code to share and a Start control that becomes usable
-// once another player's game request has arrived.
+// It shows the table code to share and a Start control that is usable while
+// another player is at the table: from that player's game request (told apart
+// from the host's by "PLAYER_ID", not by the name shown) until they leave.
+#include <set>
 #include <string>
 
 #include "platform/component.h"
@@ -27,6 +29,10 @@ class CreatePrivateTeenPatti : public Component {
   void StartGame();  // "START_GAME", then the panel closes
   void ShareCode();
   void Close();  // the leave-table dialog
+
+ private:
+  void refreshStart();
+  std::set<std::string> guests_;  // other players whose game request arrived
 };
 
 }  // namespace zv::teenpatti

@@ -3,8 +3,16 @@
 #include "app/session.h"
 #include "platform/engine.h"
 #include "teenpatti/table/tags_teenpatti.h"
+#include "teenpatti/table/teenpatti_room_client.h"
 
 namespace zv::teenpatti {
+
+void JoinPrivateTableTeenpatti::fields(Fields& f) {
+  f.field("TableCode", TableCode);
+  f.field("title", title);
+  f.field("QuitGamePanel", QuitGamePanel);
+  f.field("roomClient", roomClient);
+}
 
 void JoinPrivateTableTeenpatti::start() {
   if (title) title->setText(MessageScriptTeenPatti::JOIN_TABLE_TITLE);
@@ -16,9 +24,11 @@ void JoinPrivateTableTeenpatti::Join() {
     app::GameControllerTeenPatti::showToast(engine(), MessageScriptTeenPatti::ENTER_TABLE_CODE);
     return;
   }
-  RoomService& room = engine().room();
-  if (!room.initialized()) return;
-  room.joinRoom(code);
+  if (!roomClient) {
+    log().warn(typeName(), "no room client to join with");
+    return;
+  }
+  roomClient->joinByCode(code);
   node().setActive(false);
 }
 

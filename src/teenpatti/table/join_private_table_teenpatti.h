@@ -1,9 +1,13 @@
 #pragma once
 // JoinPrivateTableTeenpatti: the join-table panel, where a player types the
-// code a host shared.
+// code a host shared. The room client joins it (also once connected, when
+// the connection is still being made) and gives the panel back, the code
+// still typed, when the code names no room.
 #include "platform/component.h"
 
 namespace zv::teenpatti {
+
+class TeenPattiRoomClient;
 
 class JoinPrivateTableTeenpatti : public Component {
   ZV_COMPONENT(JoinPrivateTableTeenpatti)
@@ -11,12 +15,9 @@ class JoinPrivateTableTeenpatti : public Component {
   Node* TableCode = nullptr;  // the code input
   Node* title = nullptr;
   Node* QuitGamePanel = nullptr;
+  TeenPattiRoomClient* roomClient = nullptr;
 
-  void fields(Fields& f) override {
-    f.field("TableCode", TableCode);
-    f.field("title", title);
-    f.field("QuitGamePanel", QuitGamePanel);
-  }
+  void fields(Fields& f) override;
   void start() override;
   // Joins the room whose id is the code as typed; an empty code is refused.
   void Join();

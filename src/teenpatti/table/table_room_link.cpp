@@ -6,8 +6,10 @@
 namespace zv::teenpatti {
 
 void TableRoomLink::awake() {
-  link_.attach();
+  // A room client holds the connection, recovers it and feeds the hub: a
+  // second listener would hear and recover everything twice.
   if (TeenPattiOutbox::sender) return;
+  link_.attach();
   TeenPattiOutbox::sender = bound([this](const std::string& text) { link_.send(text); });
   TeenPattiOutbox::disconnecter = bound([this] { link_.close(); });
   installed_ = true;

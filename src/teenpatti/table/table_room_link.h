@@ -3,8 +3,9 @@
 // connection the Teen Patti room client opens. It hands every room chat
 // message and presence change to the hub, and installs the outbox's sender
 // and disconnecter over the link while the table lives, so messages sent
-// while the connection is being recovered go out once it is back. A room
-// client that installs its own sender first is left alone.
+// while the connection is being recovered go out once it is back. When a
+// room client (TeenPattiRoomClient) has installed its own sender first, this
+// link stays out of the way entirely: the room client does all of it.
 #include <string>
 
 #include "platform/component.h"

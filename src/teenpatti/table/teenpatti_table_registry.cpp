@@ -1,6 +1,7 @@
 #include "teenpatti/table/teenpatti_table_registry.h"
 
 #include "platform/registry.h"
+#include "teenpatti/table/add_coin_to_game.h"
 #include "teenpatti/table/bottom_button.h"
 #include "teenpatti/table/bottom_teenpatti.h"
 #include "teenpatti/table/card_script.h"
@@ -10,6 +11,7 @@
 #include "teenpatti/table/game_menu_teenpattti.h"
 #include "teenpatti/table/game_scene_opener.h"
 #include "teenpatti/table/game_scene_teenpatti.h"
+#include "teenpatti/table/history_teenpatti.h"
 #include "teenpatti/table/info_panel.h"
 #include "teenpatti/table/join_private_table_teenpatti.h"
 #include "teenpatti/table/left_panel.h"
@@ -21,6 +23,7 @@
 #include "teenpatti/table/sound_teenpatti.h"
 #include "teenpatti/table/table_room_link.h"
 #include "teenpatti/table/teenpatti_autoplay.h"
+#include "teenpatti/table/teenpatti_room_client.h"
 #include "teenpatti/table/top_teenpatti.h"
 #include "teenpatti/table/total_amount_teenpatti.h"
 
@@ -98,7 +101,18 @@ void registerTeenPattiTable(Registry& r) {
   r.action<JoinPrivateTableTeenpatti>("Join", &JoinPrivateTableTeenpatti::Join);
   r.action<JoinPrivateTableTeenpatti>("Close", &JoinPrivateTableTeenpatti::Close);
 
+  r.component<AddCoinToGame>();
+  r.action<AddCoinToGame>("addCoin", &AddCoinToGame::addCoin);
+  r.action<AddCoinToGame>("hidePopUp", &AddCoinToGame::hidePopUp);
+  r.component<HistoryTeenPatti>();
+  r.action<HistoryTeenPatti>("backToGame", &HistoryTeenPatti::backToGame);
+  r.action<HistoryTeenPatti>("closeAction", &HistoryTeenPatti::closeAction);
+  r.component<HistoryGame>();
+  r.action<HistoryGame>("openGameID", &HistoryGame::openGameID);
+  r.component<HistoryRowTeenPatti>();
+
   r.component<SoundTeenPatti>();
+  r.component<TeenPattiRoomClient>();
   r.component<TableRoomLink>();
   r.component<TeenPattiAutoplay>();
 }

@@ -305,26 +305,48 @@ TEST_F(PrivateTableTest, ATableIsJoinedByItsCode) {
   EXPECT_FALSE(shown("Canvas/RoomClient/PrivateRoomInfo")) << "a joined table shows no code";
 }
 
-TEST_F(PrivateTableTest, ACodeThatNamesNoTableCreatesANewOneWithoutShowingItsCode) {
+TEST_F(PrivateTableTest, ACodeThatNamesNoTableSaysSoAndLeavesThePageUpWithTheCode) {
   answer("connect", 0);
   calls();
   join("999");
   EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 999"});
+  host->journal().take("toast");
   answer("join", 4, "999");
+  EXPECT_EQ(host->journal().take("toast"),
+            std::vector<std::string>{"Room ID not found.please try again?"});
+  EXPECT_TRUE(calls().empty()) << "no hidden table is made instead";
+  EXPECT_TRUE(shown("Canvas/RoomClient/PrivateTablePage"));
+  EXPECT_EQ(node("Canvas/RoomClient/PrivateTablePage/InputField").input->text, "999");
+  join("58");
+  EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 58"}) << "the mended code is joined";
+}
+
+TEST_F(PrivateTableTest, AJoinPressedWhileConnectingIsCarriedOutOnceConnected) {
+  calls();
+  join("58");
+  EXPECT_TRUE(calls().empty());
+  answer("connect", 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"joinRoom 58"});
+}
+
+TEST_F(PrivateTableTest, ACreatePressedWhileConnectingIsCarriedOutOnceConnected) {
+  calls();
+  create();
+  EXPECT_TRUE(calls().empty());
+  answer("connect", 0);
   auto c = calls();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].rfind("createRoom New Room ludo 2 ", 0), 0u);
-  EXPECT_NE(c[0].find(R"("ROOM_TYPE":"2")"), std::string::npos);
   answer("create", 0, "61");
   answer("join", 0, "61");
   answer("subscribe", 0, "61");
-  EXPECT_FALSE(shown("Canvas/RoomClient/PrivateRoomInfo"));
+  EXPECT_TRUE(shown("Canvas/RoomClient/PrivateRoomInfo")) << "the player's own table";
 }
 
-TEST_F(PrivateTableTest, NothingIsAskedBeforeTheConnectionIsUp) {
+TEST_F(PrivateTableTest, APressKeptWhileConnectingDiesWithAFailedConnection) {
   calls();
   join("58");
-  create();
+  answer("connect", 5);
   EXPECT_TRUE(calls().empty());
 }
 

@@ -278,17 +278,15 @@ TEST_F(OnlineMatchTest, ResultsAndLeavingFollowWhomTheyName) {
   recv(R"({"TAG":"LOSS_GAME","PLAYER":"","VALUE":"17"})");
   EXPECT_TRUE(shown("Canvas/GameManager/LossPanel"));
 
-  // Too few coins for the table's price: the panel, whose back leads to the lobby.
-  const struct {
-    const char* coin;
-    bool panel;
-  } prices[] = {{"499", true}, {"500", false}};
-  for (auto& p : prices) {
-    prefs().setString("coin", p.coin);
+  // The room refused the seat for its price: the panel, whose back leads to
+  // the lobby, also when the stored balance is stale and says enough.
+  for (const char* coin : {"499", "500", "9000", "not a number"}) {
+    prefs().setString("coin", coin);
     node("CoinNotEnough").setActive(false);
     recv(R"({"TAG":"ROOM_PRICE","PLAYER_ID":"17","VALUE":"500"})");
-    EXPECT_EQ(shown("CoinNotEnough"), p.panel) << p.coin;
+    EXPECT_TRUE(shown("CoinNotEnough")) << coin;
   }
+  node("CoinNotEnough").setActive(false);
   recv(R"({"TAG":"ROOM_PRICE","PLAYER_ID":"23","VALUE":"5000"})");
   EXPECT_FALSE(shown("CoinNotEnough"));
 

@@ -77,7 +77,7 @@ TEST_F(AccountsTest, NewPasswordsNeedSixCharactersWhileOldShortOnesStillLogIn) {
 TEST_F(AccountsTest, AChangedPasswordEndsEverySessionOfTheAccountTheCallersToo) {
   std::string id = field(signup("5550001", "old-secret"), "id");
   std::string token = field(login("5550001", "old-secret"), "token");
-  ASSERT_EQ(field(getCoin("5550001", token), "balance"), "1000");
+  ASSERT_EQ(field(getCoin("5550001", token), "balance"), "5000");
   auto change = [&](const std::string& tok) {
     return call(
         backend_,
@@ -90,7 +90,7 @@ TEST_F(AccountsTest, AChangedPasswordEndsEverySessionOfTheAccountTheCallersToo) 
             kSessionExpiredMessage);
   EXPECT_EQ(change(token)["message"], kSessionExpiredMessage) << "the old session changes nothing";
   std::string fresh = field(login("5550001", "new-secret"), "token");
-  EXPECT_EQ(field(getCoin("5550001", fresh), "balance"), "1000");
+  EXPECT_EQ(field(getCoin("5550001", fresh), "balance"), "5000");
 }
 
 TEST_F(AccountsTest, OlderStoredHashesVerifyAndAreReplacedAtTheNextSuccessfulLogin) {

@@ -113,7 +113,7 @@ TEST_F(LimitsTest, AFullHashingQueueRefusesAtOnceUnknownIdsIncludedAndOtherReque
   EXPECT_EQ(
       field(call(backend, form({{"TAG", "GET_COIN"}, {"username", "5550001"}, {"token", token}})),
             "balance"),
-      "1000");
+      "5000");
 
   release.set_value();
   drained.get_future().wait();

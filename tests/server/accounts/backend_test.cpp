@@ -19,17 +19,20 @@ std::vector<std::string> keysOf(const Json& row) {
 
 using Keys = std::vector<std::string>;
 
-TEST_F(BackendTest, SignupThenLoginReturnTheProfileAsTextAndLoginATokenThatOpensTheBalance) {
+TEST_F(BackendTest, SignupAndLoginEachReturnTheProfileAsTextAndATokenThatOpensTheBalance) {
   auto s = signup("9876543210");
   ASSERT_EQ(s["status"], "OK") << s.dump();
   ASSERT_EQ(s["data"].size(), 1u);
   EXPECT_EQ(keysOf(s["data"][0]),
-            (Keys{"id", "name", "mobile", "balance", "parent_id", "picture"}));
-  EXPECT_EQ(field(s, "balance"), "1000");
+            (Keys{"id", "name", "mobile", "balance", "parent_id", "picture", "token", "username"}));
+  EXPECT_EQ(field(s, "balance"), "5000");
   EXPECT_EQ(field(s, "parent_id"), "0");
   EXPECT_EQ(field(s, "picture"), "4");
-  // Signing up starts no session: only a login hands out a token.
-  EXPECT_EQ(store_.accountById(std::stoll(field(s, "id")))->tokenHash, "");
+  EXPECT_EQ(field(s, "username"), "9876543210");
+  // Signing up signs the new account in: its token opens the balance at once.
+  auto first = getCoin(field(s, "username"), field(s, "token"));
+  EXPECT_EQ(first["status"], "OK") << first.dump();
+  EXPECT_EQ(field(first, "token"), field(s, "token"));
 
   auto l = login("9876543210");
   ASSERT_EQ(l["status"], "OK") << l.dump();
@@ -45,7 +48,7 @@ TEST_F(BackendTest, SignupThenLoginReturnTheProfileAsTextAndLoginATokenThatOpens
   ASSERT_EQ(c["data"].size(), 1u);
   EXPECT_EQ(keysOf(c["data"][0]),
             (Keys{"balance", "token", "game_running", "stop_reason", "app_version"}));
-  EXPECT_EQ(field(c, "balance"), "1000");
+  EXPECT_EQ(field(c, "balance"), "5000");
   EXPECT_EQ(field(c, "token"), field(l, "token"));
   EXPECT_EQ(field(c, "game_running"), "1");
   EXPECT_EQ(field(c, "stop_reason"), "");
@@ -93,7 +96,7 @@ TEST_F(BackendTest, ALoginElsewhereMakesTheOldTokenStaleWithoutRevealingTheNewOn
   EXPECT_EQ(field(stale, "game_running"), "0");
   EXPECT_EQ(stale.dump().find(newToken), std::string::npos);
 
-  EXPECT_EQ(field(getCoin("5550001", newToken), "balance"), "1000");
+  EXPECT_EQ(field(getCoin("5550001", newToken), "balance"), "5000");
 }
 
 TEST_F(BackendTest, BalanceRequestsWithoutTheCurrentTokenAllLookTheSame) {
@@ -120,7 +123,7 @@ TEST_F(BackendTest, TheOperatorSwitchAndVersionShowInTheNextBalanceReply) {
   EXPECT_EQ(field(c, "game_running"), "0");
   EXPECT_EQ(field(c, "stop_reason"), "Back at 6 pm");
   EXPECT_EQ(field(c, "app_version"), "1.10");
-  EXPECT_EQ(field(c, "balance"), "1000");
+  EXPECT_EQ(field(c, "balance"), "5000");
 }
 
 TEST_F(BackendTest, LoginRefusesWrongPasswordsAndUnknownIdsAlike) {
@@ -384,7 +387,7 @@ TEST_F(BackendTest, LudoRequestsAnswerOnlyTheTokensOwnAccount) {
   auto info = ask("USER_INFO", "id");
   ASSERT_EQ(info["data"].size(), 1u);
   EXPECT_EQ(keysOf(info["data"][0]), (Keys{"coin", "referral_code", "referral_coin"}));
-  EXPECT_EQ(field(info, "coin"), "1000");
+  EXPECT_EQ(field(info, "coin"), "5000");
   EXPECT_EQ(field(info, "referral_code"), store_.accountById(uid)->referralCode);
   EXPECT_EQ(field(info, "referral_coin"), "50");
   // The download address goes out once the operator has set one.

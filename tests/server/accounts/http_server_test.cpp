@@ -63,7 +63,7 @@ TEST_F(HttpServerTest, SignupLoginAndBalanceWorkOverHttpAndNoPasswordIsStoredInT
   ASSERT_EQ(l["status"], "OK");
   std::string token = testing::field(l, "token");
   auto c = account("TAG=GET_COIN&username=9876543210&token=" + token);
-  EXPECT_EQ(testing::field(c, "balance"), "1000");
+  EXPECT_EQ(testing::field(c, "balance"), "5000");
   EXPECT_EQ(testing::field(s, "name"), "Asha Rao");
 
   // Neither the password nor the live token appears in any database file.
@@ -146,7 +146,7 @@ TEST_F(HttpServerTest, AdminChangesReachTheRunningServer) {
   EXPECT_EQ(testing::field(c, "game_running"), "0");
   EXPECT_EQ(testing::field(c, "stop_reason"), "Server upgrade, back soon");
   EXPECT_EQ(testing::field(c, "app_version"), "1.3");
-  EXPECT_EQ(testing::field(c, "balance"), "1250");
+  EXPECT_EQ(testing::field(c, "balance"), "5250");
   admin({"start"});
   c = account("TAG=GET_COIN&username=5550001&token=" + token);
   EXPECT_EQ(testing::field(c, "game_running"), "1");

@@ -156,7 +156,7 @@ TEST(WalletUpgrade, ADataFolderFromBeforeTheWalletMigratesAndItsOpenMatchGoesBac
   auto r = audit(file);
   EXPECT_TRUE(r.ok()) << (r.problems.empty() ? r.integrity : r.problems[0]);
   EXPECT_EQ(r.held, 0);
-  EXPECT_EQ(r.issued, 3250 + 2000);
+  EXPECT_EQ(r.issued, 3250 + 2 * 5000) << "two new accounts at the starting balance";
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ class JoinTableTest : public TableFixture {
 TEST_F(JoinTableTest, AnEmptyCodeIsRefusedAndATypedOneJoinsThatRoom) {
   EXPECT_TRUE(shown("Canvas/JoinTablePanel"));
   EXPECT_EQ(text("Canvas/JoinTablePanel/Box/Title"), "Enter table code to join  game.");
-  room().initialize("key", "127.0.0.1", 12317);
+  ASSERT_FALSE(room().result("connect", 0, ""));
+  host->frames(1);
   room().takeCalls();
   ASSERT_FALSE(engine().click(node("Canvas/JoinTablePanel/Box/JoinBtn")));
   EXPECT_EQ(host->journal().take("toast"),

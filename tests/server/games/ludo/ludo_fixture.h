@@ -213,6 +213,7 @@ class LudoServerTest : public room::testing::RoomServerTest {
   void SetUp() override {
     store_ = std::make_unique<Store>(Store::fileIn(dir_.path() / "db"));
     store_->setSetting(kLudoTurnSeconds, "0.3");
+    store_->setSetting(kStartingBalance, "1000");  // the tests' balances count from it
     wallet_ = std::make_unique<wallet::WalletService>(Store::fileIn(dir_.path() / "db"));
     startLudo();
   }

@@ -152,6 +152,7 @@ TEST(LudoRestart, AMatchCutShortByAStopGivesItsFeesBackOnce) {
   {
     auto servers = std::make_unique<LocalServers>(dir.path());
     servers->store().setSetting(kLudoTurnSeconds, "30");
+    servers->store().setSetting(kStartingBalance, "1000");  // the balances below count from it
     pa = account(servers->store(), 1);
     pb = account(servers->store(), 2);
     LudoClient a(servers->ludoRoomPort(), pa), b(servers->ludoRoomPort(), pb);

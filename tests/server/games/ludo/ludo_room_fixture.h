@@ -59,6 +59,7 @@ class LudoRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = std::make_unique<Store>(Store::fileIn(dir_.path() / "db"));
+    store_->setSetting(kStartingBalance, "1000");  // the tests' balances count from it
     wallet_ =
         std::make_unique<wallet::WalletService>(Store::fileIn(dir_.path() / "db"), quietWallet());
   }

@@ -93,6 +93,7 @@ class TpServerTest : public room::testing::RoomServerTest {
  protected:
   void SetUp() override {
     store_ = std::make_unique<Store>(Store::fileIn(dir_.path() / "db"));
+    store_->setSetting(kStartingBalance, "1000");  // the tests' balances count from it
     store_->setSetting(kTeenPattiPauseSeconds, "0.1");
     wallet::ServiceOptions w;
     w.log = [](const std::string&) {};
