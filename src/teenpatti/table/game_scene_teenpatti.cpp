@@ -6,6 +6,7 @@
 #include "teenpatti/table/current_player_teenpatti.h"
 #include "teenpatti/table/game_delegate_teenpatti.h"
 #include "teenpatti/table/opponent_player_teenpatti.h"
+#include "teenpatti/table/send_amount_teenpatti.h"
 #include "teenpatti/table/side_show_popup.h"
 #include "teenpatti/table/table_message.h"
 #include "teenpatti/table/tags_teenpatti.h"
@@ -226,7 +227,15 @@ void GameSceneTeenpatti::onGamesRunning(const HttpResponse& r) {
     if (!data.is_array() || data.empty() || !data[0].is_object())
       throw WireError("the reply has no data");
     const WireReader first = WireReader::of(data[0]);
-    if (first.integer("game_running") == 1) return;
+    if (first.integer("game_running") == 1) {
+      // The balance shown at the top is the backend's: chips taken to the
+      // table or added to it come off it there.
+      if (const std::string coins = first.textOr("balance", ""); !coins.empty()) {
+        if (auto* top = scene().root().findComponentInChildren<SendAmountTeenPatti>())
+          top->showBalance(coins);
+      }
+      return;
+    }
     leaveForStop(first.textOr("stop_reason", ""));
   });
   if (checkAgain_ && !leaving_) {

@@ -10,6 +10,10 @@ void SendAmountTeenPatti::start() {
   if (Coin) Coin->setText(prefs().getString(app::PlayerDetails::PLAYER_COIN));
 }
 
+void SendAmountTeenPatti::showBalance(const std::string& coins) {
+  if (Coin) Coin->setText(coins);
+}
+
 void SendAmountTeenPatti::Resetcoin() {
   if (Coin) Coin->setText("");
 }

@@ -1,5 +1,8 @@
 #pragma once
-// SendAmountTeenPatti: a coin counter showing the stored balance ("coin").
+// SendAmountTeenPatti: a coin counter showing the stored balance ("coin"),
+// and the balance the backend last gave while the table is open.
+#include <string>
+
 #include "platform/component.h"
 
 namespace zv::teenpatti {
@@ -11,6 +14,7 @@ class SendAmountTeenPatti : public Component {
   void fields(Fields& f) override { f.field("Coin", Coin); }
   void start() override;
   void Resetcoin();
+  void showBalance(const std::string& coins);
 };
 
 }  // namespace zv::teenpatti

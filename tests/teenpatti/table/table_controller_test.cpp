@@ -152,6 +152,15 @@ TEST_F(ControllerTest, EveryMessageIsFollowedByAGamesRunningCheckOneAtATime) {
   EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ControllerTest, TheTopBarShowsTheBalanceTheBackendLastGave) {
+  // The stored balance is the one from before the buy-in took the chips.
+  prefs().setString("coin", "5000");
+  recv(R"({"TAG":"X"})");
+  replyCoin("1");
+  EXPECT_EQ(node("Canvas/TopBar/Balance").child(0)->textValue(), "9000");
+  EXPECT_EQ(prefs().getString("coin"), "5000") << "the stored balance is the lobby's to refresh";
+}
+
 TEST_F(ControllerTest, StoppedGamesLeaveTheTableOnce) {
   recv(R"({"TAG":"X"})");
   recv(R"({"TAG":"Y"})");
