@@ -32,6 +32,8 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   void post(std::function<void(RoomLogic&, RoomContext&)> call);
   // Stops the logic and its timers; later posts do nothing.
   void close();
+  // The event loop the room runs on; its members' connections move there.
+  boost::asio::any_io_executor home() const { return strand_.get_inner_executor(); }
 
   // RoomContext
   std::uint32_t roomId() const override { return id_; }

@@ -175,8 +175,13 @@ void RoomCore::opened(const std::shared_ptr<RoomConnection>& c, const ClientFram
   j["recovery"] = s->recovery().count();
   c->attach(s, f.received, text(j));
   c->resumeReading();
+  follow(c, s);
   if (wasPaused) directory_.resumed(s);
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
+}
+
+void RoomCore::follow(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s) {
+  if (auto home = directory_.homeOf(s)) c->moveTo(std::move(*home));
 }
 
 void RoomCore::send(const std::shared_ptr<Session>& s, const Json& j) {
@@ -249,6 +254,7 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
         j["roomId"] = std::to_string(out.roomId);
         if (op == "joinOrCreate") j["created"] = offer.created;
         send(s, j);
+        follow(c, s);
         if (offer.created)
           log("room " + std::to_string(out.roomId) + " made for " + s->user() + " by " + op);
       });
@@ -291,7 +297,9 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
       if (!mayName(s, op)) return;
       auto out = directory_.join(s, f.roomId);
       if (out.unknown) return unknownRoom(s, op);
-      return answer(s, op, out);
+      answer(s, op, out);
+      if (out.result == Result::Success) follow(c, s);
+      return;
     }
     case Op::SubscribeRoom: {
       if (!mayName(s, op)) return;

@@ -59,6 +59,9 @@ class RoomCore {
  private:
   // The opening frame once its token was checked (on the connection's thread).
   void opened(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f, int checked);
+  // c moves to the thread of s's room, so the room's deliveries to it stay
+  // on one thread.
+  void follow(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s);
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
   void answer(const std::shared_ptr<Session>& s, const std::string& op,
               const RoomDirectory::Outcome& out);

@@ -229,6 +229,12 @@ void RoomDirectory::startDelivery(const std::shared_ptr<Session>& s, std::uint32
   });
 }
 
+std::optional<asio::any_io_executor> RoomDirectory::homeOf(const std::shared_ptr<Session>& s) {
+  std::lock_guard lock(mu);
+  if (!s->room) return std::nullopt;
+  return s->room->home();
+}
+
 bool RoomDirectory::exists(std::uint32_t id) {
   std::lock_guard lock(mu);
   return rooms_.count(id) != 0;
