@@ -100,29 +100,29 @@ void RoomConnection::accept() {
   });
 }
 
-// Every half of the idle time: a ping when the peer was quiet that long, and
-// the end when it stayed quiet for all of it.
+// A ping once the peer was quiet for half the idle time, and the end when
+// it stayed quiet for all of it.
 void RoomConnection::keepAlive() {
   const auto idle = core_.options().limits.idleTimeout;
   if (idle <= std::chrono::milliseconds::zero()) return;
-  pinger_->expires_after(idle / 2);
+  const auto quiet = std::chrono::steady_clock::now() - heard_;
+  if (quiet >= idle) {
+    closed_ = true;
+    closeReason_ = "no answer to pings";
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);  // the read reports it
+    return;
+  }
+  const bool ping = quiet >= idle / 2;
+  if (ping && !closing_) {
+    pingDue_ = true;
+    flush();
+  }
+  pinger_->expires_at(heard_ + (ping ? idle : idle / 2));
   pinger_->async_wait([w = weak_from_this(), io = home_.load()](boost::system::error_code ec) {
     auto c = w.lock();
     // Fired on the thread the connection left: its successor is armed there.
     if (ec || !c || c->home_.load(std::memory_order_acquire) != io || c->closed_) return;
-    const auto quiet = std::chrono::steady_clock::now() - c->heard_;
-    const auto idle = c->core_.options().limits.idleTimeout;
-    if (quiet >= idle) {
-      c->closed_ = true;
-      c->closeReason_ = "no answer to pings";
-      beast::error_code ignored;
-      beast::get_lowest_layer(c->ws_).socket().close(ignored);  // the read reports it
-      return;
-    }
-    if (quiet >= idle / 2 && !c->closing_) {
-      c->pingDue_ = true;
-      c->flush();
-    }
     c->keepAlive();
   });
 }
@@ -173,6 +173,7 @@ void RoomConnection::move() {
   pinger_->cancel();
   pinger_.emplace(to);
   ackArmed_ = false;
+  core_.countMove();
   home_.store(contextOf(to), std::memory_order_release);
   // From here on the connection is the new thread's: this one touches it no more.
   asio::post(to, [self = shared_from_this()] {

@@ -80,7 +80,11 @@ std::size_t RoomCore::sessions() const {
 }
 
 RoomServerStats RoomCore::stats() const {
-  return {unknownRooms_.load(), guessRefusals_.load()};
+  RoomServerStats out;
+  out.unknownRooms = unknownRooms_.load();
+  out.guessRefusals = guessRefusals_.load();
+  out.movedToRoom = moved_.load();
+  return out;
 }
 
 void RoomCore::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {

@@ -55,6 +55,7 @@ class RoomCore {
   std::size_t sessions() const;
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
+  void countMove() { ++moved_; }  // a connection moved to its room's thread
 
  private:
   // The opening frame once its token was checked (on the connection's thread).
@@ -92,7 +93,7 @@ class RoomCore {
   mutable std::mutex mu_;
   std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;  // guarded by mu_
   std::mt19937_64 ids_{std::random_device{}()};                      // guarded by mu_
-  std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0};
+  std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0}, moved_{0};
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
   std::atomic<int> port_{0};

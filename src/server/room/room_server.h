@@ -77,6 +77,7 @@ struct MatchmakingServices {
 struct RoomServerStats {
   std::uint64_t unknownRooms = 0;   // operations that named a room that does not exist
   std::uint64_t guessRefusals = 0;  // operations refused for naming too many
+  std::uint64_t movedToRoom = 0;    // connections moved to their room's thread
 };
 
 // Checks an opening frame's user name and authentication data; returns a
