@@ -17,9 +17,9 @@ RATE=${RATE:-2}
 RUN_SECONDS=${RUN_SECONDS:-20}
 WARMUP=${WARMUP:-3}
 ROUNDS=${ROUNDS:-3}
-SERVER_CORES=${SERVER_CORES:-0,1}
+SERVER_CORES=${SERVER_CORES:-12,13}
 SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
-LOAD_CORES=${LOAD_CORES:-2-5}
+LOAD_CORES=${LOAD_CORES:-2-11}
 # The load tool's threads. One by default, as the Colyseus side's load client
 # is one Node event loop: on loopback the server pays for waking the reader
 # of each frame it sends, which costs more when several mostly idle threads
@@ -38,7 +38,7 @@ run_zenvora() {
   local data="$work/data.$1"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
-    --max-connections 20000 >"$work/ports" 2>"$work/server.log" &
+    --max-connections 15000 >"$work/ports" 2>"$work/server.log" &
   local zpid=$!
   server_pid=$zpid
   for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
