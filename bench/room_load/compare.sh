@@ -3,9 +3,14 @@
 # Colyseus 0.17 relay room, each pinned to two cores, under the same workload
 # (CLIENTS clients in rooms of 4 and 6, RATE chat messages per client and
 # second), ROUNDS times each; prints every result line, each figure's median
-# and the ratios of the medians.
+# and the ratios of the medians, for each of two loads (LOADS):
+#   tool  each server's own client: zenvora-room-load, and Colyseus's client
+#         library (colyseus/load.mjs);
+#   ws    the neutral load: one Node `ws` program (ws_load.mjs) sending the
+#         same chat to both, so the load client costs the same on each side.
 #
 #   BUILD=build-room bash bench/room_load/compare.sh
+#   CLIENTS=5000 RATE=10 LOADS=ws bash bench/room_load/compare.sh
 #
 # The Colyseus packages are installed here at run time, into SCRATCH under
 # /tmp; they are never a dependency of the product.
@@ -25,6 +30,7 @@ LOAD_CORES=${LOAD_CORES:-2-11}
 # of each frame it sends, which costs more when several mostly idle threads
 # read than when one busy one does, and would tilt the CPU figure.
 LOAD_THREADS=${LOAD_THREADS:-1}
+LOADS=${LOADS:-tool ws}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
 server_pid=""  # the server now running, if any
@@ -34,8 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-run_zenvora() {
-  local data="$work/data.$1"
+run_zenvora() {  # ROUND LOAD
+  local data="$work/data.$1.$2"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
     --max-connections 15000 >"$work/ports" 2>"$work/server.log" &
@@ -44,9 +50,16 @@ run_zenvora() {
   for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
   local port
   port=$(sed 's/.*"ludo":\([0-9]*\).*/\1/' "$work/ports")
-  taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
-    --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
-    --warmup "$WARMUP" --threads "$LOAD_THREADS" --server-pid "$zpid" || true
+  if [ "$2" = ws ]; then
+    "$BUILD/bench/room_load/zenvora-room-load" --data "$data" --clients "$CLIENTS" \
+      --players-out "$work/players"
+    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" zenvora "$port" "$CLIENTS" "$RATE" \
+      "$RUN_SECONDS" "$WARMUP" "$zpid" "$work/players" || true
+  else
+    taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
+      --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
+      --warmup "$WARMUP" --threads "$LOAD_THREADS" --server-pid "$zpid" || true
+  fi
   kill "$zpid"
   wait "$zpid" 2>/dev/null || true
   server_pid=""
@@ -57,21 +70,26 @@ colyseus_ready() {
   mkdir -p "$SCRATCH"
   if [ ! -d "$SCRATCH/node_modules/@colyseus/core" ]; then
     npm install --prefix "$SCRATCH" --no-audit --no-fund --silent \
-      @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express >/dev/null ||
+      @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express ws@8 >/dev/null ||
       return 1
   fi
-  cp bench/room_load/colyseus/*.mjs "$SCRATCH/"
+  cp bench/room_load/colyseus/*.mjs bench/room_load/ws_load.mjs "$SCRATCH/"
 }
 
-run_colyseus() {
+run_colyseus() {  # LOAD
   local cport=$((20000 + RANDOM % 20000))
   taskset -c "$SERVER_CORES" node "$SCRATCH/server.mjs" "$cport" >"$work/cports" \
     2>"$work/cserver.log" &
   local cpid=$!
   server_pid=$cpid
   for _ in $(seq 100); do [ -s "$work/cports" ] && break; sleep 0.1; done
-  taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
-    "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  if [ "$1" = ws ]; then
+    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" colyseus "$cport" "$CLIENTS" "$RATE" \
+      "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  else
+    taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
+      "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  fi
   kill "$cpid"
   wait "$cpid" 2>/dev/null || true
   server_pid=""
@@ -84,10 +102,12 @@ have_colyseus=1
 colyseus_ready || { have_colyseus=0; echo "Colyseus could not be installed: zenvora only" >&2; }
 : >"$work/results"
 for round in $(seq "$ROUNDS"); do
-  run_zenvora "$round" >"$work/one"
-  if [ "$have_colyseus" = 1 ]; then run_colyseus >>"$work/one"; fi
-  cat "$work/one"
-  cat "$work/one" >>"$work/results"
+  for load in $LOADS; do
+    run_zenvora "$round" "$load" >"$work/one"
+    if [ "$have_colyseus" = 1 ]; then run_colyseus "$load" >>"$work/one"; fi
+    cat "$work/one"
+    cat "$work/one" >>"$work/results"
+  done
 done
 
 # ---- medians and ratios: above 1 is better for zenvora on every figure
@@ -98,17 +118,21 @@ for line in open(sys.argv[1]):
     line = line.strip()
     if line.startswith("{"):
         r = json.loads(line)
-        runs.setdefault(r["server"], []).append(r)
+        runs.setdefault((r.get("load", "tool"), r["server"]), []).append(r)
 keys = ["connected", "deliveries_per_s", "p50_ms", "p99_ms", "rss_per_client_kib",
         "server_cpu_percent", "server_cpu_us_per_delivery"]
 med = {s: {k: statistics.median(r[k] for r in rs) for k in keys} for s, rs in runs.items()}
-for s, m in med.items():
-    print(json.dumps({"median_of": len(runs[s]), "server": s, **{k: round(v, 3) for k, v in m.items()}}))
-if "zenvora" in med and "colyseus" in med:
-    z, c = med["zenvora"], med["colyseus"]
-    def ratio(a, b):
-        return round(a / b, 2) if b else None
+for (load, s), m in med.items():
+    print(json.dumps({"median_of": len(runs[(load, s)]), "load": load, "server": s,
+                      **{k: round(v, 3) for k, v in m.items()}}))
+def ratio(a, b):
+    return round(a / b, 2) if b else None
+for load in sorted({load for load, _ in med}):
+    if (load, "zenvora") not in med or (load, "colyseus") not in med:
+        continue
+    z, c = med[(load, "zenvora")], med[(load, "colyseus")]
     print(json.dumps({
+        "load": load,
         "connected": ratio(z["connected"], c["connected"]),
         "deliveries_per_s": ratio(z["deliveries_per_s"], c["deliveries_per_s"]),
         "p50_latency (colyseus/zenvora)": ratio(c["p50_ms"], z["p50_ms"]),
