@@ -54,6 +54,10 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
 
   // Membership, under the directory's lock.
   std::vector<std::shared_ptr<Session>> members_;
+  // Strand only: the members that subscribed, in the order the logic heard
+  // of it (a member that left goes when the logic hears of its leave; until
+  // then its hears field keeps the room's chat from it).
+  std::vector<std::shared_ptr<Session>> hearers_;
   std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
   std::string idText() const { return std::to_string(id_); }
 
