@@ -435,7 +435,8 @@ void RoomCore::writeRoomsFile() {
       const auto counted = stats();
       j["stats"] = {{"sessions", sessions()},
                     {"unknownRooms", counted.unknownRooms},
-                    {"guessRefusals", counted.guessRefusals}};
+                    {"guessRefusals", counted.guessRefusals},
+                    {"movedToRoom", counted.movedToRoom}};
       std::string body = text(j) + "\n";
       auto tmp = options_.roomsFile.string() + ".tmp";
       int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
