@@ -184,6 +184,11 @@ void RoomCore::opened(const std::shared_ptr<RoomConnection>& c, const ClientFram
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
 }
 
+asio::any_io_executor RoomCore::roomThread(const asio::any_io_executor& creator) {
+  if (roomThreads_.empty()) return creator;
+  return roomThreads_[nextRoomThread_++ % roomThreads_.size()];
+}
+
 void RoomCore::follow(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s) {
   if (auto home = directory_.homeOf(s)) c->moveTo(std::move(*home));
 }
@@ -236,9 +241,9 @@ void RoomCore::unknownRoom(const std::shared_ptr<Session>& s, const std::string&
 
 void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
                     std::string op, SeatRequest request, int attempt) {
-  auto executor = c->executor();
-  RoomMaker make = [this, executor](const SeatRequest& r) -> MadeRoom {
-    auto out = directory_.create(r.name, r.owner, r.maxUsers, r.properties, executor, false);
+  RoomMaker make = [this, creator = c->executor()](const SeatRequest& r) -> MadeRoom {
+    auto out =
+        directory_.create(r.name, r.owner, r.maxUsers, r.properties, roomThread(creator), false);
     return {out.result == Result::Success ? out.roomId : 0, out.reason};
   };
   // The connection holds the core, so the answer may come later from elsewhere.
@@ -296,7 +301,8 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::CreateRoom:
       return answer(s, op,
-                    directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor()));
+                    directory_.create(f.name, f.owner, f.maxUsers, f.properties,
+                                      roomThread(c->executor())));
     case Op::JoinRoom: {
       if (!mayName(s, op)) return;
       auto out = directory_.join(s, f.roomId);

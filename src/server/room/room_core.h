@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/http/connection_registry.h"
 #include "server/room/room_directory.h"
@@ -56,6 +57,11 @@ class RoomCore {
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
   void countMove() { ++moved_; }  // a connection moved to its room's thread
+  // The event loops new rooms are dealt out to in turn (set before start);
+  // with none, a room runs where its creator's connection is.
+  void setRoomThreads(std::vector<boost::asio::any_io_executor> threads) {
+    roomThreads_ = std::move(threads);
+  }
 
  private:
   // The opening frame once its token was checked (on the connection's thread).
@@ -94,6 +100,11 @@ class RoomCore {
   std::unordered_map<std::int64_t, std::shared_ptr<Session>> byId_;  // guarded by mu_
   std::mt19937_64 ids_{std::random_device{}()};                      // guarded by mu_
   std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0}, moved_{0};
+  // Where the next room goes: rooms, and with them their members, spread
+  // over the threads whoever made them.
+  boost::asio::any_io_executor roomThread(const boost::asio::any_io_executor& creator);
+  std::vector<boost::asio::any_io_executor> roomThreads_;
+  std::atomic<std::size_t> nextRoomThread_{0};
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;  // guarded by fileMu_
   std::atomic<int> port_{0};

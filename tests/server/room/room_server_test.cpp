@@ -226,6 +226,17 @@ TEST_F(RoomServerTest, MembersFromEveryThreadMoveToTheirRoomAndHearEveryChatInOr
   }
 }
 
+// Rooms are dealt out to the threads whoever makes them: two rooms made
+// from one thread run on two, and the second's maker moves to it.
+TEST_F(RoomServerTest, RoomsMadeFromOneThreadAreSpreadOverTheThreads) {
+  auto a = open(), other = open(), b = open();  // a and b on one of the two threads
+  (void)other;
+  std::string first = createRoom(*a, 2), second = createRoom(*b, 2);
+  ASSERT_TRUE(enter(*a, first));
+  ASSERT_TRUE(enter(*b, second));
+  EXPECT_EQ(server_->stats().movedToRoom, 1u);
+}
+
 // The server pings a quiet connection: one that answers stays, one that
 // does not is dropped within the idle time and its session ends.
 TEST_F(RoomServerTest, AQuietPeerThatAnswersPingsStaysAndOneThatDoesNotIsDropped) {
