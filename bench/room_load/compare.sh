@@ -7,7 +7,9 @@
 #   tool  each server's own client: zenvora-room-load, and Colyseus's client
 #         library (colyseus/load.mjs);
 #   ws    the neutral load: one Node `ws` program (ws_load.mjs) sending the
-#         same chat to both, so the load client costs the same on each side.
+#         same chat to both, so the load client costs the same on each side;
+#         PROCS processes of it at once (one per 2,000 clients by default: one
+#         Node process saturates near 100,000 deliveries a second).
 #
 #   BUILD=build-room bash bench/room_load/compare.sh
 #   CLIENTS=5000 RATE=10 LOADS=ws bash bench/room_load/compare.sh
@@ -31,6 +33,7 @@ LOAD_CORES=${LOAD_CORES:-2-11}
 # read than when one busy one does, and would tilt the CPU figure.
 LOAD_THREADS=${LOAD_THREADS:-1}
 LOADS=${LOADS:-tool ws}
+PROCS=${PROCS:-$(((CLIENTS + 1999) / 2000))}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
 server_pid=""  # the server now running, if any
@@ -39,6 +42,45 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The neutral load as PROCS processes of CLIENTS/PROCS clients each, merged
+# into one result line: deliveries and clients summed, the server's CPU and
+# memory as the processes read them, latencies from their merged samples.
+ws_loads() {  # KIND PORT SERVER_PID [PLAYERS]
+  local per=$((CLIENTS / PROCS)) pids=() p
+  for p in $(seq "$PROCS"); do
+    local players=()
+    if [ -n "${4:-}" ]; then
+      sed -n "$(((p - 1) * per + 1)),$((p * per))p" "$4" >"$4.$p"
+      players=("$4.$p")
+    fi
+    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" "$1" "$2" "$per" "$RATE" \
+      "$RUN_SECONDS" "$WARMUP" "$3" "${players[@]}" >"$work/ws.$p" 2>/dev/null &
+    pids+=($!)
+  done
+  wait "${pids[@]}" || true
+  cat "$work"/ws.* | python3 -c '
+import json, statistics, sys
+rows = [json.loads(l) for l in sys.stdin if l.startswith("{")]
+if not rows:
+    sys.exit(0)
+sample = sorted(v for r in rows for v in r["sample"])
+pct = lambda p: sample[min(len(sample) - 1, int(p * len(sample)))] if sample else -1
+n = sum(r["connected"] for r in rows)
+d = sum(r["deliveries_per_s"] for r in rows)
+cpu = statistics.median(r["server_cpu_percent"] for r in rows)
+rss = max(r["server_rss_kib"] for r in rows)
+print(json.dumps({"server": rows[0]["server"], "load": "ws", "procs": len(rows),
+                  "clients": sum(r["clients"] for r in rows), "connected": n,
+                  "failed": sum(r["failed"] for r in rows), "deliveries_per_s": d,
+                  "p50_ms": pct(0.5), "p99_ms": pct(0.99), "server_rss_kib": rss,
+                  "rss_per_client_kib": rss / n if rss > 0 and n else -1,
+                  "server_cpu_percent": cpu,
+                  "server_cpu_us_per_delivery": 1e4 * cpu / d if d else -1,
+                  "load_tool_cpu_percent": sum(r["load_tool_cpu_percent"] for r in rows)}))
+'
+  rm -f "$work"/ws.*
+}
 
 run_zenvora() {  # ROUND LOAD
   local data="$work/data.$1.$2"
@@ -53,8 +95,7 @@ run_zenvora() {  # ROUND LOAD
   if [ "$2" = ws ]; then
     "$BUILD/bench/room_load/zenvora-room-load" --data "$data" --clients "$CLIENTS" \
       --players-out "$work/players"
-    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" zenvora "$port" "$CLIENTS" "$RATE" \
-      "$RUN_SECONDS" "$WARMUP" "$zpid" "$work/players" || true
+    ws_loads zenvora "$port" "$zpid" "$work/players"
   else
     taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
       --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
@@ -84,8 +125,7 @@ run_colyseus() {  # LOAD
   server_pid=$cpid
   for _ in $(seq 100); do [ -s "$work/cports" ] && break; sleep 0.1; done
   if [ "$1" = ws ]; then
-    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" colyseus "$cport" "$CLIENTS" "$RATE" \
-      "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+    ws_loads colyseus "$cport" "$cpid"
   else
     taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
       "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true

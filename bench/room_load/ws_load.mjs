@@ -62,15 +62,17 @@ class ZenvoraClient {
     });
   }
   onFrame(s) {
+    // The busy case without a full parse: a numbered chat. Its text is the
+    // frame's last field, a JSON string holding the chat's own JSON.
+    if (s.startsWith('{"seq":') && s.includes('"op":"chat"')) {
+      this.count(parseInt(s.slice(7), 10));
+      const at = s.indexOf('\\"T\\":\\"');
+      if (at >= 0) heard(parseInt(s.slice(at + 8), 10));
+      return;
+    }
     const j = JSON.parse(s);
     if (j.op === "ack") return;
-    if (j.seq !== undefined) {
-      this.received = j.seq;
-      if (++this.unacked >= 32) {
-        this.unacked = 0;
-        this.ws.send(JSON.stringify({ op: "ack", received: this.received }));
-      }
-    }
+    if (j.seq !== undefined) this.count(j.seq);
     if (j.op === "chat" && j.message) {
       const at = j.message.indexOf('"T":"');
       if (at >= 0) heard(parseInt(j.message.slice(at + 5), 10));
@@ -82,8 +84,16 @@ class ZenvoraClient {
       done(j);
     }
   }
+  // A numbered frame came in: acknowledged after 32.
+  count(seq) {
+    this.received = seq;
+    if (++this.unacked >= 32) {
+      this.unacked = 0;
+      this.ws.send(`{"op":"ack","received":${seq}}`);
+    }
+  }
   chat() {
-    if (!this.closed) this.op({ op: "chat", message: text() });
+    if (!this.closed) this.ws.send(`{"seq":${++this.seq},"op":"chat","message":${JSON.stringify(text())}}`);
   }
 }
 
@@ -205,8 +215,13 @@ try {
 } catch {}
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
+// Up to 2,000 evenly spaced latencies, so that several processes' figures
+// can be merged (compare.sh's PROCS).
+const sample = [];
+for (let k = 0; k < Math.min(2000, latencies.length); ++k)
+  sample.push(latencies[Math.floor((k * latencies.length) / Math.min(2000, latencies.length))]);
 console.log(JSON.stringify({
-  server: kind, load: "ws", clients, connected: inRoom, failed, ...(failed ? { first_error: firstError } : {}),
+  server: kind, load: "ws", sample, clients, connected: inRoom, failed, ...(failed ? { first_error: firstError } : {}),
   deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
   server_rss_kib: rss, rss_per_client_kib: rss > 0 && inRoom ? rss / inRoom : -1,
   server_cpu_percent: serverCpu >= 0 ? (100 * serverCpu) / elapsed : -1,
