@@ -173,16 +173,14 @@ int main(int argc, char** argv) {
       const long fits = static_cast<long>(std::max(1LL, limit - kSpareFiles));
       if (maxConnectionsGiven) {
         std::cerr << "zenvora-server: --max-connections " << maxConnections << " needs about "
-                  << needed << " open files, but the limit is " << limit
-                  << " (hard limit " << static_cast<long long>(files.rlim_max)
-                  << "): raise it (ulimit -n) or give --max-connections " << fits
-                  << " or less\n";
+                  << needed << " open files, but the limit is " << limit << " (hard limit "
+                  << static_cast<long long>(files.rlim_max)
+                  << "): raise it (ulimit -n) or give --max-connections " << fits << " or less\n";
         return 2;
       }
       std::cerr << "zenvora-server: the open-file limit is " << limit
                 << ", too low for the default of " << maxConnections
-                << " connections a port: at most " << fits
-                << " each (raise ulimit -n for more)\n";
+                << " connections a port: at most " << fits << " each (raise ulimit -n for more)\n";
       maxConnections = fits;
     }
   }

@@ -75,9 +75,8 @@ void RoomConnection::accept() {
   t.idle_timeout = ws::stream_base::none();
   t.keep_alive_pings = false;
   ws_.set_option(t);
-  ws_.control_callback([this](ws::frame_type, beast::string_view) {
-    heard_ = std::chrono::steady_clock::now();
-  });
+  ws_.control_callback(
+      [this](ws::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
   ws_.read_message_max(o.maxFrameBytes);
   ws_.auto_fragment(false);
   ws_.text(true);
@@ -88,13 +87,13 @@ void RoomConnection::accept() {
     self->refilled_ = self->heard_ = std::chrono::steady_clock::now();
     // The opening frame has the handshake time to arrive.
     self->timer_->expires_after(self->core_.options().limits.headerTimeout);
-    self->timer_->async_wait([w = std::weak_ptr(self), io = self->home_.load()](
-                                 boost::system::error_code e) {
-      auto c = w.lock();
-      if (e || !c || c->home_.load(std::memory_order_acquire) != io) return;
-      if (c->session_ || c->closing_) return;
-      c->fail("no connect or recover within the handshake time");
-    });
+    self->timer_->async_wait(
+        [w = std::weak_ptr(self), io = self->home_.load()](boost::system::error_code e) {
+          auto c = w.lock();
+          if (e || !c || c->home_.load(std::memory_order_acquire) != io) return;
+          if (c->session_ || c->closing_) return;
+          c->fail("no connect or recover within the handshake time");
+        });
     self->keepAlive();
     self->read();
   });

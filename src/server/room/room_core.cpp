@@ -300,9 +300,9 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
       return seat(c, s, op, std::move(r), 0);
     }
     case Op::CreateRoom:
-      return answer(s, op,
-                    directory_.create(f.name, f.owner, f.maxUsers, f.properties,
-                                      roomThread(c->executor())));
+      return answer(
+          s, op,
+          directory_.create(f.name, f.owner, f.maxUsers, f.properties, roomThread(c->executor())));
     case Op::JoinRoom: {
       if (!mayName(s, op)) return;
       auto out = directory_.join(s, f.roomId);

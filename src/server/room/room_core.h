@@ -56,7 +56,7 @@ class RoomCore {
   std::size_t sessions() const;
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
-  void countMove() { ++moved_; }  // a connection moved to its room's thread
+  void countMove() { ++moved_; }            // a connection moved to its room's thread
   // The event loops new rooms are dealt out to in turn (set before start);
   // with none, a room runs where its creator's connection is.
   void setRoomThreads(std::vector<boost::asio::any_io_executor> threads) {
