@@ -374,6 +374,11 @@ void RoomConnection::onWritten(beast::error_code ec) {
   body_.reset();
   frame_.clear();
   if (ec) {
+    // Reading waited for this write (to move): no read reports the loss.
+    if (readAfterWrite_) {
+      readAfterWrite_ = false;
+      return ended(ec.message());
+    }
     // The read side sees the same failure and reports the loss.
     closed_ = true;
     beast::error_code ignored;
