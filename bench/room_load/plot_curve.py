@@ -11,11 +11,14 @@ import math
 import sys
 
 FIGURES = [
+    ("deliveries_per_s", "deliveries per second", False),
     ("server_cpu_us_per_delivery", "server CPU per delivery (µs)", False),
     ("p99_ms", "p99 delivery latency (ms, log)", True),
     ("rss_per_client_kib", "server memory per client (KiB)", False),
 ]
-COLOURS = {"zenvora": "#1f6fb4", "colyseus": "#d9541e"}
+# Rate 5 dark and solid, rate 10 light and dashed.
+COLOURS = {("zenvora", 5): "#1f4e8c", ("zenvora", 10): "#6fa8e0",
+           ("colyseus", 5): "#b03a0e", ("colyseus", 10): "#f0a070"}
 W, H, PAD_L, PAD_R, PAD_T, PAD_B, GAP = 330, 250, 58, 12, 34, 46, 20
 
 
@@ -51,7 +54,8 @@ def panel(out, x0, rows, key, title, log):
     out.append(f'<text x="{x0 + W / 2}" y="18" text-anchor="middle" font-weight="bold">{title}</text>')
     for t in ticks:
         out.append(f'<line x1="{x0 + PAD_L}" x2="{x0 + W - PAD_R}" y1="{y(t):.1f}" y2="{y(t):.1f}" stroke="#ddd"/>')
-        out.append(f'<text x="{x0 + PAD_L - 4}" y="{y(t) + 4:.1f}" text-anchor="end">{t:g}</text>')
+        label = f"{t / 1000:g}k" if t >= 10000 else f"{t:g}"
+        out.append(f'<text x="{x0 + PAD_L - 4}" y="{y(t) + 4:.1f}" text-anchor="end">{label}</text>')
     for n in counts:
         out.append(f'<text x="{x(n):.1f}" y="{H - PAD_B + 16}" text-anchor="middle">{n:,}</text>')
     out.append(f'<text x="{x0 + W / 2}" y="{H - 8}" text-anchor="middle">clients (log)</text>')
@@ -62,10 +66,11 @@ def panel(out, x0, rows, key, title, log):
             if not pts:
                 continue
             path = " ".join(f"{x(n):.1f},{y(v):.1f}" for n, v in pts)
-            out.append(f'<polyline points="{path}" fill="none" stroke="{COLOURS[server]}" '
+            out.append(f'<polyline points="{path}" fill="none" stroke="{COLOURS[(server, rate)]}" '
                        f'stroke-width="2" stroke-dasharray="{dash}"/>')
             for n, v in pts:
-                out.append(f'<circle cx="{x(n):.1f}" cy="{y(v):.1f}" r="3" fill="{COLOURS[server]}"/>')
+                out.append(f'<circle cx="{x(n):.1f}" cy="{y(v):.1f}" r="3" '
+                           f'fill="{COLOURS[(server, rate)]}"/>')
 
 
 def main():
@@ -80,7 +85,7 @@ def main():
     for server in ("zenvora", "colyseus"):
         for rate, dash in ((5, ""), (10, "6,3")):
             out.append(f'<line x1="{lx}" x2="{lx + 24}" y1="{H + 18}" y2="{H + 18}" '
-                       f'stroke="{COLOURS[server]}" stroke-width="2" stroke-dasharray="{dash}"/>')
+                       f'stroke="{COLOURS[(server, rate)]}" stroke-width="2" stroke-dasharray="{dash}"/>')
             out.append(f'<text x="{lx + 28}" y="{H + 22}">{server}, rate {rate}</text>')
             lx += 150
     out.append("</svg>")

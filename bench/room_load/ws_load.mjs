@@ -93,13 +93,13 @@ class ZenvoraClient {
     }
   }
   chat() {
-    if (!this.closed) this.ws.send(`{"seq":${++this.seq},"op":"chat","message":${JSON.stringify(text())}}`);
+    if (this.ready && !this.closed)
+      this.ws.send(`{"seq":${++this.seq},"op":"chat","message":${JSON.stringify(text())}}`);
   }
 }
 
-async function zenvoraRooms() {
+async function zenvoraRooms(all) {
   const players = readFileSync(playersFile, "utf8").trim().split("\n").map((l) => l.split(" "));
-  const all = [];
   for (let i = 0; i < clients; ) {
     const size = i < clients / 2 ? 4 : 6;
     const group = players.slice(i, Math.min(clients, i + size)).map(([u, t]) => new ZenvoraClient(u, t));
@@ -115,6 +115,7 @@ async function zenvoraRooms() {
         if (k > 0 && (await c.open()).result !== 0) throw new Error("connect refused");
         if ((await c.ask("joinRoom", { roomId: made.roomId })).result !== 0) throw new Error("join refused");
         if ((await c.ask("subscribeRoom", { roomId: made.roomId })).result !== 0) throw new Error("subscribe refused");
+        c.ready = true;
         inRoom++;
       }));
     } catch (e) {
@@ -151,6 +152,7 @@ class ColyseusClient {
       this.ws.on("message", (d) => {
         if (d[0] === JOIN_ROOM) {
           this.ws.send(Buffer.from([JOIN_ROOM]));  // acknowledges the join
+          this.ready = true;
           inRoom++;
           resolve();
         } else if (d[0] === ROOM_DATA) {
@@ -165,14 +167,13 @@ class ColyseusClient {
     });
   }
   chat() {
-    if (this.closed) return;
+    if (!this.ready || this.closed) return;
     const t = short(String(nowUs()));
     this.ws.send(Buffer.concat([chatHead, Buffer.from([0x83]), TAG, t, VALUE]));
   }
 }
 
-async function colyseusRooms() {
-  const all = [];
+async function colyseusRooms(all) {
   for (let i = 0; i < clients; ) {
     const size = i < clients / 2 ? 4 : 6;
     const group = [];
@@ -194,7 +195,14 @@ function cpuSeconds(pid) {
   }
 }
 
-const all = kind === "zenvora" ? await zenvoraRooms() : await colyseusRooms();
+// Joining has a minute: a server too loaded to seat everyone is measured
+// with those it did seat (the others count as failed).
+const joining = [];
+const all = await Promise.race([
+  kind === "zenvora" ? zenvoraRooms(joining) : colyseusRooms(joining),
+  new Promise((r) => setTimeout(() => r(joining), 60000)),
+]);
+failed += Math.max(0, clients - inRoom - failed);
 const period = 1000 / rate;
 sending = true;
 all.forEach((c, k) => {
