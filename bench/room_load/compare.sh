@@ -3,9 +3,16 @@
 # Colyseus 0.17 relay room, each pinned to two cores, under the same workload
 # (CLIENTS clients in rooms of 4 and 6, RATE chat messages per client and
 # second), ROUNDS times each; prints every result line, each figure's median
-# and the ratios of the medians.
+# and the ratios of the medians, for each of two loads (LOADS):
+#   tool  each server's own client: zenvora-room-load, and Colyseus's client
+#         library (colyseus/load.mjs);
+#   ws    the neutral load: one Node `ws` program (ws_load.mjs) sending the
+#         same chat to both, so the load client costs the same on each side;
+#         PROCS processes of it at once (one per 2,000 clients by default: one
+#         Node process saturates near 100,000 deliveries a second).
 #
 #   BUILD=build-room bash bench/room_load/compare.sh
+#   CLIENTS=5000 RATE=10 LOADS=ws bash bench/room_load/compare.sh
 #
 # The Colyseus packages are installed here at run time, into SCRATCH under
 # /tmp; they are never a dependency of the product.
@@ -17,14 +24,16 @@ RATE=${RATE:-2}
 RUN_SECONDS=${RUN_SECONDS:-20}
 WARMUP=${WARMUP:-3}
 ROUNDS=${ROUNDS:-3}
-SERVER_CORES=${SERVER_CORES:-0,1}
+SERVER_CORES=${SERVER_CORES:-12,13}
 SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
-LOAD_CORES=${LOAD_CORES:-2-5}
+LOAD_CORES=${LOAD_CORES:-2-11}
 # The load tool's threads. One by default, as the Colyseus side's load client
 # is one Node event loop: on loopback the server pays for waking the reader
 # of each frame it sends, which costs more when several mostly idle threads
 # read than when one busy one does, and would tilt the CPU figure.
 LOAD_THREADS=${LOAD_THREADS:-1}
+LOADS=${LOADS:-tool ws}
+PROCS=${PROCS:-$(((CLIENTS + 1999) / 2000))}
 SCRATCH=${SCRATCH:-/tmp/zenvora-colyseus-bench}
 work=$(mktemp -d /tmp/zenvora-room-load.XXXXXX)
 server_pid=""  # the server now running, if any
@@ -42,19 +51,64 @@ if "$BUILD/src/server/zenvora-server" --help | grep -q -- --room-openings-per-ad
   room_limits=(--room-openings-per-address 100000 --room-chat-rate 1000)
 fi
 
-run_zenvora() {
-  local data="$work/data.$1"
+# The neutral load as PROCS processes of CLIENTS/PROCS clients each, merged
+# into one result line: deliveries and clients summed, the server's CPU and
+# memory as the processes read them, latencies from their merged samples.
+ws_loads() {  # KIND PORT SERVER_PID [PLAYERS]
+  local per=$((CLIENTS / PROCS)) pids=() p
+  for p in $(seq "$PROCS"); do
+    local players=()
+    if [ -n "${4:-}" ]; then
+      sed -n "$(((p - 1) * per + 1)),$((p * per))p" "$4" >"$4.$p"
+      players=("$4.$p")
+    fi
+    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" "$1" "$2" "$per" "$RATE" \
+      "$RUN_SECONDS" "$WARMUP" "$3" "${players[@]}" >"$work/ws.$p" 2>/dev/null &
+    pids+=($!)
+  done
+  wait "${pids[@]}" || true
+  cat "$work"/ws.* | python3 -c '
+import json, statistics, sys
+rows = [json.loads(l) for l in sys.stdin if l.startswith("{")]
+if not rows:
+    sys.exit(0)
+sample = sorted(v for r in rows for v in r["sample"])
+pct = lambda p: sample[min(len(sample) - 1, int(p * len(sample)))] if sample else -1
+n = sum(r["connected"] for r in rows)
+d = sum(r["deliveries_per_s"] for r in rows)
+cpu = statistics.median(r["server_cpu_percent"] for r in rows)
+rss = max(r["server_rss_kib"] for r in rows)
+print(json.dumps({"server": rows[0]["server"], "load": "ws", "procs": len(rows),
+                  "clients": sum(r["clients"] for r in rows), "connected": n,
+                  "failed": sum(r["failed"] for r in rows), "deliveries_per_s": d,
+                  "p50_ms": pct(0.5), "p99_ms": pct(0.99), "server_rss_kib": rss,
+                  "rss_per_client_kib": rss / n if rss > 0 and n else -1,
+                  "server_cpu_percent": cpu,
+                  "server_cpu_us_per_delivery": 1e4 * cpu / d if d else -1,
+                  "load_tool_cpu_percent": sum(r["load_tool_cpu_percent"] for r in rows)}))
+'
+  rm -f "$work"/ws.*
+}
+
+run_zenvora() {  # ROUND LOAD
+  local data="$work/data.$1.$2"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
-    --max-connections 20000 "${room_limits[@]}" >"$work/ports" 2>"$work/server.log" &
+    --max-connections 15000 "${room_limits[@]}" >"$work/ports" 2>"$work/server.log" &
   local zpid=$!
   server_pid=$zpid
   for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
   local port
   port=$(sed 's/.*"ludo":\([0-9]*\).*/\1/' "$work/ports")
-  taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
-    --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
-    --warmup "$WARMUP" --threads "$LOAD_THREADS" --server-pid "$zpid" || true
+  if [ "$2" = ws ]; then
+    "$BUILD/bench/room_load/zenvora-room-load" --data "$data" --clients "$CLIENTS" \
+      --players-out "$work/players"
+    ws_loads zenvora "$port" "$zpid" "$work/players"
+  else
+    taskset -c "$LOAD_CORES" "$BUILD/bench/room_load/zenvora-room-load" --port "$port" \
+      --data "$data" --clients "$CLIENTS" --rate "$RATE" --seconds "$RUN_SECONDS" \
+      --warmup "$WARMUP" --threads "$LOAD_THREADS" --server-pid "$zpid" || true
+  fi
   kill "$zpid"
   wait "$zpid" 2>/dev/null || true
   server_pid=""
@@ -65,21 +119,25 @@ colyseus_ready() {
   mkdir -p "$SCRATCH"
   if [ ! -d "$SCRATCH/node_modules/@colyseus/core" ]; then
     npm install --prefix "$SCRATCH" --no-audit --no-fund --silent \
-      @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express >/dev/null ||
+      @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express ws@8 >/dev/null ||
       return 1
   fi
-  cp bench/room_load/colyseus/*.mjs "$SCRATCH/"
+  cp bench/room_load/colyseus/*.mjs bench/room_load/ws_load.mjs "$SCRATCH/"
 }
 
-run_colyseus() {
+run_colyseus() {  # LOAD
   local cport=$((20000 + RANDOM % 20000))
   taskset -c "$SERVER_CORES" node "$SCRATCH/server.mjs" "$cport" >"$work/cports" \
     2>"$work/cserver.log" &
   local cpid=$!
   server_pid=$cpid
   for _ in $(seq 100); do [ -s "$work/cports" ] && break; sleep 0.1; done
-  taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
-    "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  if [ "$1" = ws ]; then
+    ws_loads colyseus "$cport" "$cpid"
+  else
+    taskset -c "$LOAD_CORES" node --experimental-websocket "$SCRATCH/load.mjs" "$cport" \
+      "$CLIENTS" "$RATE" "$RUN_SECONDS" "$WARMUP" "$cpid" 2>/dev/null || true
+  fi
   kill "$cpid"
   wait "$cpid" 2>/dev/null || true
   server_pid=""
@@ -92,10 +150,12 @@ have_colyseus=1
 colyseus_ready || { have_colyseus=0; echo "Colyseus could not be installed: zenvora only" >&2; }
 : >"$work/results"
 for round in $(seq "$ROUNDS"); do
-  run_zenvora "$round" >"$work/one"
-  if [ "$have_colyseus" = 1 ]; then run_colyseus >>"$work/one"; fi
-  cat "$work/one"
-  cat "$work/one" >>"$work/results"
+  for load in $LOADS; do
+    run_zenvora "$round" "$load" >"$work/one"
+    if [ "$have_colyseus" = 1 ]; then run_colyseus "$load" >>"$work/one"; fi
+    cat "$work/one"
+    cat "$work/one" >>"$work/results"
+  done
 done
 
 # ---- medians and ratios: above 1 is better for zenvora on every figure
@@ -106,17 +166,21 @@ for line in open(sys.argv[1]):
     line = line.strip()
     if line.startswith("{"):
         r = json.loads(line)
-        runs.setdefault(r["server"], []).append(r)
+        runs.setdefault((r.get("load", "tool"), r["server"]), []).append(r)
 keys = ["connected", "deliveries_per_s", "p50_ms", "p99_ms", "rss_per_client_kib",
         "server_cpu_percent", "server_cpu_us_per_delivery"]
 med = {s: {k: statistics.median(r[k] for r in rs) for k in keys} for s, rs in runs.items()}
-for s, m in med.items():
-    print(json.dumps({"median_of": len(runs[s]), "server": s, **{k: round(v, 3) for k, v in m.items()}}))
-if "zenvora" in med and "colyseus" in med:
-    z, c = med["zenvora"], med["colyseus"]
-    def ratio(a, b):
-        return round(a / b, 2) if b else None
+for (load, s), m in med.items():
+    print(json.dumps({"median_of": len(runs[(load, s)]), "load": load, "server": s,
+                      **{k: round(v, 3) for k, v in m.items()}}))
+def ratio(a, b):
+    return round(a / b, 2) if b else None
+for load in sorted({load for load, _ in med}):
+    if (load, "zenvora") not in med or (load, "colyseus") not in med:
+        continue
+    z, c = med[(load, "zenvora")], med[(load, "colyseus")]
     print(json.dumps({
+        "load": load,
         "connected": ratio(z["connected"], c["connected"]),
         "deliveries_per_s": ratio(z["deliveries_per_s"], c["deliveries_per_s"]),
         "p50_latency (colyseus/zenvora)": ratio(c["p50_ms"], z["p50_ms"]),

@@ -6,7 +6,10 @@
 //
 //   zenvora-room-load --port P --data DIR [--clients 2000] [--rate 2]
 //                     [--seconds 20] [--warmup 3] [--threads 2] [--server-pid PID]
+//   zenvora-room-load --data DIR --clients N --players-out FILE
 //
+// The second form only signs the players in and writes them to FILE, one
+// "user token" line each, for the neutral load (ws_load.mjs).
 // DIR is the server's data folder: the tool signs its players in there
 // (accounts with session tokens), as the account backend would.
 #include <unistd.h>
@@ -267,9 +270,10 @@ int main(int argc, char** argv) {
                                          {"--seconds", "20"},   {"--warmup", "3"},
                                          {"--threads", "2"},    {"--server-pid", "0"}};
   for (int i = 1; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
-  if (!opt.count("--port") || !opt.count("--data")) {
+  if ((!opt.count("--port") && !opt.count("--players-out")) || !opt.count("--data")) {
     std::cerr << "usage: zenvora-room-load --port P --data DIR [--clients N] [--rate PER_S]\n"
-                 "       [--seconds S] [--warmup S] [--threads N] [--server-pid PID]\n";
+                 "       [--seconds S] [--warmup S] [--threads N] [--server-pid PID]\n"
+                 "       zenvora-room-load --data DIR --clients N --players-out FILE\n";
     return 2;
   }
   const int clients = std::stoi(opt["--clients"]);
@@ -277,7 +281,7 @@ int main(int argc, char** argv) {
   const int threads = std::max(1, std::stoi(opt["--threads"]));
   const int serverPid = std::stoi(opt["--server-pid"]);
   Shared shared;
-  shared.port = std::stoi(opt["--port"]);
+  shared.port = opt.count("--port") ? std::stoi(opt["--port"]) : 0;
 
   // Players signed in as the account backend would: an account and a token each.
   std::vector<std::pair<std::string, std::string>> players;
@@ -292,6 +296,11 @@ int main(int argc, char** argv) {
       store.setTokenHash(a.id, zv::server::sha256Hex(token));
       players.emplace_back(std::to_string(a.id), token);
     }
+  }
+  if (opt.count("--players-out")) {
+    std::ofstream out(opt["--players-out"]);
+    for (const auto& [user, token] : players) out << user << ' ' << token << '\n';
+    return out ? 0 : 1;
   }
 
   std::vector<std::unique_ptr<asio::io_context>> ios;

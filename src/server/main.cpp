@@ -49,7 +49,10 @@ const char* kUsage =
     "settings (0 = one per core for thread counts, 0 = no limit for the limits):\n"
     "  --threads N               threads serving connections (0)\n"
     "  --hash-threads N          threads hashing passwords (0)\n"
-    "  --max-connections N       open connections; the longest idle closes first (1000)\n"
+    "  --max-connections N       open connections of each port (HTTP, Ludo, Teen Patti):\n"
+    "                            at the cap the longest idle HTTP one closes, and a new\n"
+    "                            room connection is refused (10000); one port's cap must\n"
+    "                            fit the open-file limit (ulimit -n), checked at start\n"
     "  --argon2-ops N            Argon2id passes for new passwords (2)\n"
     "  --argon2-memory-kib N     Argon2id memory for new passwords (19456)\n"
     "  --login-tries N           failed logins per account before growing delays (5)\n"
@@ -75,6 +78,11 @@ const char* kUsage =
     "  --log-format text|json    the log's lines: text, or one JSON object each (text)\n"
     "  --presence URL            matchmaking and presence shared with other nodes:\n"
     "                            redis://HOST:PORT (default: this process alone)\n";
+
+// Connections each port holds at most, unless told; and the descriptors kept
+// spare beyond a port's cap.
+constexpr long kDefaultMaxConnections = 10000;
+constexpr long long kSpareFiles = 64;
 
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
@@ -103,7 +111,8 @@ int main(int argc, char** argv) {
   std::string data, bind = "127.0.0.1";
   long httpPort = 8080, ludoPort = 12349, teenPattiPort = 12317;
   zv::server::HttpServerOptions options;
-  long threads = 0, hashThreads = 0, maxConnections = 1000;
+  long threads = 0, hashThreads = 0, maxConnections = kDefaultMaxConnections;
+  bool maxConnectionsGiven = false;
   long ops = options.backend.hashCost.ops, memoryKiB = options.backend.hashCost.memoryKiB;
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
@@ -123,7 +132,11 @@ int main(int argc, char** argv) {
       .option({"--teenpatti-port"}, number(0, 65535, teenPattiPort))
       .option({"--threads"}, number(0, 256, threads))
       .option({"--hash-threads"}, number(0, 256, hashThreads))
-      .option({"--max-connections"}, number(1, 1000000, maxConnections))
+      .option({"--max-connections"},
+              [&](const std::string& v) {
+                maxConnectionsGiven = true;
+                return zv::cli::parseWhole(v, 1L, 1000000L, maxConnections);
+              })
       .option({"--argon2-ops"}, number(1, 100, ops))
       .option({"--argon2-memory-kib"}, number(8, 4 * 1024 * 1024, memoryKiB))
       .option({"--login-tries"}, number(0, 1000000000, loginTries))
@@ -195,6 +208,27 @@ int main(int argc, char** argv) {
   if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
+  }
+  // A port may hold its cap of connections, and a few more descriptors go to
+  // the store, the listeners and the logs. (Past the limit a listener waits
+  // and accepts again: the ports together share it.)
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    const auto limit = static_cast<long long>(files.rlim_cur);
+    const long long needed = maxConnections + kSpareFiles;
+    if (needed > limit) {
+      const long fits = static_cast<long>(std::max(1LL, limit - kSpareFiles));
+      if (maxConnectionsGiven) {
+        std::cerr << "zenvora-server: --max-connections " << maxConnections << " needs about "
+                  << needed << " open files, but the limit is " << limit << " (hard limit "
+                  << static_cast<long long>(files.rlim_max)
+                  << "): raise it (ulimit -n) or give --max-connections " << fits << " or less\n";
+        return 2;
+      }
+      std::cerr << "zenvora-server: the open-file limit is " << limit
+                << ", too low for the default of " << maxConnections
+                << " connections a port: at most " << fits << " each (raise ulimit -n for more)\n";
+      maxConnections = fits;
+    }
   }
 
   try {

@@ -67,6 +67,7 @@ void Room::close() {
     self->closed_ = true;
     self->timers_.clear();  // cancels them
     self->logic_.reset();
+    self->hearers_.clear();
   });
 }
 
@@ -77,25 +78,21 @@ std::vector<std::string> Room::members() const {
   return out;
 }
 
+// On the strand, without the directory's lock: the body is made once and
+// shared by every recipient.
 void Room::sendToAll(const std::string& message, const std::string& sender) {
-  std::vector<std::shared_ptr<Session>> to;
-  {
-    std::lock_guard lock(directory_.mu);
-    to = directory_.audience(*this, true);
+  Session::Body body;
+  for (const auto& s : hearers_) {
+    if (s->hears.load(std::memory_order_acquire) != this) continue;
+    if (!body) body = chatEvent(idText(), sender, message);
+    directory_.deliver(s, body);
   }
-  if (to.empty()) return;
-  auto body = chatEvent(idText(), sender, message);
-  for (const auto& s : to) directory_.deliver(s, body);
 }
 
 void Room::sendTo(const std::string& user, const std::string& message, const std::string& sender) {
-  std::shared_ptr<Session> to;
-  {
-    std::lock_guard lock(directory_.mu);
-    for (const auto& s : directory_.audience(*this, true))
-      if (s->user() == user) to = s;
-  }
-  if (to) directory_.deliver(to, chatEvent(idText(), sender, message));
+  for (const auto& s : hearers_)
+    if (s->user() == user && s->hears.load(std::memory_order_acquire) == this)
+      return directory_.deliver(s, chatEvent(idText(), sender, message));
 }
 
 Room::TimerId Room::startTimer(std::chrono::milliseconds delay, std::function<void()> fn) {

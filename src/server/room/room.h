@@ -33,6 +33,8 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   void post(std::function<void(RoomLogic&, RoomContext&)> call);
   // Stops the logic and its timers; later posts do nothing.
   void close();
+  // The event loop the room runs on; its members' connections move there.
+  boost::asio::any_io_executor home() const { return strand_.get_inner_executor(); }
 
   // RoomContext
   std::uint32_t roomId() const override { return id_; }
@@ -53,6 +55,10 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
 
   // Membership, under the directory's lock.
   std::vector<std::shared_ptr<Session>> members_;
+  // Strand only: the members that subscribed, in the order the logic heard
+  // of it (a member that left goes when the logic hears of its leave; until
+  // then its hears field keeps the room's chat from it).
+  std::vector<std::shared_ptr<Session>> hearers_;
   std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
   std::string idText() const { return std::to_string(id_); }
 

@@ -1,5 +1,7 @@
 #include "server/room/room_connection.h"
 
+#include <unistd.h>
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -22,11 +24,19 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ws = beast::websocket;
 
+namespace {
+asio::io_context* contextOf(const asio::any_io_executor& e) {
+  return &static_cast<asio::io_context&>(asio::query(e, asio::execution::context));
+}
+}  // namespace
+
 RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::socket socket)
     : coreRef_(std::move(core)),
       core_(*coreRef_),
       ws_(std::move(socket)),
-      timer_(ws_.get_executor()),
+      timer_(std::in_place, ws_.get_executor()),
+      pinger_(std::in_place, ws_.get_executor()),
+      home_(contextOf(ws_.get_executor())),
       open_(metrics::server().connections(metrics::PortKind::Room)) {
   beast::error_code ec;
   auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
@@ -71,9 +81,13 @@ void RoomConnection::accept() {
   beast::get_lowest_layer(ws_).expires_never();
   ws::stream_base::timeout t{};
   t.handshake_timeout = o.limits.headerTimeout;
-  t.idle_timeout = o.keepAlive;
-  t.keep_alive_pings = true;
+  // Pings are the connection's own (keepAlive()): the stream's timer stays
+  // on the thread the stream was made on.
+  t.idle_timeout = ws::stream_base::none();
+  t.keep_alive_pings = false;
   ws_.set_option(t);
+  ws_.control_callback(
+      [this](ws::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
   ws_.read_message_max(0);  // read() applies maxFrameBytes itself
   ws_.auto_fragment(false);
   ws_.text(true);
@@ -81,15 +95,115 @@ void RoomConnection::accept() {
     self->upgrade_.reset();
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
     self->tokens_ = self->core_.options().floodBurst;
-    self->refilled_ = std::chrono::steady_clock::now();
+    self->refilled_ = self->heard_ = std::chrono::steady_clock::now();
     // The opening frame must come by the opening's deadline.
-    self->timer_.expires_at(self->opensBy_);
-    self->timer_.async_wait([w = std::weak_ptr(self)](boost::system::error_code e) {
-      auto c = w.lock();
-      if (e || !c || c->session_ || c->closing_) return;
-      c->fail("no connect or recover within the opening time");
-    });
+    self->timer_->expires_at(self->opensBy_);
+    self->timer_->async_wait(
+        [w = std::weak_ptr(self), io = self->home_.load()](boost::system::error_code e) {
+          auto c = w.lock();
+          if (e || !c || c->home_.load(std::memory_order_acquire) != io) return;
+          if (c->session_ || c->closing_) return;
+          c->fail("no connect or recover within the opening time");
+        });
+    self->keepAlive();
     self->read();
+  });
+}
+
+// A ping once the peer was quiet for half the idle time, and the end when
+// it stayed quiet for all of it.
+void RoomConnection::keepAlive() {
+  const auto idle = core_.options().keepAlive;
+  if (idle <= std::chrono::milliseconds::zero()) return;
+  const auto quiet = std::chrono::steady_clock::now() - heard_;
+  if (quiet >= idle) {
+    closed_ = true;
+    closeReason_ = "no answer to pings";
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);  // the read reports it
+    return;
+  }
+  const bool ping = quiet >= idle / 2;
+  if (ping && !closing_) {
+    pingDue_ = true;
+    flush();
+  }
+  pinger_->expires_at(heard_ + (ping ? idle : idle / 2));
+  pinger_->async_wait([w = weak_from_this(), io = home_.load()](boost::system::error_code ec) {
+    auto c = w.lock();
+    // Fired on the thread the connection left: its successor is armed there.
+    if (ec || !c || c->home_.load(std::memory_order_acquire) != io || c->closed_) return;
+    c->keepAlive();
+  });
+}
+
+void RoomConnection::moveTo(asio::any_io_executor executor) {
+  auto asked = [self = shared_from_this(), executor = std::move(executor)] {
+    if (self->closing_ || self->closed_ || contextOf(executor) == self->home_.load()) return;
+    self->moveTo_ = executor;
+  };
+  // Asked while handling a frame (a join answered at once): moved before
+  // the next read.
+  if (home_.load(std::memory_order_acquire)->get_executor().running_in_this_thread())
+    return asked();
+  atHome(std::move(asked));
+}
+
+void RoomConnection::readOrMove() {
+  if (moveTo_ && writing_) {
+    readAfterWrite_ = true;  // onWritten moves and reads
+    return;
+  }
+  if (moveTo_) return move();
+  read();
+}
+
+// Between frames, with no read or write under way: the socket goes to the
+// new event loop, and so do the timers; reading goes on there.
+void RoomConnection::move() {
+  auto to = std::move(*moveTo_);
+  moveTo_.reset();
+  auto& socket = beast::get_lowest_layer(ws_).socket();
+  beast::error_code ec;
+  const auto protocol = socket.local_endpoint(ec).protocol();
+  if (ec) return read();  // broken already: the read says so
+  const auto fd = socket.release(ec);
+  if (ec) return read();
+  asio::ip::tcp::socket moved(to);
+  moved.assign(protocol, fd, ec);
+  if (ec) {
+    ::close(fd);
+    return ended("cannot move the connection: " + ec.message());
+  }
+  socket = std::move(moved);
+  // Waits of the old timers end on the old thread as cancelled, touching
+  // nothing; the new ones are armed here.
+  timer_->cancel();
+  timer_.emplace(to);
+  pinger_->cancel();
+  pinger_.emplace(to);
+  ackArmed_ = false;
+  core_.countMove();
+  home_.store(contextOf(to), std::memory_order_release);
+  // From here on the connection is the new thread's: this one touches it no more.
+  asio::post(to, [self = shared_from_this()] {
+    if (self->closed_) return;
+    if (!self->closing_) {
+      if (self->unacked_ > 0) self->sendAck();
+      self->keepAlive();
+      self->read();
+    }
+    self->flush();
+  });
+}
+
+template <class F>
+void RoomConnection::atHome(F f) {
+  auto* io = home_.load(std::memory_order_acquire);
+  asio::post(*io, [this, io, f = std::move(f)]() mutable {
+    // Moved meanwhile: the posted call follows the connection.
+    if (home_.load(std::memory_order_acquire) != io) return atHome(std::move(f));
+    f();
   });
 }
 
@@ -97,16 +211,19 @@ void RoomConnection::accept() {
 // one over it is refused here with its reason: the WebSocket library's own
 // limit would close with the code alone.
 void RoomConnection::read() {
+  reading_ = true;
   const std::size_t max = core_.options().maxFrameBytes;
   const std::size_t room = max + 1 - std::min(buffer_.size(), max);
   ws_.async_read_some(
       buffer_, room, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        self->reading_ = false;
+        if (!ec) self->heard_ = std::chrono::steady_clock::now();
         if (!ec) {
           if (self->buffer_.size() > self->core_.options().maxFrameBytes) {
             self->buffer_.consume(self->buffer_.size());
             return self->doClose(ws::close_code::too_big, "frame larger than the limit");
           }
-          if (!self->ws_.is_message_done()) return self->read();
+          if (!self->ws_.is_message_done()) return self->read();  // the rest of it
           return self->onFrame();
         }
         if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
@@ -165,17 +282,17 @@ void RoomConnection::onFrame() {
         break;
     }
   }
-  if (!closing_ && !closed_) read();
+  if (!closing_ && !closed_) readOrMove();
 }
 
 void RoomConnection::frameAcknowledged() {
   if (++unacked_ >= core_.options().ackEvery) return sendAck();
   if (ackArmed_) return;
   ackArmed_ = true;
-  timer_.expires_after(core_.options().ackDelay);
-  timer_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
+  timer_->expires_after(core_.options().ackDelay);
+  timer_->async_wait([w = weak_from_this(), io = home_.load()](boost::system::error_code ec) {
     auto c = w.lock();
-    if (!c || ec) return;
+    if (!c || ec || c->home_.load(std::memory_order_acquire) != io) return;
     c->ackArmed_ = false;
     if (c->unacked_ > 0) c->sendAck();
   });
@@ -203,14 +320,14 @@ void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientRecei
 
 void RoomConnection::wake() {
   if (wakePosted_.exchange(true)) return;
-  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+  atHome([self = shared_from_this()] {
     self->wakePosted_ = false;
     self->flush();
   });
 }
 
 void RoomConnection::sendControl(std::string text) {
-  asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+  atHome([self = shared_from_this(), text = std::move(text)]() mutable {
     if (self->closed_) return;
     self->control_.push_back(std::move(text));
     self->flush();
@@ -218,13 +335,13 @@ void RoomConnection::sendControl(std::string text) {
 }
 
 void RoomConnection::close(ws::close_code code, std::string reason) {
-  asio::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)] {
+  atHome([self = shared_from_this(), code, reason = std::move(reason)] {
     self->doClose(code, reason);
   });
 }
 
 void RoomConnection::abort() {
-  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+  atHome([self = shared_from_this()] {
     self->closing_ = self->closed_ = true;
     beast::error_code ignored;
     beast::get_lowest_layer(self->ws_).socket().close(ignored);
@@ -245,12 +362,19 @@ void RoomConnection::flush() {
   if (closing_) {
     // Everything queued before the close is out: now the closing handshake.
     closed_ = true;
-    timer_.cancel();
+    timer_->cancel();
+    pinger_->cancel();
     ws_.async_close(ws::close_reason(closeCode_, closeReason_.substr(0, 120)),
                     [self = shared_from_this()](beast::error_code) {
                       beast::error_code ignored;
                       beast::get_lowest_layer(self->ws_).socket().close(ignored);
                     });
+    return;
+  }
+  if (pingDue_) {
+    pingDue_ = false;
+    writing_ = true;
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code ec) { self->onWritten(ec); });
     return;
   }
   if (!session_) return;
@@ -278,11 +402,21 @@ void RoomConnection::onWritten(beast::error_code ec) {
   body_.reset();
   frame_.clear();
   if (ec) {
+    // Reading waited for this write (to move): no read reports the loss.
+    if (readAfterWrite_) {
+      readAfterWrite_ = false;
+      return ended(ec.message());
+    }
     // The read side sees the same failure and reports the loss.
     closed_ = true;
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
     return;
+  }
+  if (readAfterWrite_) {
+    readAfterWrite_ = false;
+    if (!closing_ && !closed_ && moveTo_) return move();  // it flushes on the new thread
+    if (!closing_ && !closed_) read();
   }
   flush();
 }
@@ -316,7 +450,8 @@ void RoomConnection::ended(const std::string& reason) {
   bool onPurpose = closing_;
   closed_ = true;
   opening_.release();
-  timer_.cancel();
+  timer_->cancel();
+  pinger_->cancel();
   beast::error_code ignored;
   beast::get_lowest_layer(ws_).socket().close(ignored);
   if (!onPurpose) {

@@ -5,15 +5,23 @@
 // frame goes to the core. It writes the core's control frames (handshake
 // replies, acknowledgements) and its session's numbered send queue, one frame at
 // a time. Everything runs on the connection's thread (its io_context has
-// that one thread) except wake(), sendControl(), close() and abort(), which
-// post there.
+// that one thread) except wake(), sendControl(), close(), abort() and
+// moveTo(), which post there.
+//
+// A connection that joins a room moves to the room's thread (moveTo): its
+// socket is handed to that thread's event loop between two frames, when no
+// read or write is under way, so a room and its members share one thread and
+// a delivery crosses none. Handlers posted to the old thread meanwhile follow
+// the connection. Pings are the connection's own (one timer on its thread),
+// not the WebSocket layer's, whose timer could not move with it.
 //
 // Refused and closed here, with the reason logged: a frame over the size
 // limit, a binary frame, more operations than the flood limit allows, and
-// any WebSocket protocol error. Pings (the server's keep-alive) find idle
+// any WebSocket protocol error. Pings (the connection's own keep-alive) find idle
 // and half-open peers. Until a session opens, the connection holds a place
 // in the opening budget and has the opening time for its upgrade request
 // and its first frame together.
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -47,7 +55,10 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Before start(): the connection's place in the opening budget, given
   // back once a session opens on it or it goes.
   void holdOpening(OpeningBudget::Ticket ticket);
-  boost::asio::any_io_executor executor() { return ws_.get_executor(); }
+  // The event loop the connection lives on now (any thread).
+  boost::asio::any_io_executor executor() const {
+    return home_.load(std::memory_order_acquire)->get_executor();
+  }
   const std::string& peer() const { return peer_; }
 
   // Any thread: the session has more to send.
@@ -60,6 +71,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   // Any thread: drops the TCP connection now (a stop past its grace).
   void abort();
+  // Any thread: the connection moves to the event loop of executor (an
+  // io_context's) before it reads its next frame.
+  void moveTo(boost::asio::any_io_executor executor);
 
   // Connection's thread, from the core: the connection now carries s; the client has
   // everything up to clientReceived. reply (the opening's answer) goes first.
@@ -73,9 +87,17 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::shared_ptr<Session> session() const { return session_; }
 
  private:
+  // Runs f on the connection's thread, wherever the connection is by then.
+  template <class F>
+  void atHome(F f);
   void readUpgrade();
   void accept();
   void read();
+  // read(), after moving to the thread asked for, if one was (once no write
+  // is under way).
+  void readOrMove();
+  void move();
+  void keepAlive();
   void onFrame();
   bool flooding();
   void flush();
@@ -91,8 +113,11 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
-  boost::asio::steady_timer timer_;  // first-frame deadline, then the acknowledgement delay
+  // first-frame deadline, then the acknowledgement delay (remade on a move)
+  std::optional<boost::asio::steady_timer> timer_;
+  std::optional<boost::asio::steady_timer> pinger_;  // keep-alive ticks (remade on a move)
   std::string peer_;
+  std::atomic<boost::asio::io_context*> home_;
 
   // the connection's thread only
   std::shared_ptr<Session> session_;
@@ -102,6 +127,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   OpeningBudget::Ticket opening_;
   std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
   bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
+  bool reading_ = false, readAfterWrite_ = false, pingDue_ = false;
+  std::optional<boost::asio::any_io_executor> moveTo_;  // where to move before the next read
+  std::chrono::steady_clock::time_point heard_;         // last frame, ping or pong from the peer
   std::size_t unacked_ = 0;  // client frames processed since the last acknowledgement
   double tokens_ = 0;
   std::chrono::steady_clock::time_point refilled_;

@@ -94,8 +94,14 @@ std::size_t RoomCore::sessions() const {
 }
 
 RoomServerStats RoomCore::stats() const {
-  return {unknownRooms_.load(), guessRefusals_.load(), openings_.refusals(), chatRefusals_.load(),
-          roomRefusals_.load()};
+  RoomServerStats out;
+  out.unknownRooms = unknownRooms_.load();
+  out.guessRefusals = guessRefusals_.load();
+  out.openingRefusals = openings_.refusals();
+  out.chatRefusals = chatRefusals_.load();
+  out.roomRefusals = roomRefusals_.load();
+  out.movedToRoom = moved_.load();
+  return out;
 }
 
 void RoomCore::opening(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f) {
@@ -190,8 +196,18 @@ void RoomCore::opened(const std::shared_ptr<RoomConnection>& c, const ClientFram
   j["recovery"] = s->recovery().count();
   c->attach(s, f.received, text(j));
   c->resumeReading();
+  follow(c, s);
   if (wasPaused) directory_.resumed(s);
   log("session " + std::to_string(s->id()) + " of " + s->user() + " recovered from " + c->peer());
+}
+
+asio::any_io_executor RoomCore::roomThread(const asio::any_io_executor& creator) {
+  if (roomThreads_.empty()) return creator;
+  return roomThreads_[nextRoomThread_++ % roomThreads_.size()];
+}
+
+void RoomCore::follow(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s) {
+  if (auto home = directory_.homeOf(s)) c->moveTo(std::move(*home));
 }
 
 void RoomCore::send(const std::shared_ptr<Session>& s, const Json& j) {
@@ -302,9 +318,9 @@ void RoomCore::unknownRoom(const std::shared_ptr<Session>& s, const std::string&
 
 void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
                     std::string op, SeatRequest request, int attempt) {
-  auto executor = c->executor();
-  RoomMaker make = [this, executor](const SeatRequest& r) -> MadeRoom {
-    auto out = directory_.create(r.name, r.owner, r.maxUsers, r.properties, executor, false);
+  RoomMaker make = [this, creator = c->executor()](const SeatRequest& r) -> MadeRoom {
+    auto out =
+        directory_.create(r.name, r.owner, r.maxUsers, r.properties, roomThread(creator), false);
     return {out.result == Result::Success ? out.roomId : 0, out.reason};
   };
   // The connection holds the core, so the answer may come later from elsewhere.
@@ -330,6 +346,7 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
         j["roomId"] = std::to_string(out.roomId);
         if (op == "joinOrCreate") j["created"] = offer.created;
         send(s, j);
+        follow(c, s);
         if (offer.created)
           log("room " + std::to_string(out.roomId) + " made for " + s->user() + " by " + op);
       });
@@ -369,7 +386,8 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::CreateRoom: {
       if (!mayMakeRoom(s, op, f.properties, true)) return;
-      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties, c->executor());
+      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties,
+                                  roomThread(c->executor()));
       if (out.result == Result::Success) {
         std::lock_guard lock(unjoinedMu_);
         unjoined_[s->user()].push_back(out.roomId);
@@ -380,7 +398,9 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
       if (!mayName(s, op)) return;
       auto out = directory_.join(s, f.roomId);
       if (out.unknown) return unknownRoom(s, op);
-      return answer(s, op, out);
+      answer(s, op, out);
+      if (out.result == Result::Success) follow(c, s);
+      return;
     }
     case Op::SubscribeRoom: {
       if (!mayName(s, op)) return;
@@ -544,7 +564,8 @@ void RoomCore::writeRoomsFile() {
                     {"guessRefusals", counted.guessRefusals},
                     {"openingRefusals", counted.openingRefusals},
                     {"chatRefusals", counted.chatRefusals},
-                    {"roomRefusals", counted.roomRefusals}};
+                    {"roomRefusals", counted.roomRefusals},
+                    {"movedToRoom", counted.movedToRoom}};
       std::string body = text(j) + "\n";
       // Nodes of a cluster may share the data folder: each writes its own
       // temporary file, so two writes never mix in one.

@@ -61,10 +61,19 @@ class RoomCore {
   void setPort(int port) { port_ = port; }  // for the operators' list
   // A connection was refused by the opening budget (counted there).
   void refusedOpening(const std::string& peer);
+  void countMove() { ++moved_; }            // a connection moved to its room's thread
+  // The event loops new rooms are dealt out to in turn (set before start);
+  // with none, a room runs where its creator's connection is.
+  void setRoomThreads(std::vector<boost::asio::any_io_executor> threads) {
+    roomThreads_ = std::move(threads);
+  }
 
  private:
   // The opening frame once its token was checked (on the connection's thread).
   void opened(const std::shared_ptr<RoomConnection>& c, const ClientFrame& f, int checked);
+  // c moves to the thread of s's room, so the room's deliveries to it stay
+  // on one thread.
+  void follow(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s);
   void send(const std::shared_ptr<Session>& s, const Json& j);  // a numbered frame
   void answer(const std::shared_ptr<Session>& s, const std::string& op,
               const RoomDirectory::Outcome& out);
@@ -106,10 +115,15 @@ class RoomCore {
   SendQueueLimits sendQueue_;
   OpeningBudget openings_;
   std::atomic<std::uint64_t> unknownRooms_{0}, guessRefusals_{0}, chatRefusals_{0},
-      roomRefusals_{0};
+      roomRefusals_{0}, moved_{0};
   std::mutex unjoinedMu_;
   // Rooms each user made with createRoom, until they are joined or gone.
   std::unordered_map<std::string, std::vector<std::uint32_t>> unjoined_;  // guarded by unjoinedMu_
+  // Where the next room goes: rooms, and with them their members, spread
+  // over the threads whoever made them.
+  boost::asio::any_io_executor roomThread(const boost::asio::any_io_executor& creator);
+  std::vector<boost::asio::any_io_executor> roomThreads_;
+  std::atomic<std::size_t> nextRoomThread_{0};
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;       // guarded by fileMu_
   std::chrono::steady_clock::time_point fileWritten_;  // guarded by fileMu_: the last write began

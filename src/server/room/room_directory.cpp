@@ -180,8 +180,10 @@ RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>&
   leaveLocked(s, after);
   r->members_.push_back(s);
   s->room = r;
+  s->chatRoom.store(r);
   s->subscribed = false;
   s->hearsChat = false;
+  s->hears.store(nullptr);
   tell(*r, "userJoined", s->user(), s, after);
   reportLocked(*r, seat, after);
   // Posted under the lock, so the logic hears each room's happenings in
@@ -230,9 +232,17 @@ void RoomDirectory::startDelivery(const std::shared_ptr<Session>& s, std::uint32
       std::lock_guard lock(mu);
       if (s->room != r || !s->subscribed) return;
       s->hearsChat = true;
+      s->hears.store(r.get(), std::memory_order_release);
     }
+    r->hearers_.push_back(s);
     l.memberSubscribed(c, s->user());
   });
+}
+
+std::optional<asio::any_io_executor> RoomDirectory::homeOf(const std::shared_ptr<Session>& s) {
+  std::lock_guard lock(mu);
+  if (!s->room) return std::nullopt;
+  return s->room->home();
 }
 
 bool RoomDirectory::exists(std::uint32_t id) {
@@ -269,11 +279,8 @@ std::optional<Json> RoomDirectory::liveInfo(std::uint32_t id) {
 }
 
 bool RoomDirectory::chat(const std::shared_ptr<Session>& s, const std::string& message) {
-  std::shared_ptr<Room> r;
-  {
-    std::lock_guard lock(mu);
-    r = s->room;
-  }
+  // The busiest operation: no lock shared with other rooms.
+  auto r = s->chatRoom.load(std::memory_order_acquire);
   if (!r) return false;
   r->post([sender = s->user(), message, at = metrics::Clock::now()](RoomLogic& l, RoomContext& c) {
     metrics::ChatArrival timed(at);
@@ -288,11 +295,16 @@ void RoomDirectory::leaveLocked(const std::shared_ptr<Session>& s,
   if (!r) return;
   std::erase(r->members_, s);
   s->room.reset();
+  s->chatRoom.store(nullptr);
   s->subscribed = false;
   s->hearsChat = false;
+  s->hears.store(nullptr, std::memory_order_release);
   tell(*r, "userLeft", s->user(), s, after);
   reportLocked(*r, 0, after);
-  r->post([user = s->user()](RoomLogic& l, RoomContext& c) { l.memberLeft(c, user); });
+  r->post([r, s, user = s->user()](RoomLogic& l, RoomContext& c) {
+    std::erase(r->hearers_, s);
+    l.memberLeft(c, user);
+  });
   const bool empty = r->members_.empty();
   after.push_back([this, r, user = s->user(), empty] {
     log("room " + r->idText() + ": " + user + " left" + (empty ? "; room removed" : ""));
@@ -343,7 +355,11 @@ std::size_t RoomDirectory::size() {
 void RoomDirectory::closeAll() {
   std::lock_guard lock(mu);
   for (auto& [id, r] : rooms_) {
-    for (auto& m : r->members_) m->room.reset();
+    for (auto& m : r->members_) {
+      m->room.reset();
+      m->chatRoom.store(nullptr);
+      m->hears.store(nullptr);
+    }
     r->members_.clear();
     r->close();
   }

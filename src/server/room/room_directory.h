@@ -75,6 +75,8 @@ class RoomDirectory {
   bool unjoined(std::uint32_t id);
   // The id of s's room, 0 for none.
   std::uint32_t roomOf(const std::shared_ptr<Session>& s);
+  // The event loop of s's room, if s is in one.
+  std::optional<boost::asio::any_io_executor> homeOf(const std::shared_ptr<Session>& s);
   // Checks that s may subscribe to room id; startDelivery, called once the
   // reply is on its way, then starts the room's events for s, so none of
   // them comes before the reply.

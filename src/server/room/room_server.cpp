@@ -23,8 +23,9 @@ namespace ws = boost::beast::websocket;
 
 // One io_context per thread, each run by that thread alone: a connection
 // lives on one of them for its whole life, so its handlers need no strand and
-// posts between its own operations stay on its thread. Rooms run on the
-// thread of the connection that created them (on a strand of their own).
+// posts between its own operations stay on its thread. New rooms are dealt
+// out to the threads in turn (each on a strand of its own), and a
+// connection moves to its room's thread when it joins.
 struct RoomServer::Impl {
   Impl(Store* store, LogicChooser chooser, RoomServerOptions options, Authenticator auth,
        MatchmakingServices services)
@@ -35,7 +36,11 @@ struct RoomServer::Impl {
             ios[0]->get_executor(),
             // Connections are spread over the threads in turn.
             [this] { return asio::any_io_executor(ios[nextIo++ % ios.size()]->get_executor()); },
-            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {}
+            [this](tcp::socket socket) { onAccept(std::move(socket)); }) {
+    std::vector<asio::any_io_executor> threads;
+    for (auto& io : ios) threads.emplace_back(io->get_executor());
+    core->setRoomThreads(std::move(threads));
+  }
 
   static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t threads) {
     std::size_t n = threads == 0 ? HashPool::usableCores() : threads;

@@ -101,6 +101,7 @@ struct RoomServerStats {
   std::uint64_t openingRefusals = 0;  // connections refused: the opening budget was spent
   std::uint64_t chatRefusals = 0;     // chats refused: too large or too fast
   std::uint64_t roomRefusals = 0;     // rooms not made: too many unjoined, or properties too large
+  std::uint64_t movedToRoom = 0;      // connections moved to their room's thread
 };
 
 // Checks an opening frame's user name and authentication data; returns a

@@ -100,6 +100,11 @@ class Session {
   bool subscribed = false;  // asked for the room's events; gets membership events
   bool hearsChat = false;   // gets the logic's chat: set on the room's strand once
                             // the logic has heard of the subscribe
+  // Read without the directory's lock on a chat's path: the room whose
+  // logic's chat the session gets now (set with hearsChat, cleared when it
+  // leaves), and the room it is in (set with room).
+  std::atomic<const Room*> hears{nullptr};
+  std::atomic<std::shared_ptr<Room>> chatRoom;
 
  private:
   const std::int64_t id_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -194,6 +195,71 @@ TEST_F(RoomServerTest, ChatComesFromTheAuthenticatedSenderWhateverItClaims) {
   auto c = open();
   c->op(chat("alone"));
   EXPECT_EQ((*c->readOp("chat"))["result"], 4);
+}
+
+// Members come in on every I/O thread and move to their room's: nothing
+// is lost or reordered on the way, and the ones elsewhere did move.
+TEST_F(RoomServerTest, MembersFromEveryThreadMoveToTheirRoomAndHearEveryChatInOrder) {
+  auto o = small();
+  o.limits.ioThreads = 4;
+  o.chat.burst = 100;  // each member sends its chats at once
+  start(o);
+  constexpr int kMembers = 8, kChats = 30;
+  std::vector<std::unique_ptr<WsClient>> m;
+  std::vector<Player> who(kMembers);
+  for (int i = 0; i < kMembers; ++i) m.push_back(open(0, &who[i]));
+  std::string id = createRoom(*m[0], kMembers);
+  for (auto& c : m) ASSERT_TRUE(enter(*c, id));
+  // Connections are dealt out in turn: all but the creator's thread's move.
+  EXPECT_GE(server_->stats().movedToRoom, 6u);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kMembers; ++i)
+    senders.emplace_back([&, i] {
+      for (int k = 0; k < kChats; ++k) m[i]->op(chat(std::to_string(k)));
+    });
+  for (auto& t : senders) t.join();
+  for (int i = 0; i < kMembers; ++i) {
+    std::map<std::string, int> next;  // sender -> the chat expected next
+    for (int n = 0; n < kMembers * kChats; ++n) {
+      auto got = m[i]->readOp("chat");
+      ASSERT_TRUE(got) << "member " << i << " after " << n << " chats";
+      const std::string sender = (*got)["sender"];
+      EXPECT_EQ((*got)["message"], std::to_string(next[sender]++)) << sender << " to " << i;
+    }
+    for (const auto& p : who) EXPECT_EQ(next[p.user], kChats);
+  }
+}
+
+// Rooms are dealt out to the threads whoever makes them: two rooms made
+// from one thread run on two, and the second's maker moves to it.
+TEST_F(RoomServerTest, RoomsMadeFromOneThreadAreSpreadOverTheThreads) {
+  auto a = open(), other = open(), b = open();  // a and b on one of the two threads
+  (void)other;
+  std::string first = createRoom(*a, 2), second = createRoom(*b, 2);
+  ASSERT_TRUE(enter(*a, first));
+  ASSERT_TRUE(enter(*b, second));
+  EXPECT_EQ(server_->stats().movedToRoom, 1u);
+}
+
+// The server pings a quiet connection: one that answers stays, one that
+// does not is dropped within the idle time and its session ends.
+TEST_F(RoomServerTest, AQuietPeerThatAnswersPingsStaysAndOneThatDoesNotIsDropped) {
+  auto o = small();
+  o.keepAlive = 1000ms;
+  start(o);
+  Player pa = player(), pb = player();
+  WsClient a(port_, 2500ms), b(port_);
+  ASSERT_TRUE(b.connect(pb.user, pb.token, 0, "00000000000000000000", 2));
+  ASSERT_TRUE(a.connect(pa.user, pa.token, 0, "00000000000000000000", 2));
+  // a reads (and so answers pings) for 2.5 s; b reads nothing meanwhile.
+  EXPECT_FALSE(a.closedByServer()) << dumpLog();
+  EXPECT_TRUE(b.closedByServer());
+  EXPECT_NE(dumpLog().find("of " + pb.user + " ended: connection lost: no answer to pings"),
+            std::string::npos)
+      << dumpLog();
+  EXPECT_EQ(dumpLog().find("of " + pa.user + " ended: connection lost: no answer"),
+            std::string::npos)
+      << dumpLog();
 }
 
 // A token check runs on the store-read pool: while one hangs on a slow
