@@ -13,6 +13,7 @@ packages=(
   libx11-dev
   clang
   libtomlplusplus-dev
+  libpq-dev postgresql
   ccache
 )
 

@@ -52,6 +52,8 @@ const char* kUsage =
     "  --address-login-tries N   failed logins per client address before delays (20)\n"
     "  --signups-per-hour N      sign-ups per client address per hour (10)\n"
     "  --room-logic NAME         game logic of the rooms: relay or auto (auto)\n"
+    "  --store URI               accounts, wallet and rounds on a PostgreSQL server\n"
+    "                            (postgres://user@host:port/db); default: SQLite in DIR\n"
     "  --lease-seconds N         this node's wallet lease: the stakes of a node not\n"
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
@@ -96,12 +98,17 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
-  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey;
+  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey, storeUri;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   zv::cli::Options flags;
   flags.stop({"--help", "-h"})
       .option({"--data"}, text(data))
+      .option({"--store"},
+              [&](const std::string& v) {
+                storeUri = v;
+                return zv::server::sql::Location::isPostgresUri(v);
+              })
       .option({"--bind"}, text(bind))
       .option({"--http-port"}, number(0, 65535, httpPort))
       .option({"--ludo-port"}, number(0, 65535, ludoPort))
@@ -172,13 +179,18 @@ int main(int argc, char** argv) {
   }
 
   try {
-    zv::server::Store store(zv::server::Store::fileIn(data));
+    // The room files stay in the data folder; the store may live elsewhere.
+    const zv::server::sql::Location where =
+        storeUri.empty() ? zv::server::sql::Location(zv::server::Store::fileIn(data))
+                         : zv::server::sql::Location::postgres(storeUri);
+    std::cerr << "zenvora-server: store " << where.describe() << "\n";  // never the password
+    zv::server::Store store(where);
     // A new wallet node; the stakes of nodes whose lease expired go back,
     // never those of a node that is live on the same data.
     zv::server::wallet::ServiceOptions walletOptions;
     walletOptions.lease = std::chrono::seconds(leaseSeconds);
     walletOptions.delay = std::chrono::milliseconds(walletDelayMs);
-    zv::server::wallet::WalletService wallet(zv::server::Store::fileIn(data), walletOptions);
+    zv::server::wallet::WalletService wallet(where, walletOptions);
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
     options.hashThreads = static_cast<std::size_t>(hashThreads);
