@@ -347,29 +347,32 @@ std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
 }
 
 std::string Store::setting(std::string_view key) {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT value FROM settings WHERE key = ?1");
-  s.bind(1, key);
-  if (s.step()) return s.text(0);
-  auto it = defaults().find(key);
-  return it == defaults().end() ? std::string() : it->second;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::string {
+    Stmt s(c, "SELECT value FROM settings WHERE key = ?1");
+    s.bind(1, key);
+    if (s.step()) return s.text(0);
+    auto it = defaults().find(key);
+    return it == defaults().end() ? std::string() : it->second;
+  });
 }
 
 std::map<std::string, std::string> Store::settings() {
   std::map<std::string, std::string> out(defaults().begin(), defaults().end());
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT key, value FROM settings");
-  while (s.step()) out[s.text(0)] = s.text(1);
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::map<std::string, std::string> {
+    Stmt s(c, "SELECT key, value FROM settings");
+    while (s.step()) out[s.text(0)] = s.text(1);
+    return out;
+  });
 }
 
 void Store::setSetting(std::string_view key, std::string_view value) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  s.bind(1, key).bind(2, value);
-  s.run();
+  pool_.run(Retry::Always, [&](Db& c) {
+    Stmt s(c,
+           "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+           "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.bind(1, key).bind(2, value);
+    s.run();
+  });
 }
 
 #define ZV_ACCOUNT_QUERY(where) \
@@ -377,49 +380,53 @@ void Store::setSetting(std::string_view key, std::string_view value) {
 
 std::optional<Account> Store::accountById(std::int64_t id) {
   static const std::string sql = ZV_ACCOUNT_QUERY("id = ?1");
-  auto l = pool_.lease();
-  Stmt s(*l, sql.c_str());
-  s.bind(1, id);
-  if (s.step()) return readAccount(s);
-  return std::nullopt;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Account> {
+    Stmt s(c, sql.c_str());
+    s.bind(1, id);
+    if (s.step()) return readAccount(s);
+    return std::nullopt;
+  });
 }
 
 std::optional<Account> Store::accountByMobile(std::string_view mobile) {
-  auto l = pool_.lease();
-  {
-    // The exact text first: old accounts that share a canonical number each
-    // keep the one they were made with.
-    static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
-    Stmt s(*l, sql.c_str());
-    s.bind(1, mobile);
-    if (s.step()) return readAccount(s);
-  }
-  if (auto key = canonicalMobile(mobile)) {
-    static const std::string sql = ZV_ACCOUNT_QUERY("mobile_key = ?1");
-    Stmt s(*l, sql.c_str());
-    s.bind(1, *key);
-    if (s.step()) return readAccount(s);
-  }
-  return std::nullopt;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Account> {
+    {
+      // The exact text first: old accounts that share a canonical number each
+      // keep the one they were made with.
+      static const std::string sql = ZV_ACCOUNT_QUERY("mobile = ?1");
+      Stmt s(c, sql.c_str());
+      s.bind(1, mobile);
+      if (s.step()) return readAccount(s);
+    }
+    if (auto key = canonicalMobile(mobile)) {
+      static const std::string sql = ZV_ACCOUNT_QUERY("mobile_key = ?1");
+      Stmt s(c, sql.c_str());
+      s.bind(1, *key);
+      if (s.step()) return readAccount(s);
+    }
+    return std::nullopt;
+  });
 }
 
 std::optional<Account> Store::accountByUsername(std::string_view username) {
   static const std::string sql = ZV_ACCOUNT_QUERY("username = ?1");
-  auto l = pool_.lease();
-  Stmt s(*l, sql.c_str());
-  s.bind(1, username);
-  if (s.step()) return readAccount(s);
-  return std::nullopt;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Account> {
+    Stmt s(c, sql.c_str());
+    s.bind(1, username);
+    if (s.step()) return readAccount(s);
+    return std::nullopt;
+  });
 }
 
 std::optional<Account> Store::accountByTokenHash(std::string_view tokenHash) {
   if (tokenHash.empty()) return std::nullopt;
   static const std::string sql = ZV_ACCOUNT_QUERY("token_hash = ?1");
-  auto l = pool_.lease();
-  Stmt s(*l, sql.c_str());
-  s.bind(1, tokenHash);
-  if (s.step()) return readAccount(s);
-  return std::nullopt;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Account> {
+    Stmt s(c, sql.c_str());
+    s.bind(1, tokenHash);
+    if (s.step()) return readAccount(s);
+    return std::nullopt;
+  });
 }
 
 #undef ZV_ACCOUNT_QUERY
@@ -501,30 +508,33 @@ Store::CreateResult Store::createAccount(const NewAccount& in, Account& out) {
 }
 
 void Store::setTokenHash(std::int64_t id, std::string_view tokenHash) {
-  auto l = pool_.lease();
-  Stmt s(*l, "UPDATE accounts SET token_hash = ?2 WHERE id = ?1");
-  s.bind(1, id).bind(2, tokenHash);
-  s.run();
+  pool_.run(Retry::Always, [&](Db& c) {
+    Stmt s(c, "UPDATE accounts SET token_hash = ?2 WHERE id = ?1");
+    s.bind(1, id).bind(2, tokenHash);
+    s.run();
+  });
 }
 
 bool Store::changePassword(std::int64_t id, std::string_view passwordHash,
                            std::string_view tokenHash) {
   if (tokenHash.empty()) return false;
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "UPDATE accounts SET password_hash = ?2, token_hash = '' "
-         "WHERE id = ?1 AND token_hash = ?3");
-  s.bind(1, id).bind(2, passwordHash).bind(3, tokenHash);
-  s.run();
-  return s.changes() == 1;
+  return pool_.run(Retry::BeforeCommit, [&](Db& c) -> bool {
+    Stmt s(c,
+           "UPDATE accounts SET password_hash = ?2, token_hash = '' "
+           "WHERE id = ?1 AND token_hash = ?3");
+    s.bind(1, id).bind(2, passwordHash).bind(3, tokenHash);
+    s.run();
+    return s.changes() == 1;
+  });
 }
 
 bool Store::rehashPassword(std::int64_t id, std::string_view oldHash, std::string_view newHash) {
-  auto l = pool_.lease();
-  Stmt s(*l, "UPDATE accounts SET password_hash = ?3 WHERE id = ?1 AND password_hash = ?2");
-  s.bind(1, id).bind(2, oldHash).bind(3, newHash);
-  s.run();
-  return s.changes() == 1;
+  return pool_.run(Retry::BeforeCommit, [&](Db& c) -> bool {
+    Stmt s(c, "UPDATE accounts SET password_hash = ?3 WHERE id = ?1 AND password_hash = ?2");
+    s.bind(1, id).bind(2, oldHash).bind(3, newHash);
+    s.run();
+    return s.changes() == 1;
+  });
 }
 
 bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalance) {
@@ -556,21 +566,23 @@ bool Store::addCoins(std::int64_t id, std::int64_t delta, std::int32_t& newBalan
 }
 
 void Store::setPayout(const Payout& p) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "INSERT INTO payout_details(user_id, name, number, ifsc, mobile) "
-         "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET name = excluded.name, "
-         "number = excluded.number, ifsc = excluded.ifsc, mobile = excluded.mobile");
-  s.bind(1, p.userId).bind(2, p.name).bind(3, p.number).bind(4, p.ifsc).bind(5, p.mobile);
-  s.run();
+  pool_.run(Retry::Always, [&](Db& c) {
+    Stmt s(c,
+           "INSERT INTO payout_details(user_id, name, number, ifsc, mobile) "
+           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET name = excluded.name, "
+           "number = excluded.number, ifsc = excluded.ifsc, mobile = excluded.mobile");
+    s.bind(1, p.userId).bind(2, p.name).bind(3, p.number).bind(4, p.ifsc).bind(5, p.mobile);
+    s.run();
+  });
 }
 
 std::optional<Payout> Store::payout(std::int64_t userId) {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT name, number, ifsc, mobile FROM payout_details WHERE user_id = ?1");
-  s.bind(1, userId);
-  if (!s.step()) return std::nullopt;
-  return Payout{userId, s.text(0), s.text(1), s.text(2), s.text(3)};
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Payout> {
+    Stmt s(c, "SELECT name, number, ifsc, mobile FROM payout_details WHERE user_id = ?1");
+    s.bind(1, userId);
+    if (!s.step()) return std::nullopt;
+    return Payout{userId, s.text(0), s.text(1), s.text(2), s.text(3)};
+  });
 }
 
 namespace {
@@ -611,16 +623,17 @@ bool Store::addPurchase(const Purchase& p) {
 }
 
 std::vector<Purchase> Store::purchases(std::int64_t userId) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "SELECT request_id, payed_amount, payment_date, status FROM purchases "
-         "WHERE user_id = ?1 ORDER BY id");
-  s.bind(1, userId);
-  std::vector<Purchase> out;
-  while (s.step())
-    out.push_back(
-        {userId, s.text(0), static_cast<std::int32_t>(s.integer(1)), s.text(2), s.text(3)});
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::vector<Purchase> {
+    Stmt s(c,
+           "SELECT request_id, payed_amount, payment_date, status FROM purchases "
+           "WHERE user_id = ?1 ORDER BY id");
+    s.bind(1, userId);
+    std::vector<Purchase> out;
+    while (s.step())
+      out.push_back(
+          {userId, s.text(0), static_cast<std::int32_t>(s.integer(1)), s.text(2), s.text(3)});
+    return out;
+  });
 }
 
 bool Store::addRedemption(const Redemption& r) {
@@ -643,13 +656,14 @@ bool Store::addRedemption(const Redemption& r) {
 }
 
 std::vector<Redemption> Store::redemptions(std::int64_t userId) {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT amount, date, status FROM redemptions WHERE user_id = ?1 ORDER BY id");
-  s.bind(1, userId);
-  std::vector<Redemption> out;
-  while (s.step())
-    out.push_back({userId, static_cast<std::int32_t>(s.integer(0)), s.text(1), s.text(2)});
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::vector<Redemption> {
+    Stmt s(c, "SELECT amount, date, status FROM redemptions WHERE user_id = ?1 ORDER BY id");
+    s.bind(1, userId);
+    std::vector<Redemption> out;
+    while (s.step())
+      out.push_back({userId, static_cast<std::int32_t>(s.integer(0)), s.text(1), s.text(2)});
+    return out;
+  });
 }
 
 void Store::recordRound(const Round& r) {
@@ -680,63 +694,68 @@ void Store::recordRound(const Round& r) {
 
 std::vector<std::int64_t> Store::rounds(std::string_view game, std::string_view tableId,
                                         std::int64_t userId) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "SELECT DISTINCT r.game_number FROM game_rounds r JOIN game_round_seats p "
-         "ON p.round_id = r.id WHERE r.game = ?1 AND r.table_id = ?2 AND p.user_id = ?3 "
-         "ORDER BY r.game_number");
-  s.bind(1, game).bind(2, tableId).bind(3, userId);
-  std::vector<std::int64_t> out;
-  while (s.step()) out.push_back(s.integer(0));
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::vector<std::int64_t> {
+    Stmt s(c,
+           "SELECT DISTINCT r.game_number FROM game_rounds r JOIN game_round_seats p "
+           "ON p.round_id = r.id WHERE r.game = ?1 AND r.table_id = ?2 AND p.user_id = ?3 "
+           "ORDER BY r.game_number");
+    s.bind(1, game).bind(2, tableId).bind(3, userId);
+    std::vector<std::int64_t> out;
+    while (s.step()) out.push_back(s.integer(0));
+    return out;
+  });
 }
 
 std::optional<Round> Store::round(std::string_view game, std::string_view tableId,
                                   std::int64_t gameNumber, std::int64_t userId) {
-  auto l = pool_.lease();
-  Round r;
-  std::int64_t id = 0;
-  {
-    Stmt s(*l,
-           "SELECT r.id, r.played_at, r.pot, r.house FROM game_rounds r "
-           "WHERE r.game = ?1 AND r.table_id = ?2 AND r.game_number = ?3 AND EXISTS "
-           "(SELECT 1 FROM game_round_seats p WHERE p.round_id = r.id AND p.user_id = ?4) "
-           "ORDER BY r.id DESC LIMIT 1");
-    s.bind(1, game).bind(2, tableId).bind(3, gameNumber).bind(4, userId);
-    if (!s.step()) return std::nullopt;
-    id = s.integer(0);
-    r.game = std::string(game);
-    r.tableId = std::string(tableId);
-    r.gameNumber = gameNumber;
-    r.playedAt = s.text(1);
-    r.pot = s.integer(2);
-    r.house = s.integer(3);
-  }
-  Stmt s(*l,
-         "SELECT user_id, username, coin, card, winner FROM game_round_seats "
-         "WHERE round_id = ?1 ORDER BY seat");
-  s.bind(1, id);
-  while (s.step())
-    r.players.push_back({s.integer(0), s.text(1), s.integer(2), s.text(3), s.integer(4) != 0});
-  return r;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<Round> {
+    Round r;
+    std::int64_t id = 0;
+    {
+      Stmt s(c,
+             "SELECT r.id, r.played_at, r.pot, r.house FROM game_rounds r "
+             "WHERE r.game = ?1 AND r.table_id = ?2 AND r.game_number = ?3 AND EXISTS "
+             "(SELECT 1 FROM game_round_seats p WHERE p.round_id = r.id AND p.user_id = ?4) "
+             "ORDER BY r.id DESC LIMIT 1");
+      s.bind(1, game).bind(2, tableId).bind(3, gameNumber).bind(4, userId);
+      if (!s.step()) return std::nullopt;
+      id = s.integer(0);
+      r.game = std::string(game);
+      r.tableId = std::string(tableId);
+      r.gameNumber = gameNumber;
+      r.playedAt = s.text(1);
+      r.pot = s.integer(2);
+      r.house = s.integer(3);
+    }
+    Stmt s(c,
+           "SELECT user_id, username, coin, card, winner FROM game_round_seats "
+           "WHERE round_id = ?1 ORDER BY seat");
+    s.bind(1, id);
+    while (s.step())
+      r.players.push_back({s.integer(0), s.text(1), s.integer(2), s.text(3), s.integer(4) != 0});
+    return r;
+  });
 }
 
 std::int64_t Store::accountCount() {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT COUNT(*) FROM accounts");
-  return s.step() ? s.integer(0) : 0;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::int64_t {
+    Stmt s(c, "SELECT COUNT(*) FROM accounts");
+    return s.step() ? s.integer(0) : 0;
+  });
 }
 
 std::int64_t Store::ludoFeesHeld() {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
-  return s.step() ? s.integer(0) : 0;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::int64_t {
+    Stmt s(c, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
+    return s.step() ? s.integer(0) : 0;
+  });
 }
 
 std::int64_t Store::ludoCommissions() {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT balance FROM wallet_system WHERE name = 'house'");
-  return s.step() ? s.integer(0) : 0;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::int64_t {
+    Stmt s(c, "SELECT balance FROM wallet_system WHERE name = 'house'");
+    return s.step() ? s.integer(0) : 0;
+  });
 }
 
 }  // namespace zv::server

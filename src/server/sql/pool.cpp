@@ -54,7 +54,7 @@ bool Pool::mayRunAgain(const Error& e, Retry retry, bool commitSent, int& confli
     const int most = 1 << std::min(conflicts, 5);  // up to 32 ms
     pause = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(rng));
   } else if (e.kind() == Kind::Lost) {
-    if (commitSent && retry != Retry::Keyed) return false;
+    if (commitSent && retry != Retry::Always) return false;
     if (++losses >= kLostAttempts) return false;
     pause = std::chrono::milliseconds(losses == 1 ? 0 : 50 << std::min(losses - 2, 5));
   } else {

@@ -18,9 +18,10 @@ enum class Retry {
   // Only when the break came before the commit was sent (then it surely
   // rolled back): for work that must not land twice.
   BeforeCommit,
-  // Also after: the work is keyed (an idempotency key answers a second run
-  // with the first one's result), so a commit that landed is not repeated.
-  Keyed,
+  // Also after: the work may run twice (it is keyed, so that an idempotency
+  // key answers a second run with the first one's result; or it only reads,
+  // or sets what it sets to the same values again).
+  Always,
 };
 
 class Pool {
@@ -70,6 +71,22 @@ class Pool {
         return work(*l, tx);
       } catch (const Error& e) {
         if (!mayRunAgain(e, retry, sent, conflicts, losses)) throw;
+      }
+    }
+  }
+
+  // Runs work(connection) outside a transaction (one statement commits on
+  // its own), again on a new connection when it broke and retry is Always:
+  // whether a statement landed is unknown, so BeforeCommit never runs it again.
+  template <class Work>
+  auto run(Retry retry, Work&& work) {
+    int conflicts = 0, losses = 0;
+    for (;;) {
+      try {
+        auto l = lease();
+        return work(*l);
+      } catch (const Error& e) {
+        if (!mayRunAgain(e, retry, true, conflicts, losses)) throw;
       }
     }
   }

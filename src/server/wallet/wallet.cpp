@@ -186,7 +186,7 @@ Result Wallet::release(std::string_view key, std::string_view hold) {
 Result Wallet::holdTx(std::string_view key, std::string_view owner, std::string_view node,
                       const Amounts& amounts) {
   checkAmounts(amounts);
-  return pool_.transact(Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> Result {
+  return pool_.transact(Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> Result {
     if (auto r = recorded(c, key, "hold", key)) return *r;
     {
       Stmt s(c,
@@ -233,7 +233,7 @@ Result Wallet::holdTx(std::string_view key, std::string_view owner, std::string_
 Result Wallet::topUpTx(std::string_view key, std::string_view hold, std::int64_t player,
                        std::int64_t amount) {
   checkAmounts({{player, amount}});
-  return pool_.transact(Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> Result {
+  return pool_.transact(Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> Result {
     if (auto r = recorded(c, key, "topUp", hold)) return *r;
     auto h = openHold(c, hold);
     if (!h) {
@@ -276,7 +276,7 @@ Result Wallet::settleTx(std::string_view key, std::string_view hold, const Amoun
                         std::int64_t house) {
   checkAmounts(payouts);
   if (house < 0) throw std::invalid_argument("a negative commission");
-  return pool_.transact(Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> Result {
+  return pool_.transact(Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> Result {
     if (auto r = recorded(c, key, "settle", hold)) return *r;
     auto h = openHold(c, hold);
     if (!h) {
@@ -330,7 +330,7 @@ Result Wallet::releaseIn(Db& db, std::string_view key, std::int64_t holdId,
 }
 
 Result Wallet::releaseTx(std::string_view key, std::string_view hold) {
-  return pool_.transact(Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> Result {
+  return pool_.transact(Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> Result {
     if (auto r = recorded(c, key, "release", hold)) return *r;
     auto h = openHold(c, hold);
     Result r = h ? releaseIn(c, key, h->id, hold, "release")
@@ -341,71 +341,78 @@ Result Wallet::releaseTx(std::string_view key, std::string_view hold) {
 }
 
 std::optional<HoldInfo> Wallet::holdInfo(std::string_view hold) {
-  auto l = pool_.lease();
-  HoldInfo info;
-  std::int64_t id = 0;
-  {
-    Stmt s(*l, "SELECT id, owner, node, state, balance FROM wallet_holds WHERE key = ?1");
-    s.bind(1, hold);
-    if (!s.step()) return std::nullopt;
-    id = s.integer(0);
-    info.key = std::string(hold);
-    info.owner = s.text(1);
-    info.node = s.text(2);
-    info.state = s.text(3);
-    info.balance = s.integer(4);
-  }
-  Stmt s(*l, "SELECT player, amount FROM wallet_hold_parts WHERE hold_id = ?1 ORDER BY player");
-  s.bind(1, id);
-  while (s.step()) info.parts.emplace_back(s.integer(0), s.integer(1));
-  return info;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::optional<HoldInfo> {
+    HoldInfo info;
+    std::int64_t id = 0;
+    {
+      Stmt s(c, "SELECT id, owner, node, state, balance FROM wallet_holds WHERE key = ?1");
+      s.bind(1, hold);
+      if (!s.step()) return std::nullopt;
+      id = s.integer(0);
+      info.key = std::string(hold);
+      info.owner = s.text(1);
+      info.node = s.text(2);
+      info.state = s.text(3);
+      info.balance = s.integer(4);
+    }
+    Stmt s(c, "SELECT player, amount FROM wallet_hold_parts WHERE hold_id = ?1 ORDER BY player");
+    s.bind(1, id);
+    while (s.step()) info.parts.emplace_back(s.integer(0), s.integer(1));
+    return info;
+  });
 }
 
 std::vector<std::string> Wallet::openHolds(std::string_view node) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "SELECT key FROM wallet_holds WHERE state = 'open' AND (?1 = '' OR node = ?1) "
-         "ORDER BY id");
-  s.bind(1, node);
-  std::vector<std::string> out;
-  while (s.step()) out.push_back(s.text(0));
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::vector<std::string> {
+    Stmt s(c,
+           "SELECT key FROM wallet_holds WHERE state = 'open' AND (?1 = '' OR node = ?1) "
+           "ORDER BY id");
+    s.bind(1, node);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+  });
 }
 
 std::int64_t Wallet::systemBalance(std::string_view name) {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT balance FROM wallet_system WHERE name = ?1");
-  s.bind(1, name);
-  return s.step() ? s.integer(0) : 0;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::int64_t {
+    Stmt s(c, "SELECT balance FROM wallet_system WHERE name = ?1");
+    s.bind(1, name);
+    return s.step() ? s.integer(0) : 0;
+  });
 }
 
 std::int64_t Wallet::heldTotal() {
-  auto l = pool_.lease();
-  Stmt s(*l, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
-  return s.step() ? s.integer(0) : 0;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::int64_t {
+    Stmt s(c, "SELECT COALESCE(SUM(balance), 0) FROM wallet_holds WHERE state = 'open'");
+    return s.step() ? s.integer(0) : 0;
+  });
 }
 
 // ---- nodes ----------------------------------------------------------------------------
 
 void Wallet::registerNode(std::string_view node, std::int64_t leaseMs) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "INSERT INTO wallet_nodes(id, state, lease_until, started_at) VALUES(?1, 'live', ?2, ?3)");
-  s.bind(1, node).bind(2, now() + leaseMs).bind(3, now());
-  s.run();
+  pool_.run(Retry::BeforeCommit, [&](Db& c) {
+    Stmt s(
+        c,
+        "INSERT INTO wallet_nodes(id, state, lease_until, started_at) VALUES(?1, 'live', ?2, ?3)");
+    s.bind(1, node).bind(2, now() + leaseMs).bind(3, now());
+    s.run();
+  });
 }
 
 bool Wallet::renew(std::string_view node, std::int64_t leaseMs) {
-  auto l = pool_.lease();
-  Stmt s(*l, "UPDATE wallet_nodes SET lease_until = ?2 WHERE id = ?1 AND state = 'live'");
-  s.bind(1, node).bind(2, now() + leaseMs);
-  s.run();
-  return s.changes() == 1;
+  return pool_.run(Retry::Always, [&](Db& c) -> bool {
+    Stmt s(c, "UPDATE wallet_nodes SET lease_until = ?2 WHERE id = ?1 AND state = 'live'");
+    s.bind(1, node).bind(2, now() + leaseMs);
+    s.run();
+    return s.changes() == 1;
+  });
 }
 
 std::vector<std::string> Wallet::releaseExpired() {
   return pool_.transact(
-      Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> std::vector<std::string> {
+      Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> std::vector<std::string> {
         {
           Stmt s(c,
                  "UPDATE wallet_nodes SET state = 'expired' WHERE state = 'live' AND lease_until < "
@@ -431,7 +438,7 @@ std::vector<std::string> Wallet::releaseExpired() {
 }
 
 int Wallet::stopNode(std::string_view node) {
-  return pool_.transact(Begin::Write, Retry::Keyed, [&](Db& c, Transaction& tx) -> int {
+  return pool_.transact(Begin::Write, Retry::Always, [&](Db& c, Transaction& tx) -> int {
     std::vector<std::pair<std::int64_t, std::string>> holds;
     {
       Stmt s(c, "SELECT id, key FROM wallet_holds WHERE state = 'open' AND node = ?1 ORDER BY id");
@@ -450,14 +457,15 @@ int Wallet::stopNode(std::string_view node) {
 }
 
 std::vector<std::string> Wallet::liveNodes(std::string_view except) {
-  auto l = pool_.lease();
-  Stmt s(*l,
-         "SELECT id FROM wallet_nodes WHERE state = 'live' AND lease_until >= ?1 AND id <> ?2 "
-         "ORDER BY id");
-  s.bind(1, now()).bind(2, except);
-  std::vector<std::string> out;
-  while (s.step()) out.push_back(s.text(0));
-  return out;
+  return pool_.run(Retry::Always, [&](Db& c) -> std::vector<std::string> {
+    Stmt s(c,
+           "SELECT id FROM wallet_nodes WHERE state = 'live' AND lease_until >= ?1 AND id <> ?2 "
+           "ORDER BY id");
+    s.bind(1, now()).bind(2, except);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+  });
 }
 
 }  // namespace zv::server::wallet

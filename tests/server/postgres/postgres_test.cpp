@@ -197,6 +197,22 @@ TEST_F(PgStoreTest, SignUpsOfOneNumberAtOnceMakeOneAccount) {
   EXPECT_TRUE(audit(where_).ok());
 }
 
+// Every pooled connection dies with a server restart: the next read runs
+// again on a new one, and so does a write that broke before its commit.
+TEST_F(PgStoreTest, AfterAServerRestartTheNextCallsConnectAfresh) {
+  Store store(where_);
+  Account a;
+  ASSERT_EQ(store.createAccount({"A", "9222222222", "h", "", ""}, a), Store::CreateResult::Created);
+  ASSERT_TRUE(server_->restart());
+  ASSERT_TRUE(store.accountById(a.id));
+  EXPECT_EQ(store.accountById(a.id)->name, "A");
+  ASSERT_TRUE(server_->restart());
+  std::int32_t now = 0;
+  EXPECT_TRUE(store.addCoins(a.id, 5, now));
+  EXPECT_EQ(now, 1005);
+  EXPECT_TRUE(audit(where_).ok());
+}
+
 class PgWalletTest : public WalletFileTest {
  protected:
   Backend backend() const override { return Backend::Postgres; }
