@@ -59,9 +59,10 @@ int freePort() {
   return port;
 }
 
-// Runs argv as uid/gid with output to log; the child's pid.
-pid_t spawn(const std::vector<std::string>& argv, uid_t uid, gid_t gid, const std::string& log,
-            bool dieWithParent) {
+// Runs argv as uid/gid in folder dir (the test's own folder may be closed to
+// that user) with output to log; the child's pid.
+pid_t spawn(const std::vector<std::string>& argv, uid_t uid, gid_t gid, const std::string& dir,
+            const std::string& log) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -76,7 +77,9 @@ pid_t spawn(const std::vector<std::string>& argv, uid_t uid, gid_t gid, const st
   if (::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
     ::_exit(126);
-  if (dieWithParent) ::prctl(PR_SET_PDEATHSIG, SIGINT);
+  // Gone with the test program, even when it crashes.
+  ::prctl(PR_SET_PDEATHSIG, SIGINT);
+  if (::chdir(dir.c_str()) != 0) ::_exit(125);
   ::execv(args[0], args.data());
   ::_exit(127);
 }
@@ -134,7 +137,7 @@ PgServer* PgServer::get() {
   const std::string log = s->dir_ + "/initdb.log";
   const pid_t init = spawn({bin + "/initdb", "-D", s->dir_ + "/data", "-U", "zenvora",
                             "--auth=trust", "--no-sync", "-E", "UTF8", "--no-locale"},
-                           s->uid_, s->gid_, log, true);
+                           s->uid_, s->gid_, s->dir_, log);
   if (waitExit(init) != 0) {
     std::cerr << readFile(log);
     throw std::runtime_error("initdb failed (as " + (s->user_.empty() ? "me" : s->user_) + ")");
@@ -157,7 +160,7 @@ bool PgServer::start() {
       spawn({bin_ + "/postgres", "-D", dir_ + "/data", "-h", "127.0.0.1", "-p",
              std::to_string(port_), "-k", dir_, "-c", "fsync=off", "-c", "synchronous_commit=off",
              "-c", "full_page_writes=off", "-c", "max_connections=60", "-c", "shared_buffers=16MB"},
-            uid_, gid_, dir_ + "/server.log", true);
+            uid_, gid_, dir_, dir_ + "/server.log");
   if (waitReady(30)) return true;
   stop();
   return false;
