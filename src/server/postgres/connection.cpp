@@ -116,7 +116,19 @@ std::string dollarParameters(const char* sql) {
 }
 
 Connection::Connection(const std::string& uri) {
-  conn_ = PQconnectdb(uri.c_str());
+  // Defaults the URI may override: a connection attempt gives up after 10 s,
+  // and a server that stops answering is noticed within about 30 s (not the
+  // system's hours), so that no call waits on a dead peer for long.
+  const char* keys[] = {"connect_timeout",
+                        "keepalives_idle",
+                        "keepalives_interval",
+                        "keepalives_count",
+                        "tcp_user_timeout",
+                        "application_name",
+                        "dbname",
+                        nullptr};
+  const char* values[] = {"10", "10", "5", "3", "30000", "zenvora-server", uri.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     // libpq's message names the host and port and the reason, not the password.
     std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";

@@ -147,6 +147,20 @@ TEST_F(PgStoreTest, RoundsAreKeptAndShownOnlyToTheirPlayers) {
   EXPECT_EQ(store.round("teenpatti", "7301", 2, 6)->playedAt, "2026-12-01 10:05:00");
 }
 
+// A connection's own defaults (a name, time limits) give way to the URI's.
+TEST_F(PgStoreTest, AConnectionsDefaultsGiveWayToTheUris) {
+  auto setting = [](const std::string& uri, const char* name) {
+    postgres::Connection c(uri);
+    sql::Stmt s(c, "SELECT current_setting(?1)");
+    s.bind(1, name);
+    return s.step() ? s.text(0) : "";
+  };
+  EXPECT_EQ(setting(where_.uri, "application_name"), "zenvora-server");
+  EXPECT_EQ(setting(where_.uri + "&application_name=node-7", "application_name"), "node-7");
+  EXPECT_EQ(setting(where_.uri, "search_path"), where_.uri.substr(where_.uri.rfind("%3D") + 3))
+      << "the URI's own options kept";
+}
+
 // Nodes started at the same instant on an empty database all come up: the
 // migration's lock makes the others wait, and none migrates twice.
 TEST_F(PgStoreTest, StoresOpenedAtOnceOnAnEmptyDatabaseAllComeUpAndMigrateOnce) {
