@@ -73,10 +73,23 @@ if(EXISTS ${SRC}/server/wallet)
        "the wallet depends on no other part of the servers")
 endif()
 
+# The SQL seam is the interface only: it includes no database and no other
+# part of the servers; the two databases under it include nothing above it.
+if(EXISTS ${SRC}/server/sql)
+  scan(server/sql "[\"<]server/(http|accounts|room|games|wallet|metrics|sqlite|postgres)/|[<\"](sqlite3|libpq)"
+       "the SQL seam depends on no database and no other part of the servers")
+endif()
+foreach(db sqlite postgres)
+  if(EXISTS ${SRC}/server/${db})
+    scan(server/${db} "[\"<]server/(http|accounts|room|games|wallet|metrics)/"
+         "a database layer depends on the SQL seam only")
+  endif()
+endforeach()
+
 # The metrics are counted into by the wallet, the HTTP core and the room
 # server: they include none of those.
 if(EXISTS ${SRC}/server/metrics)
-  scan(server/metrics "[\"<]server/(http|accounts|room|games|wallet|sqlite)/"
+  scan(server/metrics "[\"<]server/(http|accounts|room|games|wallet|sql|sqlite|postgres)/"
        "the metrics depend on no other part of the servers")
 endif()
 

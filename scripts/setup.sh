@@ -14,6 +14,7 @@ packages=(
   clang
   libtomlplusplus-dev
   libhiredis-dev redis-server
+  libpq-dev postgresql
   ccache
 )
 

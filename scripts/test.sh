@@ -87,10 +87,10 @@ echo "== threaded tests with TSan =="
 configure build-tsan -DZENVORA_TSAN=ON -DZENVORA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE=-O1
 stage "TSan build" cmake --build build-tsan -j "$jobs" --target platform_tests zv_net_tests \
   zv_server_tests zv_room_tests zv_ludo_logic_tests zv_teenpatti_logic_tests zv_wallet_tests \
-  zv_metrics_tests zv_redis_tests
+  zv_metrics_tests zv_redis_tests zv_postgres_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   stage "TSan test" run_tests build-tsan \
-  -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room|Matchmaker|Presence|RedisRoomsTest|RedisClusterTest|Wallet|Metrics|Ludo(ServerTest|RecoveryTest|Restart|TableTest|TableRoomTest|TurnsTest)\.|TpServerTest\.)'
+  -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room|Matchmaker|Presence|RedisRoomsTest|RedisClusterTest|Wallet|zv_postgres_tests|Metrics|Ludo(ServerTest|RecoveryTest|Restart|TableTest|TableRoomTest|TurnsTest)\.|TpServerTest\.)'
 
 # Fuzzing, bounded in time: the Ludo match's and the Teen Patti table's whole
 # message handling (one clang build with ASan + UBSan, of the fuzz targets and

@@ -149,17 +149,26 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     i = 2;
   }
   if (data.empty()) throw UsageError("admin needs --data DIR first");
+  std::string uri;
+  if (i + 1 < args.size() && args[i] == "--store") {
+    uri = args[i + 1];
+    if (!sql::Location::isPostgresUri(uri))
+      throw UsageError("--store takes a postgres:// or postgresql:// URI");
+    i += 2;
+  }
   if (i >= args.size()) throw UsageError("admin needs a command");
   const std::string cmd = args[i];
   Options o(args, i + 1);
-  Store store(Store::fileIn(data));
+  const sql::Location where =
+      uri.empty() ? sql::Location(Store::fileIn(data)) : sql::Location::postgres(uri);
+  Store store(where);
   nlohmann::ordered_json result;
   result["ok"] = true;
   result["command"] = cmd;
 
   if (cmd == "audit") {
     o.finish();
-    const auto r = wallet::audit(Store::fileIn(data));
+    const auto r = wallet::audit(where);
     result["ok"] = r.ok();
     result["players"] = r.players;
     result["held"] = r.held;

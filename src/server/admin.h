@@ -1,7 +1,8 @@
 #pragma once
-// `zenvora-server admin --data DIR COMMAND ...`: operator commands that write
-// the backend database directly, also while the server runs (the server reads
-// settings on every request).
+// `zenvora-server admin --data DIR [--store URI] COMMAND ...`: operator
+// commands that write the backend database directly (the SQLite file in DIR,
+// or the PostgreSQL server of --store URI, as the server was started with),
+// also while the server runs (the server reads settings on every request).
 //
 //   stop --reason TEXT        stop all games, showing TEXT
 //   start                     run the games again

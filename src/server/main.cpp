@@ -64,6 +64,9 @@ const char* kUsage =
     "  --room-openings-per-address N\n"
     "                            room connections from one address that may wait for\n"
     "                            their session at once (32; load tests raise it)\n"
+    "  --store URI               accounts, wallet and rounds on a PostgreSQL server\n"
+    "                            (postgres://user@host:port/db; its password best in\n"
+    "                            ~/.pgpass, not the URI); default: SQLite in DIR\n"
     "  --lease-seconds N         this node's wallet lease: the stakes of a node not\n"
     "                            renewed for N seconds go back (15; renewed every N/3)\n"
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
   long loginTries = options.backend.limits.perAccount.freeTries;
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
-  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey;
+  std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey, storeUri;
   long roomChatRate = 10, roomOpeningsPerAddress = 32;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
@@ -126,6 +129,11 @@ int main(int argc, char** argv) {
   zv::cli::Options flags;
   flags.stop({"--help", "-h"})
       .option({"--data"}, text(data))
+      .option({"--store"},
+              [&](const std::string& v) {
+                storeUri = v;
+                return zv::server::sql::Location::isPostgresUri(v);
+              })
       .option({"--bind"}, text(bind))
       .option({"--http-port"}, number(0, 65535, httpPort))
       .option({"--ludo-port"}, number(0, 65535, ludoPort))
@@ -232,14 +240,19 @@ int main(int argc, char** argv) {
   }
 
   try {
-    zv::server::Store store(zv::server::Store::fileIn(data));
+    // The room files stay in the data folder; the store may live elsewhere.
+    const zv::server::sql::Location where =
+        storeUri.empty() ? zv::server::sql::Location(zv::server::Store::fileIn(data))
+                         : zv::server::sql::Location::postgres(storeUri);
+    std::cerr << "zenvora-server: store " << where.describe() << "\n";  // never the password
+    zv::server::Store store(where);
     // A new wallet node; the stakes of nodes whose lease expired go back,
     // never those of a node that is live on the same data.
     zv::server::wallet::ServiceOptions walletOptions;
     walletOptions.lease = std::chrono::seconds(leaseSeconds);
     walletOptions.delay = std::chrono::milliseconds(walletDelayMs);
     walletOptions.log = [](const std::string& line) { serverLog(Level::Info, line); };
-    zv::server::wallet::WalletService wallet(zv::server::Store::fileIn(data), walletOptions);
+    zv::server::wallet::WalletService wallet(where, walletOptions);
     options.http.ioThreads = static_cast<std::size_t>(threads);
     options.http.maxConnections = static_cast<std::size_t>(maxConnections);
     options.hashThreads = static_cast<std::size_t>(hashThreads);

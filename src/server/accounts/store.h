@@ -1,8 +1,9 @@
 #pragma once
-// SQLite store of the reference backends: settings, accounts with their
+// Store of the reference backends, in an SQLite file or on a PostgreSQL
+// server (server/sql/): settings, accounts with their
 // session, payout details, purchases, redemptions and the room servers'
 // finished games (the Teen Patti round history reads them). The
-// wallet (server/wallet/) keeps its tables in the same file: every coin that
+// wallet (server/wallet/) keeps its tables in the same database: every coin that
 // enters or leaves an account here is a ledger row from or to its "source"
 // account, written in the same transaction.
 //
@@ -21,7 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "server/sqlite/pool.h"
+#include "server/sql/location.h"
+#include "server/sql/pool.h"
 
 namespace zv::server {
 
@@ -114,6 +116,9 @@ class Store {
   // so (with a line on standard error) when an existing one was open to others,
   // since SQLite gives the -wal and -shm files the database file's mode.
   explicit Store(const std::filesystem::path& file);
+  // The same on the database a location names: a file as above, or a
+  // PostgreSQL server (its schema created and migrated by the same steps).
+  explicit Store(const sql::Location& where);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -184,10 +189,10 @@ class Store {
 
  private:
   void migrate();
-  void upgradeToWallet(sqlite::Db& db);
-  void upgradeRounds(sqlite::Db& db);
+  void upgradeToWallet(sql::Connection& db);
+  void upgradeRounds(sql::Connection& db);
 
-  sqlite::Pool pool_;
+  sql::Pool pool_;
 };
 
 }  // namespace zv::server

@@ -2,27 +2,27 @@
 
 #include <map>
 
-#include "server/sqlite/db.h"
+#include "server/wallet/database.h"
 #include "server/wallet/ledger.h"
 #include "server/wallet/wallet.h"
 
 namespace zv::server::wallet {
 
-using sqlite::Db;
-using sqlite::Stmt;
-using sqlite::Transaction;
+using sql::Stmt;
+using sql::Transaction;
 
-AuditReport audit(const std::filesystem::path& file) {
-  Db db(file, kOpenOptions);
+AuditReport audit(const sql::Location& where) {
+  auto connection = connect(where, kOpenOptions);
+  sql::Connection& db = *connection;
   // One read transaction: every figure from the same snapshot.
-  Transaction tx(db, "BEGIN");
+  Transaction tx(db, sql::Begin::Snapshot);
   AuditReport r;
   std::map<std::string, std::int64_t> sums;
   {
     Stmt s(db,
            "SELECT account, SUM(amount), COUNT(*) FROM ("
            "SELECT to_account AS account, amount FROM wallet_ledger UNION ALL "
-           "SELECT from_account, -amount FROM wallet_ledger) GROUP BY account");
+           "SELECT from_account, -amount FROM wallet_ledger) AS moves GROUP BY account");
     while (s.step()) {
       sums[s.text(0)] = s.integer(1);
       r.ledgerRows += s.integer(2);
@@ -81,10 +81,8 @@ AuditReport audit(const std::filesystem::path& file) {
   r.total = r.players + r.held + r.house - r.issued;
   if (r.total != 0)
     r.problems.push_back("the accounts add up to " + std::to_string(r.total) + ", not 0");
-  {
-    Stmt s(db, "PRAGMA integrity_check");
-    while (s.step()) r.integrity += (r.integrity.empty() ? "" : "; ") + s.text(0);
-  }
+  for (const auto& line : db.integrityCheck())
+    r.integrity += (r.integrity.empty() ? "" : "; ") + line;
   if (r.integrity != "ok") r.problems.push_back("integrity check: " + r.integrity);
   tx.commit();
   return r;

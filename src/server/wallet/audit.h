@@ -8,9 +8,10 @@
 // that the total of all accounts is 0 (the source account is minus the coins
 // issued), so the coins in play are exactly the coins issued.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "server/sql/location.h"
 
 namespace zv::server::wallet {
 
@@ -21,11 +22,11 @@ struct AuditReport {
   std::int64_t issued = 0;   // coins that entered less those that left (minus "source")
   std::int64_t total = 0;    // players + held + house - issued: 0 when sound
   std::int64_t accounts = 0, openHolds = 0, ledgerRows = 0;
-  std::string integrity;              // PRAGMA integrity_check: "ok" when sound
+  std::string integrity;              // the database's own check: "ok" when sound
   std::vector<std::string> problems;  // one line per mismatch
   bool ok() const { return problems.empty() && total == 0 && integrity == "ok"; }
 };
 
-AuditReport audit(const std::filesystem::path& file);
+AuditReport audit(const sql::Location& where);
 
 }  // namespace zv::server::wallet

@@ -11,11 +11,11 @@
 // transaction, so the total of all accounts is always 0.
 //
 // The ledger is append-only (triggers refuse an update or a delete).
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "server/sql/connection.h"
 
 namespace zv::server::wallet {
 
@@ -35,21 +35,22 @@ std::string holdAccount(std::int64_t id);
 
 // Creates the wallet's tables and system accounts when missing. Runs inside
 // the caller's transaction (the store's migration).
-void createSchema(sqlite3* db);
+void createSchema(sql::Connection& db);
 
 // Appends one movement (amount > 0; 0 writes nothing). The caller changes
 // the two balances in the same transaction.
-void appendMovement(sqlite3* db, std::string_view key, std::string_view from, std::string_view to,
-                    std::int64_t amount, std::string_view reason, std::string_view object = "");
+void appendMovement(sql::Connection& db, std::string_view key, std::string_view from,
+                    std::string_view to, std::int64_t amount, std::string_view reason,
+                    std::string_view object = "");
 
 // Coins entering (amount > 0) or leaving (amount < 0) a player's account
 // from the source account, inside the caller's transaction: the ledger row
 // and the source's balance. The caller changes the player's balance.
-void issue(sqlite3* db, std::string_view key, std::int64_t player, std::int64_t amount,
+void issue(sql::Connection& db, std::string_view key, std::int64_t player, std::int64_t amount,
            std::string_view reason);
 
 // Adds delta to a system account's balance inside the caller's transaction.
-void addToSystem(sqlite3* db, std::string_view name, std::int64_t delta);
+void addToSystem(sql::Connection& db, std::string_view name, std::int64_t delta);
 
 // Milliseconds since the epoch (the lease clock; shared by processes).
 std::int64_t unixMillis();

@@ -1,5 +1,6 @@
 #pragma once
-// Wallet: the coins of every game, as two-phase transfers on SQLite.
+// Wallet: the coins of every game, as two-phase transfers on SQLite or
+// PostgreSQL (server/sql/).
 //
 // [SECTION] Results
 // [SECTION] Operations   hold, topUp, settle, release
@@ -8,11 +9,14 @@
 // A stake is a hold: coins moved from players into one account that belongs
 // to a game object (its owner text) and to the server node that runs it,
 // until it is settled (paid out to players and the house) or released (every
-// player's part given back), at most once. Each operation is one SQLite
-// transaction with a caller-given idempotency key: a call repeated with the
+// player's part given back), at most once. Each operation is one database
+// transaction (serializable on PostgreSQL, run again when it loses to a
+// concurrent one) with a caller-given idempotency key: a call repeated with the
 // same key moves nothing and returns the first call's result (flagged as a
 // repeat); a key used for another operation or hold is refused. Every
-// movement is a ledger row (server/wallet/ledger.h).
+// movement is a ledger row (server/wallet/ledger.h). An operation whose
+// connection broke runs again on a new one: had its commit landed, its key
+// answers with the first result (flagged as a repeat), so nothing moves twice.
 //
 // Thread-safe: each call borrows a connection of its own. Calls block on
 // the disk; game logic calls them through WalletService (off its threads).
@@ -27,7 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "server/sqlite/pool.h"
+#include "server/sql/location.h"
+#include "server/sql/pool.h"
+#include "server/sqlite/db.h"
 
 namespace zv::server::wallet {
 
@@ -73,8 +79,8 @@ struct WalletOptions {
 
 class Wallet {
  public:
-  // Opens the store file; its tables must exist (the store creates them).
-  explicit Wallet(std::filesystem::path file, WalletOptions options = {});
+  // Opens the store's database; its tables must exist (the store creates them).
+  explicit Wallet(sql::Location where, WalletOptions options = {});
   ~Wallet();
   Wallet(const Wallet&) = delete;
   Wallet& operator=(const Wallet&) = delete;
@@ -128,10 +134,10 @@ class Wallet {
   Result settleTx(std::string_view key, std::string_view hold, const Amounts& payouts,
                   std::int64_t house);
   Result releaseTx(std::string_view key, std::string_view hold);
-  Result releaseIn(sqlite::Db& db, std::string_view key, std::int64_t holdId,
+  Result releaseIn(sql::Connection& db, std::string_view key, std::int64_t holdId,
                    std::string_view holdKey, std::string_view reason);
 
-  sqlite::Pool pool_;
+  sql::Pool pool_;
   WalletOptions options_;
 };
 

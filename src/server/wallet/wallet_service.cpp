@@ -41,8 +41,8 @@ std::string newNodeId() {
 
 }  // namespace
 
-WalletService::WalletService(std::filesystem::path file, ServiceOptions options)
-    : options_(std::move(options)), wallet_(std::move(file), options_.wallet) {
+WalletService::WalletService(sql::Location where, ServiceOptions options)
+    : options_(std::move(options)), wallet_(std::move(where), options_.wallet) {
   if (options_.node.empty()) options_.node = newNodeId();
   if (options_.renewEvery.count() <= 0) options_.renewEvery = options_.lease / 3;
   wallet_.registerNode(options_.node, options_.lease.count());

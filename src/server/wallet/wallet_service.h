@@ -43,7 +43,7 @@ class WalletService {
  public:
   class Queue;
 
-  WalletService(std::filesystem::path file, ServiceOptions options = {});
+  WalletService(sql::Location where, ServiceOptions options = {});
   ~WalletService();
   WalletService(const WalletService&) = delete;
   WalletService& operator=(const WalletService&) = delete;

@@ -2,8 +2,6 @@
 // only when they add up, releases, keys, and the audit over all of them.
 #include "server/wallet/wallet.h"
 
-#include <sqlite3.h>
-
 #include <thread>
 
 #include "wallet_fixture.h"
@@ -11,7 +9,7 @@
 namespace zv::server::wallet::testing {
 namespace {
 
-TEST_F(WalletTest, AHoldTakesEveryFeeOrNoneAndSaysWhoCannotPay) {
+TEST_P(WalletTest, AHoldTakesEveryFeeOrNoneAndSaysWhoCannotPay) {
   const auto a = player(1000), b = player(50), c = player(0);
   auto r = wallet_->hold("h1", "match 1", "n1", {{a, 100}, {b, 100}, {c, 100}});
   EXPECT_EQ(r.outcome, Outcome::Unable);
@@ -33,7 +31,7 @@ TEST_F(WalletTest, AHoldTakesEveryFeeOrNoneAndSaysWhoCannotPay) {
   EXPECT_TRUE(audited().ok());
 }
 
-TEST_F(WalletTest, TheSameSettleKeyTwicePaysOnce) {
+TEST_P(WalletTest, TheSameSettleKeyTwicePaysOnce) {
   const auto a = player(1000), b = player(1000);
   ASSERT_TRUE(wallet_->hold("h", "match", "n1", {{a, 100}, {b, 100}}).ok());
   auto first = wallet_->settle("settle:h", "h", {{a, 180}}, 20);
@@ -55,7 +53,7 @@ TEST_F(WalletTest, TheSameSettleKeyTwicePaysOnce) {
   EXPECT_EQ(r.held, 0);
 }
 
-TEST_F(WalletTest, ASettleThatDoesNotAddUpIsRefusedWithNothingMoved) {
+TEST_P(WalletTest, ASettleThatDoesNotAddUpIsRefusedWithNothingMoved) {
   const auto a = player(1000), b = player(1000);
   ASSERT_TRUE(wallet_->hold("h", "match", "n1", {{a, 100}, {b, 100}}).ok());
   struct Case {
@@ -83,7 +81,7 @@ TEST_F(WalletTest, ASettleThatDoesNotAddUpIsRefusedWithNothingMoved) {
   EXPECT_TRUE(audited().ok());
 }
 
-TEST_F(WalletTest, AReleaseGivesEveryPartBackOnceTopUpsIncluded) {
+TEST_P(WalletTest, AReleaseGivesEveryPartBackOnceTopUpsIncluded) {
   const auto a = player(1000), b = player(1000);
   ASSERT_TRUE(wallet_->hold("seat", "buy-in", "n1", {{a, 300}, {b, 200}}).ok());
   ASSERT_TRUE(wallet_->topUp("top:1", "seat", a, 50).ok());
@@ -104,7 +102,7 @@ TEST_F(WalletTest, AReleaseGivesEveryPartBackOnceTopUpsIncluded) {
   EXPECT_TRUE(audited().ok());
 }
 
-TEST_F(WalletTest, AKeyUsedForAnotherOperationOrHoldIsRefused) {
+TEST_P(WalletTest, AKeyUsedForAnotherOperationOrHoldIsRefused) {
   const auto a = player(1000);
   ASSERT_TRUE(wallet_->hold("h1", "m", "n1", {{a, 10}}).ok());
   ASSERT_TRUE(wallet_->hold("h2", "m", "n1", {{a, 10}}).ok());
@@ -115,23 +113,22 @@ TEST_F(WalletTest, AKeyUsedForAnotherOperationOrHoldIsRefused) {
   EXPECT_EQ(wallet_->holdInfo("h2")->state, "open");
 }
 
-TEST_F(WalletTest, TheAuditFindsABalanceChangedBesideTheLedgerAndTheLedgerCannotBeRewritten) {
+TEST_P(WalletTest, TheAuditFindsABalanceChangedBesideTheLedgerAndTheLedgerCannotBeRewritten) {
   const auto a = player(1000);
   ASSERT_TRUE(wallet_->hold("h", "m", "n1", {{a, 10}}).ok());
   auto before = audited();
   ASSERT_TRUE(before.ok());
   EXPECT_EQ(before.issued, 1000);
   EXPECT_EQ(before.players + before.held + before.house, 1000);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(
-      sqlite3_exec(db, "UPDATE accounts SET balance = balance + 5", nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  EXPECT_NE(
-      sqlite3_exec(db, "UPDATE wallet_ledger SET amount = amount + 5", nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  EXPECT_NE(sqlite3_exec(db, "DELETE FROM wallet_ledger", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  {
+    auto c = connection();
+    c->exec("UPDATE accounts SET balance = balance + 5");
+    EXPECT_THROW(c->exec("UPDATE wallet_ledger SET amount = amount + 5"), std::runtime_error);
+    EXPECT_THROW(c->exec("DELETE FROM wallet_ledger"), std::runtime_error);
+    if (GetParam() == Backend::Postgres) {
+      EXPECT_THROW(c->exec("TRUNCATE wallet_ledger"), std::runtime_error);
+    }
+  }
   auto after = audited();
   EXPECT_FALSE(after.ok());
   ASSERT_FALSE(after.problems.empty());
@@ -142,7 +139,7 @@ TEST_F(WalletTest, TheAuditFindsABalanceChangedBesideTheLedgerAndTheLedgerCannot
 // Coins that enter and leave: sign-up and referral coins, a grant (either
 // way), a purchase and a redemption that carry coins; the audit's total
 // follows them exactly.
-TEST_F(WalletTest, CoinsThatComeAndGoAreInTheLedgerFromTheSource) {
+TEST_P(WalletTest, CoinsThatComeAndGoAreInTheLedgerFromTheSource) {
   store_->setSetting(kStartingBalance, "500");
   store_->setSetting(kReferralCoin, "70");
   Account parent, child;
@@ -166,7 +163,7 @@ TEST_F(WalletTest, CoinsThatComeAndGoAreInTheLedgerFromTheSource) {
 }
 
 // Many games at once on the same players: the totals hold.
-TEST_F(WalletTest, ConcurrentHoldsAndSettlesKeepTheTotals) {
+TEST_P(WalletTest, ConcurrentHoldsAndSettlesKeepTheTotals) {
   std::vector<std::int64_t> ps;
   for (int i = 0; i < 6; ++i) ps.push_back(player(1000));
   std::vector<std::thread> threads;
