@@ -43,7 +43,7 @@ struct LiveRoomInfo {
 // version 3): join roomId there, with the pass that keeps the seat for a
 // few seconds. The room link follows it (platform/room_link.h).
 struct RoomRedirect {
-  std::string op;  // "joinOrCreate" or "joinRoom"
+  std::string op;  // "joinOrCreate", "joinRoom" or "joinRoomWithProperties"
   std::string roomId;
   std::string host;
   int port = 0;

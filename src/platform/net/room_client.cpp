@@ -327,7 +327,8 @@ struct RoomClient::Net {
     auto to = [this, &op](std::function<void(RoomListener&)> fn) {
       deliver("room " + op, [fn = std::move(fn)](RoomClient& c) { c.notify(fn); });
     };
-    if (result == RoomResult::Redirect && (op == "joinOrCreate" || op == "joinRoom")) {
+    if (result == RoomResult::Redirect &&
+        (op == "joinOrCreate" || op == "joinRoom" || op == "joinRoomWithProperties")) {
       // The room is on another node: whoever follows redirects hears of it.
       RoomRedirect there;
       there.op = op;

@@ -78,6 +78,13 @@ TEST_F(RedirectTest, AJoinOrCreateWhoseTableIsOnTheOtherNodeIsSentThereAndThePas
   EXPECT_EQ(joined["roomId"], table_);
   auto twice = ask(*there, joinWith(table_, pass));
   EXPECT_EQ(twice["result"], 4) << "a pass is taken once";
+
+  // Matchmaking by included properties is sent on the same way: to cat's table.
+  auto dan = player(b_, "dan");
+  auto byProps = ask(*dan, {{"op", "joinRoomWithProperties"}, {"properties", {{"fee", "100"}}}});
+  EXPECT_EQ(byProps["result"], room::Result::Redirect) << byProps.dump();
+  EXPECT_EQ(byProps["roomId"], other["roomId"]);
+  EXPECT_EQ(byProps["address"], a_.address());
 }
 
 TEST_F(RedirectTest, APassIsRefusedToAnotherUserForgedOrAfterItsLifeWhenItsSeatGoesBack) {
