@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/headless/headless_host.h"
+#include "platform/net/cutting_proxy.h"
 #include "platform/net/room_client.h"
 #include "platform/room_link.h"
 #include "support/temp_dir.h"
@@ -89,7 +90,12 @@ class RedirectLinkTest : public testing::TwoNodes {
   std::unique_ptr<HeadlessHost> host_;
 };
 
-TEST_F(RedirectLinkTest, AJoinOrCreateOnANodeWhoseTableIsOnTheOtherEndsSeatedThere) {
+TEST_F(RedirectLinkTest,
+       AJoinOrCreateOnANodeWhoseTableIsOnTheOtherEndsSeatedThereAndRecoversThere) {
+  // b is reached through a proxy that can cut the connection.
+  net::testing::CuttingProxy toB(b_.port);
+  b_.rooms->setAddress("127.0.0.1:" + std::to_string(toB.port()));
+  std::this_thread::sleep_for(150ms);  // told to Redis at b's next beat
   auto ann = player(b_, "ann");
   auto made = ask(*ann, {{"op", "joinOrCreate"},
                          {"owner", "ludo"},
@@ -107,6 +113,11 @@ TEST_F(RedirectLinkTest, AJoinOrCreateOnANodeWhoseTableIsOnTheOtherEndsSeatedThe
       << "a member of the table on b";
   EXPECT_EQ(a_.server->sessions(), 0u) << "the session on a ended with the move";
   EXPECT_EQ(b_.server->sessions(), 2u);
+
+  toB.cut();
+  EXPECT_EQ(hear(2), (std::vector<std::string>{"connect 9", "connect 8"}))
+      << "recovered on b, where the session lives" << dumpLog();
+  EXPECT_TRUE(seeker().link.connected());
 }
 
 TEST_F(RedirectLinkTest, APrivateCodeOfTheOtherNodeIsJoinedThroughTheLink) {
