@@ -46,6 +46,11 @@ void RoomLink::open(const RoomAddress& where, const std::string& user, const std
   r.setRecoveryAllowance(options_.recoverySeconds);
   attach();
   opened_ = true;
+  appKey_ = where.appKey;
+  user_ = user;
+  auth_ = auth;
+  redirect_.reset();
+  redirects_ = 0;
   setState(LinkState::Connecting);
   r.connect(user, auth);
 }
@@ -55,6 +60,8 @@ void RoomLink::close() {
   stopTimers();
   queue_.clear();
   opened_ = false;
+  redirect_.reset();
+  redirects_ = 0;
   setState(LinkState::Closed);
   room().disconnect();
 }
@@ -142,6 +149,19 @@ void RoomLink::replay() {
 
 void RoomLink::onConnectDone(int result) {
   if (state_ == LinkState::Closed) return;  // this link ended the connection
+  if (redirect_) {
+    // The room's node: the join with the pass follows; the screen hears
+    // only how the join ends.
+    if (result == RoomResult::Success) {
+      owner_.guarded("joinRoom",
+                     [&] { room().joinRoomWithPass(redirect_->roomId, redirect_->pass); });
+      return;
+    }
+    owner_.log().warn(owner_.typeName(), "the room's node " + redirect_->host + ":" +
+                                             std::to_string(redirect_->port) +
+                                             " could not be reached");
+    redirected(RoomResult::ConnectionError, redirect_->roomId);
+  }
   switch (result) {
     case RoomResult::Success:
     case RoomResult::Recovered:
@@ -176,10 +196,48 @@ void RoomLink::onCreateRoomDone(int result, const std::string& roomId) {
   events_.onCreateRoomDone(result, roomId);
 }
 void RoomLink::onJoinRoomDone(int result, const std::string& roomId) {
+  if (redirect_) return redirected(result, roomId);
+  redirects_ = 0;
   events_.onJoinRoomDone(result, roomId);
 }
 void RoomLink::onJoinOrCreateDone(int result, const std::string& roomId, bool created) {
+  redirects_ = 0;
   events_.onJoinOrCreateDone(result, roomId, created);
+}
+
+void RoomLink::onRoomRedirect(const RoomRedirect& to) {
+  // Only the link that opened the connection moves it.
+  if (state_ == LinkState::Closed || !opened_) return;
+  RoomRedirect next = to;
+  if (redirect_) {  // a second hop answers the screen's first join
+    next.op = redirect_->op;
+    next.created = redirect_->created;
+  }
+  const std::string where = to.host + ":" + std::to_string(to.port);
+  if (redirects_ >= options_.maxRedirects) {
+    owner_.log().warn(owner_.typeName(), "redirect to " + where + " for room " + to.roomId +
+                                             " not followed: too many in a row");
+    redirect_ = next;
+    return redirected(RoomResult::BadRequest, to.roomId);
+  }
+  ++redirects_;
+  redirect_ = next;
+  owner_.log().info(owner_.typeName(), "room " + to.roomId + " is on " + where + ": going there");
+  RoomService& r = room();
+  r.initialize(appKey_, to.host, to.port);
+  r.setRecoveryAllowance(options_.recoverySeconds);
+  r.connect(user_, auth_);
+}
+
+void RoomLink::redirected(int result, const std::string& roomId) {
+  const RoomRedirect to = *redirect_;
+  redirect_.reset();
+  redirects_ = 0;
+  const std::string& id = roomId.empty() ? to.roomId : roomId;
+  if (to.op == "joinOrCreate")
+    events_.onJoinOrCreateDone(result, id, result == RoomResult::Success && to.created);
+  else
+    events_.onJoinRoomDone(result, id);
 }
 void RoomLink::onSubscribeRoomDone(int result, const std::string& roomId) {
   events_.onSubscribeRoomDone(result, roomId);

@@ -13,12 +13,21 @@
 // the link gives up. Messages sent meanwhile are queued (up to maxQueued) and
 // sent, in order, once the connection is recovered; a failure drops them.
 //
+// Redirects: a join answered by another node of the room's cluster names the
+// room's node and a pass (RoomRedirect). The link connects there with the
+// same user and authentication (the session on the first node ends with
+// it: one live session per user) and joins with the pass; the screen hears
+// one answer to its join, as if the first node had seated it, and no connect
+// of the second node. At most maxRedirects in a row are followed; the next
+// one is a failed join. Recovery after that goes to the room's node.
+//
 // Ownership: the link belongs to a component (its owner, usually a member of
 // it). The listener registration and the link's timers are the owner's
 // work, so nothing of the link runs once its owner is destroyed.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +56,7 @@ struct RoomLinkOptions {
   int recoverySeconds = 120;  // the recovery allowance, set before each connect
   double retrySeconds = 0;    // asks for recovery again this often; 0: once
   std::size_t maxQueued = 64;
+  int maxRedirects = 2;  // followed in a row for one join
 };
 
 struct RoomAddress {
@@ -87,6 +97,8 @@ class RoomLink : private RoomListener {
   void startRecovery();
   void stopTimers();
   void replay();
+  // The join a redirect was followed for ends with result (the screen hears it).
+  void redirected(int result, const std::string& roomId);
 
   // RoomListener: acted on, then passed to events_.
   void onConnectDone(int result) override;
@@ -96,6 +108,7 @@ class RoomLink : private RoomListener {
   void onJoinOrCreateDone(int result, const std::string& roomId, bool created) override;
   void onSubscribeRoomDone(int result, const std::string& roomId) override;
   void onLiveRoomInfo(int result, const LiveRoomInfo& info) override;
+  void onRoomRedirect(const RoomRedirect& to) override;
   void onChatReceived(const std::string& sender, const std::string& message) override;
   void onUserPaused(const std::string& user) override;
   void onUserResumed(const std::string& user) override;
@@ -110,6 +123,9 @@ class RoomLink : private RoomListener {
   bool listening_ = false;
   bool opened_ = false;  // open() was called and close() not since
   std::deque<std::string> queue_;
+  std::string appKey_, user_, auth_;      // of the last open()
+  std::optional<RoomRedirect> redirect_;  // being followed; op and created of the first
+  int redirects_ = 0;                     // followed in a row
   RoutineId allowance_ = 0;
   RoutineId retry_ = 0;
 };

@@ -39,6 +39,18 @@ struct LiveRoomInfo {
   std::vector<std::string> joinedUsers;
 };
 
+// A join answered by another node of the room's cluster (room protocol
+// version 3): join roomId there, with the pass that keeps the seat for a
+// few seconds. The room link follows it (platform/room_link.h).
+struct RoomRedirect {
+  std::string op;  // "joinOrCreate", "joinRoom" or "joinRoomWithProperties"
+  std::string roomId;
+  std::string host;
+  int port = 0;
+  std::string pass;
+  bool created = false;  // joinOrCreate: the room was made for this request
+};
+
 // Listener groups: connection, chat, lobby, notification, room, update, zone.
 // Every callback has an empty default, so a listener overrides only those it acts on.
 class RoomListener {
@@ -61,6 +73,8 @@ class RoomListener {
     (void)result, (void)roomId;
   }
   virtual void onLiveRoomInfo(int result, const LiveRoomInfo& info) { (void)result, (void)info; }
+  // In place of the join's answer when the room is on another node.
+  virtual void onRoomRedirect(const RoomRedirect& to) { (void)to; }
   // notification
   virtual void onChatReceived(const std::string& sender, const std::string& message) {
     (void)sender, (void)message;
@@ -104,6 +118,11 @@ class RoomService {
   virtual void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
                                 const RoomProperties& props) = 0;
   virtual void joinRoom(const std::string& roomId) = 0;
+  // joinRoom on the node a redirect named, with its pass.
+  virtual void joinRoomWithPass(const std::string& roomId, const std::string& pass) {
+    (void)pass;
+    joinRoom(roomId);
+  }
   virtual void subscribeRoom(const std::string& roomId) = 0;
   virtual void getLiveRoomInfo(const std::string& roomId) = 0;
   virtual void sendChat(const std::string& message) = 0;

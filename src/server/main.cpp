@@ -80,7 +80,9 @@ const char* kUsage =
     "                            (docs/operations.md lists them)\n"
     "  --log-format text|json    the log's lines: text, or one JSON object each (text)\n"
     "  --presence URL            matchmaking and presence shared with other nodes:\n"
-    "                            redis://HOST:PORT (default: this process alone)\n";
+    "                            redis://HOST:PORT (default: this process alone)\n"
+    "  --advertise HOST          the host clients reach this node's rooms at, sent in\n"
+    "                            redirects from other nodes (default: the --bind address)\n";
 
 // Connections each port holds at most, unless told; and the descriptors kept
 // spare beyond a port's cap.
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     return zv::server::runAdmin(rest, std::cout, std::cerr);
   }
 
-  std::string data, bind = "127.0.0.1";
+  std::string data, bind = "127.0.0.1", advertise;
   long httpPort = 8080, ludoPort = 12349, teenPattiPort = 12317;
   zv::server::HttpServerOptions options;
   long threads = 0, hashThreads = 0, maxConnections = kDefaultMaxConnections;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
                 return zv::server::sql::Location::isPostgresUri(v);
               })
       .option({"--bind"}, text(bind))
+      .option({"--advertise"}, text(advertise))
       .option({"--http-port"}, number(0, 65535, httpPort))
       .option({"--ludo-port"}, number(0, 65535, ludoPort))
       .option({"--teenpatti-port"}, number(0, 65535, teenPattiPort))
@@ -300,8 +303,9 @@ int main(int argc, char** argv) {
     auto teenPatti = rooms(teenPattiRooms, "teenpatti");
     teenPattiPort = teenPatti->start(bind, static_cast<int>(teenPattiPort));
     if (presence) {
-      shared[0]->setAddress(bind + ":" + std::to_string(ludoPort));
-      shared[1]->setAddress(bind + ":" + std::to_string(teenPattiPort));
+      const std::string& host = advertise.empty() ? bind : advertise;
+      shared[0]->setAddress(host + ":" + std::to_string(ludoPort));
+      shared[1]->setAddress(host + ":" + std::to_string(teenPattiPort));
     }
     nlohmann::ordered_json line;
     line["http"] = port;

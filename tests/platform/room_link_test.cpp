@@ -19,6 +19,13 @@ class Linked : public Component, public RoomLinkListener {
   void onChatReceived(const std::string&, const std::string& m) override {
     heard.push_back("chat " + m);
   }
+  void onJoinOrCreateDone(int result, const std::string& roomId, bool created) override {
+    heard.push_back("joinOrCreate " + std::to_string(result) + " " + roomId +
+                    (created ? " created" : ""));
+  }
+  void onJoinRoomDone(int result, const std::string& roomId) override {
+    heard.push_back("joinRoom " + std::to_string(result) + " " + roomId);
+  }
 };
 
 class RoomLinkState : public EngineFixture {
@@ -37,6 +44,10 @@ class RoomLinkState : public EngineFixture {
     host->frames(1);
   }
   std::vector<std::string> heard() { return std::exchange(linked().heard, {}); }
+  void deliver(const std::string& op, int code, const std::string& arg) {
+    ASSERT_FALSE(room().result(op, code, arg));
+    host->frames(1);
+  }
 };
 
 TEST_F(RoomLinkState, OpeningSetsTheAllowanceThenConnectsAndTheStateFollowsEachResult) {
@@ -92,6 +103,45 @@ TEST_F(RoomLinkState, ARecoveryThatFailsOrOutlastsTheAllowanceDropsTheQueue) {
   EXPECT_EQ(heard(), std::vector<std::string>{"failed"});
   answer(RoomResult::Recovered);
   EXPECT_TRUE(room().takeSent().empty()) << "nothing queued survives the allowance";
+}
+
+TEST_F(RoomLinkState, ARedirectIsFollowedWithTheSameUserAndTheScreenHearsOneJoin) {
+  answer(RoomResult::Success);
+  heard();
+  room().takeCalls();
+  deliver("redirect", 0, "joinOrCreate 58 10.0.0.2:12350 p4ss");
+  EXPECT_EQ(room().takeCalls(),
+            (std::vector<std::string>{"initialize key 10.0.0.2 12350", "setRecoveryAllowance 30",
+                                      "connect u7"}));
+  answer(RoomResult::Success);
+  EXPECT_EQ(room().takeCalls(), std::vector<std::string>{"joinRoom 58 pass p4ss"});
+  deliver("join", 0, "58");
+  EXPECT_EQ(heard(), std::vector<std::string>{"joinOrCreate 0 58"})
+      << "no second connect, no state change: one answer to the screen's joinOrCreate";
+  EXPECT_TRUE(linked().link.connected());
+
+  // Recovery after a loss goes to the room's node: the service was moved there.
+  answer(RoomResult::LostRecoverable);
+  EXPECT_EQ(room().takeCalls(), std::vector<std::string>{"recoverConnection"});
+  EXPECT_EQ(linked().link.state(), LinkState::Recovering);
+}
+
+TEST_F(RoomLinkState, RedirectsInARowAreFollowedTwiceAndAnUnreachableNodeFailsTheJoin) {
+  answer(RoomResult::Success);
+  heard();
+  for (int hop = 0; hop < 2; ++hop) {
+    deliver("redirect", 0, "joinOrCreate 58 10.0.0.2:12350 p4ss created");
+    answer(RoomResult::Success);
+  }
+  room().takeCalls();
+  deliver("redirect", 0, "joinRoom 58 10.0.0.3:12350 again");
+  EXPECT_TRUE(room().takeCalls().empty()) << "the third in a row is not followed";
+  EXPECT_EQ(heard(), std::vector<std::string>{"joinOrCreate 4 58"})
+      << "the screen's own operation is answered, once";
+
+  deliver("redirect", 0, "joinRoom 77 10.0.0.4:12350 p4ss");
+  answer(RoomResult::ConnectionError);
+  EXPECT_EQ(heard(), (std::vector<std::string>{"joinRoom 5 77", "failed", "connect 5"}));
 }
 
 TEST_F(RoomLinkState, NothingOfTheLinkRunsOnceItsOwnerIsDestroyed) {

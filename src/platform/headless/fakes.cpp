@@ -1,6 +1,7 @@
 #include "platform/headless/fakes.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/json_wire.h"
 
@@ -42,12 +43,9 @@ bool HeadlessAudio::isPlaying(const std::string& player) const {
 // ---- HTTP ----------------------------------------------------------------------
 
 void FakeHttp::begin(const HttpRequest& request) {
-  Request r{request.id,
-            request.picture ? "GET" : "POST",
-            request.url,
-            request.picture ? "PICTURE" : formValue(request.fields, "TAG"),
-            request.fields,
-            false};
+  Request r{request.id,     request.picture ? "GET" : "POST",
+            request.url,    request.picture ? "PICTURE" : formValue(request.fields, "TAG"),
+            request.fields, false};
   log_.push_back(r);
   auto it = scripted_.find(r.tag);
   if (it != scripted_.end() && !it->second.empty()) {
@@ -139,6 +137,9 @@ void FakeRoomService::joinOrCreateRoom(const std::string& name, const std::strin
 void FakeRoomService::joinRoom(const std::string& id) {
   call("joinRoom " + id);
 }
+void FakeRoomService::joinRoomWithPass(const std::string& id, const std::string& pass) {
+  call("joinRoom " + id + " pass " + pass);
+}
 void FakeRoomService::subscribeRoom(const std::string& id) {
   call("subscribeRoom " + id);
 }
@@ -178,6 +179,18 @@ Error FakeRoomService::result(const std::string& op, int code, const std::string
         return Error::because("joinorcreate takes ROOM_ID [created]");
       e.b = "created";
     }
+  } else if (op == "redirect") {
+    // OP ROOM_ID HOST:PORT PASS [created]
+    std::istringstream in(arg);
+    std::string address, created;
+    in >> e.redirect.op >> e.redirect.roomId >> address >> e.redirect.pass >> created;
+    const auto colon = address.rfind(':');
+    auto port = colon == std::string::npos ? std::nullopt : parseInt32(address.substr(colon + 1));
+    if (e.redirect.pass.empty() || !port || (!created.empty() && created != "created"))
+      return Error::because("redirect takes OP ROOM_ID HOST:PORT PASS [created]");
+    e.redirect.host = address.substr(0, colon);
+    e.redirect.port = *port;
+    e.redirect.created = !created.empty();
   } else if (op != "disconnect" && op != "create" && op != "join" && op != "subscribe") {
     return Error::because("unknown room operation \"" + op + "\"");
   }
@@ -215,6 +228,8 @@ void FakeRoomService::deliver(Event e) {
         l.onSubscribeRoomDone(e.code, e.a);
       else if (e.kind == "liveinfo")
         l.onLiveRoomInfo(e.code, e.info);
+      else if (e.kind == "redirect")
+        l.onRoomRedirect(e.redirect);
       else if (e.kind == "chat")
         l.onChatReceived(e.a, e.b);
       else if (e.kind == "paused")

@@ -114,6 +114,7 @@ class FakeRoomService : public RoomService {
   void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
                         const RoomProperties& props) override;
   void joinRoom(const std::string& roomId) override;
+  void joinRoomWithPass(const std::string& roomId, const std::string& pass) override;
   void subscribeRoom(const std::string& roomId) override;
   void getLiveRoomInfo(const std::string& roomId) override;
   void sendChat(const std::string& message) override;
@@ -124,7 +125,8 @@ class FakeRoomService : public RoomService {
   // disconnect, create, join, joinorcreate, subscribe, liveinfo; arg is the
   // room id (create, join, subscribe; joinorcreate: the id, then " created"
   // when the server made the room), the session id (connect), or a JSON
-  // object for liveinfo ({"roomId":..,"properties":{..},"users":[..]}).
+  // object for liveinfo ({"roomId":..,"properties":{..},"users":[..]}), or
+  // "OP ROOM_ID HOST:PORT PASS [created]" for redirect (code unused).
   // Returns an error text.
   Error result(const std::string& op, int code, const std::string& arg);
   void receive(const std::string& sender, const std::string& message);
@@ -139,6 +141,7 @@ class FakeRoomService : public RoomService {
     int code = 0;
     std::string a, b;
     LiveRoomInfo info;
+    RoomRedirect redirect;
   };
   void call(std::string text) { calls_.push_back(std::move(text)); }
   void deliver(Event e);

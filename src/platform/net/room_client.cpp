@@ -327,6 +327,37 @@ struct RoomClient::Net {
     auto to = [this, &op](std::function<void(RoomListener&)> fn) {
       deliver("room " + op, [fn = std::move(fn)](RoomClient& c) { c.notify(fn); });
     };
+    if (result == RoomResult::Redirect &&
+        (op == "joinOrCreate" || op == "joinRoom" || op == "joinRoomWithProperties")) {
+      // The room is on another node: whoever follows redirects hears of it.
+      RoomRedirect there;
+      there.op = op;
+      there.roomId = room;
+      there.pass = str(j, "pass");
+      auto c = j.find("created");
+      there.created = c != j.end() && c->is_boolean() && c->get<bool>();
+      const std::string address = str(j, "address");
+      const auto colon = address.rfind(':');
+      if (colon != std::string::npos && colon > 0) {
+        there.host = address.substr(0, colon);
+        if (there.host.size() > 2 && there.host.front() == '[' && there.host.back() == ']')
+          there.host = there.host.substr(1, there.host.size() - 2);
+        try {
+          std::size_t used = 0;
+          there.port = std::stoi(address.substr(colon + 1), &used);
+          if (used != address.size() - colon - 1) there.port = 0;
+        } catch (...) {
+          there.port = 0;
+        }
+      }
+      if (there.port > 0 && there.port < 65536 && !there.pass.empty())
+        return to([there](RoomListener& l) { l.onRoomRedirect(there); });
+      // A redirect that names no node is a failed join.
+      if (op == "joinOrCreate")
+        return to(
+            [room](RoomListener& l) { l.onJoinOrCreateDone(RoomResult::BadRequest, room, false); });
+      return to([room](RoomListener& l) { l.onJoinRoomDone(RoomResult::BadRequest, room); });
+    }
     if (op == "chat") {
       if (j.contains("result")) return;  // a refused chat: nothing listens for it
       to([s = str(j, "sender"), m = str(j, "message")](RoomListener& l) {
@@ -533,10 +564,15 @@ void RoomClient::joinOrCreateRoom(const std::string& name, const std::string& ow
 }
 
 void RoomClient::joinRoom(const std::string& roomId) {
-  net_->post([n = net_.get(), roomId] {
+  joinRoomWithPass(roomId, "");
+}
+
+void RoomClient::joinRoomWithPass(const std::string& roomId, const std::string& pass) {
+  net_->post([n = net_.get(), roomId, pass] {
     Json j;
     j["op"] = "joinRoom";
     j["roomId"] = roomId;
+    if (!pass.empty()) j["pass"] = pass;
     n->operation(std::move(j), [roomId](RoomClient& c) {
       c.notify([&](RoomListener& l) { l.onJoinRoomDone(RoomResult::ConnectionError, roomId); });
     });

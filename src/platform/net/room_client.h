@@ -59,6 +59,7 @@ class RoomClient : public RoomService {
   void joinOrCreateRoom(const std::string& name, const std::string& owner, int maxUsers,
                         const RoomProperties& props) override;
   void joinRoom(const std::string& roomId) override;
+  void joinRoomWithPass(const std::string& roomId, const std::string& pass) override;
   void subscribeRoom(const std::string& roomId) override;
   void getLiveRoomInfo(const std::string& roomId) override;
   void sendChat(const std::string& message) override;

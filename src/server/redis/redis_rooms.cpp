@@ -477,6 +477,47 @@ void RedisRooms::release(const room::Reservation& seat) {
   });
 }
 
+// ---- redirects ----
+
+void RedisRooms::passFor(const std::string& user, std::uint32_t roomId,
+                         const room::Reservation& seat, std::function<void(room::SeatPass)> done) {
+  // The pass is a random secret; Redis keeps only its digest.
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  std::string pass;
+  static const char* hex = "0123456789abcdef";
+  for (unsigned char b : bytes) {
+    pass += hex[b >> 4];
+    pass += hex[b & 15];
+  }
+  worker_.post(deadline(), [this, user, roomId, seat, pass = std::move(pass),
+                            done = std::move(done)](RedisLink* link) {
+    if (!link) return done({});
+    auto v = link->script(s::kPass, args({std::to_string(roomId), user, std::to_string(seat.id),
+                                          sha256Hex(pass), ms(options_.passLife)}));
+    room::SeatPass out;
+    if (v.ok() && !v.items.empty() && v.str(0) == "pass") {
+      out.kind = room::SeatPass::Kind::Pass;
+      out.address = v.str(1);
+      out.pass = pass;
+      out.life = options_.passLife;
+    } else if (v.ok() && !v.items.empty() && v.str(0) == "full") {
+      out.kind = room::SeatPass::Kind::Full;
+    }
+    done(std::move(out));
+  });
+}
+
+void RedisRooms::redeem(const std::string& user, std::uint32_t roomId, const std::string& pass,
+                        std::function<void(std::optional<room::Reservation>)> done) {
+  worker_.post(deadline(), [this, user, roomId, pass, done = std::move(done)](RedisLink* link) {
+    if (!link) return done(std::nullopt);
+    auto v = link->script(s::kRedeem, args({sha256Hex(pass), user, std::to_string(roomId)}));
+    if (!v.ok() || v.items.size() < 2 || v.str(0) != "seat") return done(std::nullopt);
+    done(room::Reservation{roomId, number<std::uint64_t>(v.str(1))});
+  });
+}
+
 void RedisRooms::listed(std::function<void(std::vector<Listed>)> done) {
   worker_.post(deadline(), [this, done = std::move(done)](RedisLink* link) {
     std::vector<Listed> out;

@@ -53,6 +53,8 @@ struct RedisRoomsOptions {
   // and two call timeouts).
   std::chrono::milliseconds settle{0};
   std::chrono::milliseconds reservationLife{10000};
+  // How long a redirect's pass may be taken on the room's node.
+  std::chrono::milliseconds passLife{5000};
   // The deadline of an answer (a seat, whereabouts, the rooms), waits for
   // a table another request makes included.
   std::chrono::milliseconds answerWithin{5000};
@@ -85,6 +87,10 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
                  std::uint64_t consumed) override;
   void closed(std::uint32_t roomId) override;
   std::optional<std::uint32_t> newRoomId() override;
+  void passFor(const std::string& user, std::uint32_t roomId, const room::Reservation& seat,
+               std::function<void(room::SeatPass)> done) override;
+  void redeem(const std::string& user, std::uint32_t roomId, const std::string& pass,
+              std::function<void(std::optional<room::Reservation>)> done) override;
 
   // Presence
   void online(const std::string& user, std::int64_t session,

@@ -18,6 +18,8 @@
 //   P creating:M     who is making the table of match key M right now
 //   P user:U         "NODE SESSION OPENED": user U's live session
 //   P inbox:N        sessions node N must end (replaced on another node)
+//   P pass:H         a redirect's pass by its digest H: user, room, hold
+//                    (expiring with the pass)
 #include <string>
 
 namespace zv::server::redis::scripts {
@@ -224,6 +226,57 @@ inline const std::string kCreateFailed = kCommon + R"lua(
 local lock = P .. 'creating:' .. ARGV[3]
 if redis.call('GET', lock) == ARGV[4] then redis.call('DEL', lock) end
 return 1
+)lua";
+
+// ARGV: P, node, id, user, hold id (0: none yet), pass digest, pass ms.
+// A pass for a redirect to the room's node, keeping the hold (or reserving
+// a free seat) as long as the pass lives, so that the seat is free again
+// when it is not taken:
+//   {'pass', addr}  the room's node's address
+//   {'none'}        no live node other than the caller holds the room, or
+//                   the hold expired
+//   {'full'}        no free seat to reserve
+inline const std::string kPass = kCommon + R"lua(
+local t = now()
+local id = ARGV[3]
+local f = redis.call('HMGET', P .. 'room:' .. id, 'node', 'max', 'members')
+if not f[1] or f[1] == ARGV[2] then return {'none'} end
+local addr = redis.call('GET', P .. 'node:' .. f[1])
+if not addr then
+  dropRoom(id)
+  return {'none'}
+end
+local holds = P .. 'holds:' .. id
+local h = ARGV[5]
+if h == '0' then
+  redis.call('ZREMRANGEBYSCORE', holds, '-inf', t)
+  if tonumber(f[3]) + redis.call('ZCARD', holds) >= tonumber(f[2]) then return {'full'} end
+  h = tostring(redis.call('INCR', P .. 'holdseq'))
+else
+  local until_ = redis.call('ZSCORE', holds, h)
+  if not until_ or tonumber(until_) < t then return {'none'} end
+end
+redis.call('ZADD', holds, t + tonumber(ARGV[7]), h)
+local k = P .. 'pass:' .. ARGV[6]
+redis.call('DEL', k)
+redis.call('HSET', k, 'user', ARGV[4], 'room', id, 'hold', h)
+redis.call('PEXPIRE', k, ARGV[7])
+return {'pass', addr}
+)lua";
+
+// ARGV: P, node, pass digest, user, room id. Takes the pass on the room's
+// node: {'seat', hold}, or {'none'} when it is unknown, expired, another
+// user's or room's (left alone then), or its hold is gone.
+inline const std::string kRedeem = kCommon + R"lua(
+local t = now()
+local k = P .. 'pass:' .. ARGV[3]
+local v = redis.call('HMGET', k, 'user', 'room', 'hold')
+if not v[1] or v[1] ~= ARGV[4] or v[2] ~= ARGV[5] then return {'none'} end
+redis.call('DEL', k)
+if redis.call('HGET', P .. 'room:' .. v[2], 'node') ~= ARGV[2] then return {'none'} end
+local until_ = redis.call('ZSCORE', P .. 'holds:' .. v[2], v[3])
+if not until_ or tonumber(until_) < t then return {'none'} end
+return {'seat', v[3]}
 )lua";
 
 // ARGV: P, room id, hold id.

@@ -66,6 +66,17 @@ struct SeatOffer {
   std::string elsewhere;
 };
 
+// A seat at a room another node of the cluster holds, for a redirect: the
+// node's address and a pass, a secret that lets only this user take the
+// kept seat there once, within a few seconds.
+struct SeatPass {
+  enum class Kind { Pass, None, Full };
+  Kind kind = Kind::None;  // None: no other node holds the room (or no cluster)
+  std::string address;     // HOST:PORT
+  std::string pass;
+  std::chrono::milliseconds life{0};
+};
+
 // Makes a room for a request no open room can seat: its id (0 and a reason
 // when it cannot). Called inside the matchmaker's decision.
 struct MadeRoom {
@@ -103,6 +114,23 @@ class Matchmaker {
   // this matchmaker: nullopt lets the directory draw one unique among its
   // own rooms (one node); 0 means no room can be made now. Never waits.
   virtual std::optional<std::uint32_t> newRoomId() { return std::nullopt; }
+
+  // Redirects (several nodes). A pass for user to room roomId on the node
+  // that holds it, keeping seat (a reservation findOrReserve offered there)
+  // or, when seat.id is 0, reserving a free seat there.
+  virtual void passFor(const std::string& user, std::uint32_t roomId, const Reservation& seat,
+                       std::function<void(SeatPass)> done) {
+    (void)user, (void)roomId, (void)seat;
+    done({});
+  }
+  // Takes a pass on the node that holds roomId: the reservation it keeps,
+  // or nullopt when the pass is unknown, expired, used, or another user's
+  // or room's. A pass is taken once.
+  virtual void redeem(const std::string& user, std::uint32_t roomId, const std::string& pass,
+                      std::function<void(std::optional<Reservation>)> done) {
+    (void)user, (void)roomId, (void)pass;
+    done(std::nullopt);
+  }
 };
 
 // The matchmaker of one room server process: everything in memory, every

@@ -329,7 +329,19 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
       [this, c, s, op = std::move(op), request, attempt](SeatOffer offer) mutable {
         if (offer.result != Result::Success) return answer(s, op, {offer.result, offer.reason, 0});
         if (!offer.elsewhere.empty()) {
-          // The table lives on another node of the cluster.
+          // The table lives on another node of the cluster: a version 3
+          // session goes there with a pass that keeps its seat.
+          if (s->protocol >= 3)
+            return matchmaker_->passFor(
+                s->user(), offer.seat.roomId, offer.seat, [this, c, s, op, offer](SeatPass p) {
+                  (void)c;  // holds the core for the answer
+                  if (p.kind == SeatPass::Kind::Pass)
+                    return redirect(s, op, offer.seat.roomId, offer.created, p);
+                  matchmaker_->release(offer.seat);
+                  answer(
+                      s, op,
+                      {Result::BadRequest, "the table is on another node: " + offer.elsewhere, 0});
+                });
           matchmaker_->release(offer.seat);
           return answer(
               s, op, {Result::BadRequest, "the table is on another node: " + offer.elsewhere, 0});
@@ -349,6 +361,53 @@ void RoomCore::seat(const std::shared_ptr<RoomConnection>& c, const std::shared_
         follow(c, s);
         if (offer.created)
           log("room " + std::to_string(out.roomId) + " made for " + s->user() + " by " + op);
+      });
+}
+
+void RoomCore::redirect(const std::shared_ptr<Session>& s, const std::string& op,
+                        std::uint32_t roomId, bool created, const SeatPass& p) {
+  Json j = reply(op, Result::Redirect);
+  j["roomId"] = std::to_string(roomId);
+  j["address"] = p.address;
+  j["pass"] = p.pass;
+  j["passLife"] = p.life.count();
+  if (op == "joinOrCreate") j["created"] = created;
+  send(s, j);
+  log("sent " + s->user() + " to " + p.address + " for room " + std::to_string(roomId) + " (" + op +
+      ")");
+}
+
+// A room by id that is not here may be on another node: a redirect with a
+// seat kept there, else the room does not exist.
+void RoomCore::joinElsewhere(const std::shared_ptr<RoomConnection>& c,
+                             const std::shared_ptr<Session>& s, const std::string& op,
+                             std::uint32_t roomId) {
+  // The connection holds the core, so the answer may come later from elsewhere.
+  matchmaker_->passFor(s->user(), roomId, {roomId, 0}, [this, c, s, op, roomId](SeatPass p) {
+    (void)c;  // holds the core for the answer
+    if (p.kind == SeatPass::Kind::Pass) return redirect(s, op, roomId, false, p);
+    if (p.kind == SeatPass::Kind::Full)
+      return answer(s, op, {Result::BadRequest, "the room is full", 0});
+    unknownRoom(s, op);
+  });
+}
+
+// The join a redirect sent here: the seat the pass kept, for its user alone.
+void RoomCore::joinWithPass(const std::shared_ptr<RoomConnection>& c,
+                            const std::shared_ptr<Session>& s, const std::string& op,
+                            std::uint32_t roomId, const std::string& pass) {
+  matchmaker_->redeem(
+      s->user(), roomId, pass, [this, c, s, op, roomId](std::optional<Reservation> seat) {
+        (void)c;  // holds the core for the answer
+        if (!seat) {
+          log("refused " + op + " of " + s->user() + " to room " + std::to_string(roomId) +
+                  ": the pass is not valid",
+              ServerLogLevel::Warn);
+          return answer(s, op, {Result::BadRequest, "the seat reservation is not valid", 0});
+        }
+        auto out = directory_.join(s, roomId, *seat);
+        matchmaker_->release(*seat);  // consumed by a join; freed otherwise
+        answer(s, op, out);
       });
 }
 
@@ -396,7 +455,9 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::JoinRoom: {
       if (!mayName(s, op)) return;
+      if (!f.pass.empty()) return joinWithPass(c, s, op, f.roomId, f.pass);
       auto out = directory_.join(s, f.roomId);
+      if (out.unknown && s->protocol >= 3) return joinElsewhere(c, s, op, f.roomId);
       if (out.unknown) return unknownRoom(s, op);
       answer(s, op, out);
       if (out.result == Result::Success) follow(c, s);

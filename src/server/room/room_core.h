@@ -81,6 +81,13 @@ class RoomCore {
   // matchmaker, then the join; a seat lost meanwhile is asked for again.
   void seat(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
             std::string op, SeatRequest request, int attempt);
+  // Redirects to the node of a room (several nodes, version 3 sessions).
+  void redirect(const std::shared_ptr<Session>& s, const std::string& op, std::uint32_t roomId,
+                bool created, const SeatPass& p);
+  void joinElsewhere(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                     const std::string& op, std::uint32_t roomId);
+  void joinWithPass(const std::shared_ptr<RoomConnection>& c, const std::shared_ptr<Session>& s,
+                    const std::string& op, std::uint32_t roomId, const std::string& pass);
   // Rooms by id: false (and the refusal sent) while s is refused for
   // naming rooms that do not exist.
   bool mayName(const std::shared_ptr<Session>& s, const std::string& op);

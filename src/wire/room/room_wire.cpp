@@ -177,6 +177,10 @@ Decoded decodeClientFrame(std::string_view text) {
       f.properties = r.properties();
       break;
     case Op::JoinRoom:
+      f.roomId = r.roomId();
+      // Version 3: the seat reservation of a redirect.
+      if (j.contains("pass")) f.pass = r.text("pass", 1, kMaxPassBytes);
+      break;
     case Op::SubscribeRoom:
     case Op::LiveRoomInfo:
       f.roomId = r.roomId();

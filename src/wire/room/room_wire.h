@@ -45,6 +45,7 @@ struct ClientFrame {
   std::string name, owner, message;
   int maxUsers = 0;
   Properties properties;
+  std::string pass;  // joinRoom: a redirect's seat reservation, if any
   // Set when the frame is readable but its values are not: the operation is
   // answered with result 4 and this reason.
   std::string invalid;

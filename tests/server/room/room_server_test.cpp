@@ -68,7 +68,7 @@ TEST_F(RoomServerTest, OnlyTheTokensOwnUserWithTheRightKeyAndVersionOpensASessio
       {"a token that is no session", a.user, "deadbeef", "00000000000000000000", 2, 1},
       {"no authentication data", a.user, "", "00000000000000000000", 2, 1},
       {"a wrong application key", a.user, a.token, "11111111111111111111", 2, 1},
-      {"a protocol version not spoken yet", a.user, a.token, "00000000000000000000", 3, 4},
+      {"a protocol version not spoken yet", a.user, a.token, "00000000000000000000", 4, 4},
       {"a protocol version never spoken", a.user, a.token, "00000000000000000000", 0, 4},
   };
   for (const auto& c : cases) {
