@@ -31,15 +31,7 @@ using Script = DriverScript;
 
 // A new player: signs up, opens the Ludo lobby and plays with one token a seat.
 Script newPlayer(const std::string& name, const std::string& mobile) {
-  Script s;
-  s << "start"
-    << "advance 0.1"
-    << "click CreateAccount"
-    << "advance 0.1"
-    << "type playerName " + name << "type mobileNo " + mobile << "type playerPassword secret-1"
-    << "type playerConfPassword secret-1"
-    << "click SignUp"
-    << "await";
+  Script s = signUpScript(name, mobile);
   s.ask("id", "prefs get ConnectionId");
   s << "click Ludo"
     << "await";

@@ -27,15 +27,7 @@ constexpr const char* kSeated =
     "Canvas/Players/Opponent_4 Canvas/Players/Opponent_5";
 
 Script signUp(const std::string& name, const std::string& mobile) {
-  Script s;
-  s << "start"
-    << "advance 0.1"
-    << "click CreateAccount"
-    << "advance 0.1"
-    << "type playerName " + name << "type mobileNo " + mobile << "type playerPassword secret-1"
-    << "type playerConfPassword secret-1"
-    << "click SignUp"
-    << "await";
+  Script s = signUpScript(name, mobile);
   s.ask("after sign-up", "scene");
   s.ask("id", "prefs get PLAYER_ID");
   return s;
