@@ -4,7 +4,7 @@
 # headless host and in the window; game rules include none of them. The wire
 # libraries include nothing but each other; the servers include no engine,
 # screen or tool, and their wallet and metrics no other part of them; the
-# bots include no window.
+# bots include no window; the HTTP core includes none of the parts it serves.
 #   cmake -DSRC=<repo>/src -P check_layers.cmake
 set(faults "")
 
@@ -85,6 +85,13 @@ foreach(db sqlite postgres)
          "a database layer depends on the SQL seam only")
   endif()
 endforeach()
+# The HTTP core serves the account backends and the room servers alike: it
+# includes none of them, nor any other part but the metrics it counts into
+# and the servers' own top-level headers (the log, the cores).
+if(EXISTS ${SRC}/server/http)
+  scan(server/http "[\"<]server/(accounts|room|games|wallet|sqlite|postgres|redis)/|[\"<]server/admin\\.h"
+       "the HTTP core depends on no account, room, game or store code")
+endif()
 
 # The metrics are counted into by the wallet, the HTTP core and the room
 # server: they include none of those.

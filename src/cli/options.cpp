@@ -5,17 +5,23 @@
 namespace zv::cli {
 
 Options& Options::flag(std::initializer_list<std::string> names, std::function<void()> set) {
-  flags_.push_back({names, Flag::Kind::Switch, std::move(set), nullptr, ""});
+  flags_.push_back({names, Flag::Kind::Switch, std::move(set), nullptr, "", 1});
   return *this;
 }
 
 Options& Options::stop(std::initializer_list<std::string> names) {
-  flags_.push_back({names, Flag::Kind::Stop, nullptr, nullptr, ""});
+  flags_.push_back({names, Flag::Kind::Stop, nullptr, nullptr, "", 1});
   return *this;
 }
 
 Options& Options::option(std::initializer_list<std::string> names, Take take, std::string bad) {
-  flags_.push_back({names, Flag::Kind::Value, nullptr, std::move(take), std::move(bad)});
+  flags_.push_back({names, Flag::Kind::Value, nullptr, std::move(take), std::move(bad), 1});
+  return *this;
+}
+
+Options& Options::values(std::initializer_list<std::string> names, std::size_t count, Take take,
+                         std::string bad) {
+  flags_.push_back({names, Flag::Kind::Value, nullptr, std::move(take), std::move(bad), count});
   return *this;
 }
 
@@ -37,12 +43,13 @@ Options::Outcome Options::parse(const std::vector<std::string>& words) const {
       case Flag::Kind::Switch:
         f->set();
         break;
-      case Flag::Kind::Value: {
-        if (i + 1 >= words.size()) return {Kind::NoValue, w, "", ""};
-        const std::string& v = words[++i];
-        if (!f->take(v)) return {Kind::BadValue, w, v, f->bad};
+      case Flag::Kind::Value:
+        for (std::size_t n = 0; n < f->count; ++n) {
+          if (i + 1 >= words.size()) return {Kind::NoValue, w, "", ""};
+          const std::string& v = words[++i];
+          if (!f->take(v)) return {Kind::BadValue, w, v, f->bad};
+        }
         break;
-      }
     }
   }
   return {};

@@ -6,6 +6,7 @@
 // and value it was. Depends on nothing but the standard library, so servers
 // and tools alike may use it.
 #include <charconv>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -26,12 +27,16 @@ class Options {
   Options& stop(std::initializer_list<std::string> names);
   // bad: the program's own words for a value the option does not take.
   Options& option(std::initializer_list<std::string> names, Take take, std::string bad = "");
+  // An option that takes the next count words: take sees each in turn, and a
+  // word it refuses ends the reading before the next is looked for.
+  Options& values(std::initializer_list<std::string> names, std::size_t count, Take take,
+                  std::string bad = "");
 
   struct Outcome {
     enum class Kind {
       Done,      // every word was read
       Stopped,   // a stop flag came (flag names it)
-      NoValue,   // the last word is an option without its value
+      NoValue,   // the words end before an option's value (or one of its values)
       Unknown,   // a word that is no flag
       BadValue,  // an option refused its value
     };
@@ -52,6 +57,7 @@ class Options {
     std::function<void()> set;
     Take take;
     std::string bad;
+    std::size_t count;
   };
   const Flag* find(const std::string& word) const;
   std::vector<Flag> flags_;

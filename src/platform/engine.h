@@ -34,6 +34,7 @@
 #include "platform/registry.h"
 #include "platform/room_service.h"
 #include "platform/scene.h"
+#include "wire/backend_port.h"
 
 namespace zv {
 
@@ -68,13 +69,18 @@ struct GameService {
 
 // Addresses and keys the screens read; every one is a setting.
 struct Settings {
-  std::string accountUrl = "http://127.0.0.1:8080/app/index.php";
-  std::string ludoUrl = "http://127.0.0.1:8080/app/ludo/index.php";
+  std::string accountUrl = defaultBackend() + "/app/index.php";
+  std::string ludoUrl = defaultBackend() + "/app/ludo/index.php";
   // The room servers, keyed by game: each game names its own, the client's
   // settings file fills them (app/settings_file.h).
   std::map<std::string, GameService> games;
   std::string storeUrl;
   std::string socialUrl;
+
+  // The backends of a zenvora-server started on this machine with its defaults.
+  static std::string defaultBackend() {
+    return "http://127.0.0.1:" + std::to_string(wire::kDefaultBackendPort);
+  }
 
   // The room server of game; none (no host, port 0) when it has no entry.
   GameService service(const std::string& game) const {

@@ -174,6 +174,7 @@ void applyNode(Ctx& c, const json& j, Node& n, const std::string& path, Node* la
       optNumber(c, path, w, "size", "text \"size\"", t.fontSize);
       if (w.contains("color")) t.color = readColor(c, path, w["color"]);
       optText(c, path, w, "align", "\"align\"", t.align);
+      optBool(c, path, w, "ellipsis", "text \"ellipsis\"", t.ellipsis);
     } else {
       fail(c, path, "\"text\" must be text or an object");
     }

@@ -37,6 +37,9 @@ struct TextWidget {
   float fontSize = 32;
   Color color{0, 0, 0, 1};
   std::string align = "center";
+  // One line, cut short with "…" where it is too wide for its box even
+  // drawn as small as fitting allows (names on small plates).
+  bool ellipsis = false;
 };
 
 // Listener lists that can be changed while they are being called: a call works

@@ -9,8 +9,9 @@
 //
 // Once listening it prints {"http":P,"ludo":P,"teenpatti":P} on one line and
 // serves until SIGINT or SIGTERM (stopping within about a second). Port 0
-// picks a free port. Defaults: bind 127.0.0.1, HTTP 8080, Ludo rooms 12349,
-// Teen Patti rooms 12317; the settings' defaults are in kUsage.
+// picks a free port. Defaults: bind 127.0.0.1, the ports of portsUsage() (the
+// wire libraries name them for the client's settings too); the settings'
+// defaults are in kUsage.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -39,6 +40,9 @@
 #include "server/room/round_recorder.h"
 #include "server/server_log.h"
 #include "server/wallet/wallet_service.h"
+#include "wire/backend_port.h"
+#include "wire/ludo/ludo_tags.h"
+#include "wire/teenpatti/teenpatti_tags.h"
 
 namespace {
 
@@ -89,6 +93,14 @@ const char* kUsage =
 constexpr long kDefaultMaxConnections = 10000;
 constexpr long long kSpareFiles = 64;
 
+// The ports' defaults, told after kUsage by --help.
+std::string portsUsage() {
+  using std::to_string;
+  return "ports (0 = a free one): --http-port " + to_string(zv::wire::kDefaultBackendPort) +
+         ", --ludo-port " + to_string(zv::wire::ludo::kDefaultRoomPort) + ", --teenpatti-port " +
+         to_string(zv::wire::teenpatti::kDefaultRoomPort) + "\n";
+}
+
 // A number option from min to max.
 zv::cli::Options::Take number(long min, long max, long& out) {
   return [min, max, &out](const std::string& v) { return zv::cli::parseWhole(v, min, max, out); };
@@ -114,7 +126,8 @@ int main(int argc, char** argv) {
   }
 
   std::string data, bind = "127.0.0.1", advertise;
-  long httpPort = 8080, ludoPort = 12349, teenPattiPort = 12317;
+  long httpPort = zv::wire::kDefaultBackendPort, ludoPort = zv::wire::ludo::kDefaultRoomPort,
+       teenPattiPort = zv::wire::teenpatti::kDefaultRoomPort;
   zv::server::HttpServerOptions options;
   long threads = 0, hashThreads = 0, maxConnections = kDefaultMaxConnections;
   bool maxConnectionsGiven = false;
@@ -177,7 +190,7 @@ int main(int argc, char** argv) {
     case Kind::Done:
       break;
     case Kind::Stopped:
-      std::cout << kUsage;
+      std::cout << kUsage << portsUsage();
       return 0;
     case Kind::NoValue:
       std::cerr << "zenvora-server: " << read.flag << " needs a value\n" << kUsage;

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "teenpatti/rules/cards.h"
 #include "teenpatti/rules/hand_rank.h"
 #include "teenpatti/rules/variation.h"
@@ -55,56 +55,90 @@ struct Request {
   int trumpSuit = -1;
 };
 
-Hand handArgument(std::string_view text) {
-  const auto hand = parseHand(text);
-  if (!hand)
-    throw BadInput{"\"" + std::string(text) +
-                   "\" is not a hand: three different cards, rank then suit, like \"AS KH TD\""};
-  return *hand;
+// What each option takes, for the complaint when the words end before it.
+std::string wanted(const std::string& flag) {
+  if (flag == "--category") return "a hand";
+  if (flag == "--compare") return "two hands";
+  if (flag == "--variation") return "a number from 1 to 6";
+  if (flag == "--joker") return "a rank";
+  return "a suit";
 }
 
 Request parse(int argc, char** argv) {
   Request r;
-  auto setAction = [&](Request::Action a, std::string_view name) {
-    if (r.action != Request::Action::None)
-      throw BadInput{"only one action at a time (" + std::string(name) + " came after another)"};
-    r.action = a;
+  // The first fault, in the order of the words. An action after another
+  // refuses itself but a switch cannot end the reading, so the fault is kept
+  // here and wins over whatever the reading meets after it.
+  std::optional<BadInput> fault;
+  auto refuse = [&](std::string why) {
+    if (!fault) fault = BadInput{std::move(why)};
+    return false;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](const char* what) -> std::string_view {
-      if (i + 1 >= argc) throw BadInput{std::string(arg) + " needs " + what};
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      setAction(Request::Action::Help, arg);
-    } else if (arg == "--category") {
-      setAction(Request::Action::Category, arg);
-      r.hands.push_back(handArgument(value("a hand")));
-    } else if (arg == "--compare") {
-      setAction(Request::Action::Compare, arg);
-      r.hands.push_back(handArgument(value("two hands")));
-      r.hands.push_back(handArgument(value("two hands")));
-    } else if (arg == "--census") {
-      setAction(Request::Action::Census, arg);
-    } else if (arg == "--variation") {
-      const std::string_view v = value("a number from 1 to 6");
-      if (v.size() != 1 || !variationOf(v[0] - '0'))
-        throw BadInput{"--variation \"" + std::string(v) + "\" is not a number from 1 to 6"};
-      r.variation = v[0] - '0';
-    } else if (arg == "--joker") {
-      const std::string_view v = value("a rank");
-      r.jokerRank = parseRank(v);
-      if (r.jokerRank < 0)
-        throw BadInput{"--joker \"" + std::string(v) + "\" is not a rank (A K Q J T 9 ... 2)"};
-    } else if (arg == "--trump") {
-      const std::string_view v = value("a suit");
-      r.trumpSuit = parseSuit(v);
-      if (r.trumpSuit < 0)
-        throw BadInput{"--trump \"" + std::string(v) + "\" is not a suit (S H D C)"};
-    } else {
-      throw BadInput{"unknown argument \"" + std::string(arg) + "\""};
+  auto setAction = [&](Request::Action a, const std::string& name) {
+    if (r.action != Request::Action::None)
+      return refuse("only one action at a time (" + name + " came after another)");
+    r.action = a;
+    return true;
+  };
+  auto takeHand = [&](const std::string& text) {
+    const auto hand = parseHand(text);
+    if (!hand)
+      return refuse("\"" + text +
+                    "\" is not a hand: three different cards, rank then suit, like \"AS KH TD\"");
+    r.hands.push_back(*hand);
+    return true;
+  };
+  zv::cli::Options flags;
+  flags.flag({"--help"}, [&] { setAction(Request::Action::Help, "--help"); })
+      .flag({"-h"}, [&] { setAction(Request::Action::Help, "-h"); })
+      .option({"--category"},
+              [&](const std::string& v) {
+                return setAction(Request::Action::Category, "--category") && takeHand(v);
+              })
+      .values({"--compare"}, 2,
+              [&](const std::string& v) {
+                // The second hand follows the first; any other --compare is a second action.
+                const bool second = r.action == Request::Action::Compare && r.hands.size() == 1;
+                return (second || setAction(Request::Action::Compare, "--compare")) && takeHand(v);
+              })
+      .flag({"--census"}, [&] { setAction(Request::Action::Census, "--census"); })
+      .option({"--variation"},
+              [&](const std::string& v) {
+                if (v.size() != 1 || !variationOf(v[0] - '0'))
+                  return refuse("--variation \"" + v + "\" is not a number from 1 to 6");
+                r.variation = v[0] - '0';
+                return true;
+              })
+      .option({"--joker"},
+              [&](const std::string& v) {
+                r.jokerRank = parseRank(v);
+                return r.jokerRank >= 0 ||
+                       refuse("--joker \"" + v + "\" is not a rank (A K Q J T 9 ... 2)");
+              })
+      .option({"--trump"}, [&](const std::string& v) {
+        r.trumpSuit = parseSuit(v);
+        return r.trumpSuit >= 0 || refuse("--trump \"" + v + "\" is not a suit (S H D C)");
+      });
+  using Kind = zv::cli::Options::Outcome::Kind;
+  const auto read = flags.parse(zv::cli::Options::words(argc, argv));
+  if (fault) throw *fault;
+  switch (read.kind) {
+    case Kind::Done:
+      break;
+    case Kind::NoValue: {
+      // An action's flag is refused as a second action before its value is missed.
+      const bool secondHand = r.action == Request::Action::Compare && r.hands.size() == 1;
+      if ((read.flag == "--category" || read.flag == "--compare") &&
+          r.action != Request::Action::None && !secondHand)
+        throw BadInput{"only one action at a time (" + read.flag + " came after another)"};
+      throw BadInput{read.flag + " needs " + wanted(read.flag)};
     }
+    case Kind::Unknown:
+      throw BadInput{"unknown argument \"" + read.flag + "\""};
+    case Kind::BadValue:
+    case Kind::Stopped:
+      // Every option names its own fault and no flag stops the reading.
+      throw BadInput{"cannot read " + read.flag + " \"" + read.value + "\""};
   }
   if (r.action == Request::Action::None)
     throw BadInput{"no action: give --category, --compare or --census"};

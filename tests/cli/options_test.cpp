@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Kind = zv::cli::Options::Outcome::Kind;
@@ -65,6 +68,28 @@ TEST(Options, EachFaultNamesItsFlagAndStopsTheReading) {
   }
   // Nothing after the fault is read.
   EXPECT_FALSE(read({"--bad", "-v"}).verbose);
+}
+
+TEST(Options, AnOptionOfSeveralValuesTakesEachInTurnAndStopsAtTheFirstRefused) {
+  std::vector<std::string> seen;
+  zv::cli::Options flags;
+  flags.values({"--pair"}, 2, [&](const std::string& v) {
+    seen.push_back(v);
+    return v != "no";
+  });
+  EXPECT_EQ(flags.parse({"--pair", "a", "--pair"}).kind, Kind::Done);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "--pair"}));
+  seen.clear();
+  // The first value is taken before the missing second is noticed.
+  auto missing = flags.parse({"--pair", "a"});
+  EXPECT_EQ(missing.kind, Kind::NoValue);
+  EXPECT_EQ(missing.flag, "--pair");
+  EXPECT_EQ(seen, std::vector<std::string>{"a"});
+  seen.clear();
+  auto refused = flags.parse({"--pair", "no", "b"});
+  EXPECT_EQ(refused.kind, Kind::BadValue);
+  EXPECT_EQ(refused.value, "no");
+  EXPECT_EQ(seen, std::vector<std::string>{"no"});
 }
 
 TEST(Options, WholeNumbersTakeOnlyDigitsWithinTheirRange) {

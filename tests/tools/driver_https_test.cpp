@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "server_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_cert.h"
 
@@ -37,11 +38,7 @@ TEST(DriverOverHttps, TheBackendIsReachedWithItsCaFileAndRefusedWithout) {
        "0", "--teenpatti-port", "0", "--threads", "2", "--hash-threads", "1", "--tls-cert",
        cert.cert.string(), "--tls-key", cert.key.string()},
       tmp.path() / "ports", tmp.path() / "err");
-  Json ports;
-  for (int i = 0; i < 200 && !ports.is_object(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    ports = Json::parse(slurp(tmp.path() / "ports"), nullptr, false);
-  }
+  Json ports = listeningPorts(tmp.path() / "ports");
   ASSERT_TRUE(ports.is_object()) << slurp(tmp.path() / "err");
   EXPECT_NE(slurp(tmp.path() / "err").find("backends on https://"), std::string::npos);
   const std::string backend =

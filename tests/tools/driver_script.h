@@ -38,4 +38,19 @@ class DriverScript {
   std::map<std::string, std::size_t> at_;
 };
 
+// A new player from the start: the sign-up form filled in and sent, the
+// backend's answer awaited.
+inline DriverScript signUpScript(const std::string& name, const std::string& mobile) {
+  DriverScript s;
+  s << "start"
+    << "advance 0.1"
+    << "click CreateAccount"
+    << "advance 0.1"
+    << "type playerName " + name << "type mobileNo " + mobile << "type playerPassword secret-1"
+    << "type playerConfPassword secret-1"
+    << "click SignUp"
+    << "await";
+  return s;
+}
+
 }  // namespace zv::test

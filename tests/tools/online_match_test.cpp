@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "driver_script.h"
 #include "server/accounts/store.h"
+#include "server_ports.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {
@@ -31,15 +32,7 @@ using Script = DriverScript;
 
 // A new player: signs up, opens the Ludo lobby and plays with one token a seat.
 Script newPlayer(const std::string& name, const std::string& mobile) {
-  Script s;
-  s << "start"
-    << "advance 0.1"
-    << "click CreateAccount"
-    << "advance 0.1"
-    << "type playerName " + name << "type mobileNo " + mobile << "type playerPassword secret-1"
-    << "type playerConfPassword secret-1"
-    << "click SignUp"
-    << "await";
+  Script s = signUpScript(name, mobile);
   s.ask("id", "prefs get ConnectionId");
   s << "click Ludo"
     << "await";
@@ -75,11 +68,7 @@ class OnlineMatch : public ::testing::Test {
                                  "--argon2-memory-kib", "8", "--signups-per-hour", "0"},
         tmp.path() / "ports", tmp.path() / "server.log");
     ASSERT_TRUE(server->started());
-    Json ports;
-    for (int i = 0; i < 200 && !ports.is_object(); ++i) {
-      std::this_thread::sleep_for(50ms);
-      ports = Json::parse(slurp(tmp.path() / "ports"), nullptr, false);
-    }
+    Json ports = listeningPorts(tmp.path() / "ports");
     ASSERT_TRUE(ports.is_object()) << serverLog();
     backend = "http://127.0.0.1:" + std::to_string(ports["http"].get<int>());
     room = "127.0.0.1:" + std::to_string(ports["ludo"].get<int>());

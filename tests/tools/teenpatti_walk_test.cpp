@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "driver_script.h"
 #include "server/accounts/store.h"
+#include "server_ports.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {
@@ -27,15 +28,7 @@ constexpr const char* kSeated =
     "Canvas/Players/Opponent_4 Canvas/Players/Opponent_5";
 
 Script signUp(const std::string& name, const std::string& mobile) {
-  Script s;
-  s << "start"
-    << "advance 0.1"
-    << "click CreateAccount"
-    << "advance 0.1"
-    << "type playerName " + name << "type mobileNo " + mobile << "type playerPassword secret-1"
-    << "type playerConfPassword secret-1"
-    << "click SignUp"
-    << "await";
+  Script s = signUpScript(name, mobile);
   s.ask("after sign-up", "scene");
   s.ask("id", "prefs get PLAYER_ID");
   return s;
@@ -156,11 +149,7 @@ TEST_F(TeenPattiWalk, TwoPlayersMeetAtAPrivateTableByItsCodeAndAWrongCodeSaysSo)
                        "8", "--signups-per-hour", "0"},
                       tmp.path() / "ports", tmp.path() / "server.log");
   ASSERT_TRUE(server.started());
-  Json ports;
-  for (int i = 0; i < 200 && !ports.is_object(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    ports = Json::parse(slurp(tmp.path() / "ports"), nullptr, false);
-  }
+  Json ports = listeningPorts(tmp.path() / "ports");
   ASSERT_TRUE(ports.is_object()) << slurp(tmp.path() / "server.log");
   const std::string backend = "http://127.0.0.1:" + std::to_string(ports["http"].get<int>());
   const std::string room = "127.0.0.1:" + std::to_string(ports["teenpatti"].get<int>());

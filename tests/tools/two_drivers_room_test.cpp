@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "server_ports.h"
 #include "support/temp_dir.h"
 
 namespace zv::test {
@@ -81,11 +82,7 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
        "--http-port", "0", "--ludo-port", "0", "--teenpatti-port", "0", "--room-logic", "relay"},
       tmp.path() / "ports", tmp.path() / "server.log");
   ASSERT_TRUE(server.started());
-  Json ports;
-  for (int i = 0; i < 200 && !ports.is_object(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    ports = Json::parse(slurp(tmp.path() / "ports"), nullptr, false);
-  }
+  Json ports = listeningPorts(tmp.path() / "ports");
   ASSERT_TRUE(ports.is_object()) << slurp(tmp.path() / "server.log");
   const std::string backend = "http://127.0.0.1:" + std::to_string(ports["http"].get<int>());
   const std::string room = "127.0.0.1:" + std::to_string(ports["ludo"].get<int>());

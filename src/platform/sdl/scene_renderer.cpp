@@ -333,6 +333,8 @@ void SceneRenderer::drawLabel(const Node& n, const Frame& f, float shade) {
   style.pixelSize = t.fontSize * f.scale;
   style.color = shaded(t.color, shade);
   parseAlign(t.align, style.h, style.v);
+  style.ellipsis = t.ellipsis;
+  if (t.ellipsis) style.wrap = false;
   TextBox box{f.centre.x, f.centre.y, f.width, f.height, f.angle};
   if (n.size() == kUnsized) {
     // A label the layout gave no size to lines up on its own position and

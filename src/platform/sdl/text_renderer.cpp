@@ -192,19 +192,22 @@ void TextRenderer::drawGlyph(GlyphAtlas& a, char32_t cp, float penX, float lineT
   SDL_RenderCopyExF(renderer_, g.page, &g.src, &d, -box.angle, nullptr, SDL_FLIP_NONE);
 }
 
-float TextRenderer::fitFactor(const std::u32string& text, const TextStyle& style,
-                              const TextBox& box) {
-  if (!style.fit || !(box.width > 0)) return 1;
+const TextRenderer::Fit& TextRenderer::fitOf(const std::u32string& text, const TextStyle& style,
+                                             const TextBox& box) {
+  static const Fit kAsItIs{1, 0};
+  if (!style.fit || !(box.width > 0)) return kAsItIs;
   std::string key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
   key += "|" + std::to_string(int(style.pixelSize * 4)) + "|" + std::to_string(int(box.width)) +
-         "|" + std::to_string(int(box.height)) + (style.wrap ? "w" : "");
+         "|" + std::to_string(int(box.height)) + (style.wrap ? "w" : "") +
+         (style.ellipsis ? "e" : "");
   if (auto it = fits_.find(key); it != fits_.end()) {
     it->second.lastUsed = frame_;
-    return it->second.factor;
+    return it->second;
   }
-  float factor = 1;
+  Fit fit{1, frame_};
+  bool broken = false;
   for (float k = 1; k >= kMinFit - 0.001f; k -= 0.05f) {
-    factor = k;
+    fit.factor = k;
     float scale = 1;
     GlyphAtlas* a = atlasFor(style.pixelSize * k, scale);
     if (!a) break;
@@ -215,7 +218,7 @@ float TextRenderer::fitFactor(const std::u32string& text, const TextStyle& style
     const float tall =
         float(a->lineSkip()) * scale * float(lines.size() - 1) + float(a->height()) * scale;
     // Words that had to break between letters, or lines taller than the box.
-    bool broken = widest > box.width + 0.5f;
+    broken = widest > box.width + 0.5f;
     if (style.wrap) {
       std::size_t words = 0, breaks = lines.size() - 1;
       for (std::size_t i = 0; i + 1 < text.size(); ++i)
@@ -225,15 +228,40 @@ float TextRenderer::fitFactor(const std::u32string& text, const TextStyle& style
     const bool tooTall = box.height > 0 && lines.size() > 1 && tall > box.height * 1.05f;
     if (!broken && !tooTall) break;
   }
-  fits_[key] = {factor, frame_};
-  return factor;
+  if (broken && style.ellipsis && !style.wrap) {
+    float scale = 1;
+    if (GlyphAtlas* a = atlasFor(style.pixelSize * fit.factor, scale)) {
+      fit.cut = true;
+      fit.shown = cutShort(*a, scale, text, box.width);
+    }
+  }
+  return fits_[key] = std::move(fit);
+}
+
+std::u32string TextRenderer::cutShort(GlyphAtlas& a, float scale, const std::u32string& text,
+                                      float width) {
+  const float inf = std::numeric_limits<float>::infinity();
+  auto wide = [&](const std::u32string& s) {
+    float w = 0;
+    for (const Line& l : layout(a, s, inf)) w = std::max(w, l.width * scale);
+    return w;
+  };
+  std::u32string kept = text.substr(0, text.find(U'\n'));
+  while (!kept.empty()) {
+    kept.pop_back();
+    while (!kept.empty() && kept.back() == U' ') kept.pop_back();
+    if (wide(kept + U'\u2026') <= width + 0.5f) break;
+  }
+  return kept + U'\u2026';
 }
 
 void TextRenderer::draw(std::string_view utf8, const TextStyle& given, const TextBox& box) {
   if (!available() || utf8.empty() || !(given.pixelSize >= 1) || !(given.color.a > 0)) return;
-  const std::u32string text = decode(utf8);
+  std::u32string text = decode(utf8);
   TextStyle style = given;
-  style.pixelSize *= fitFactor(text, given, box);
+  const Fit& fit = fitOf(text, given, box);
+  style.pixelSize *= fit.factor;
+  if (fit.cut) text = fit.shown;
   float scale = 1;
   GlyphAtlas* a = atlasFor(style.pixelSize, scale);
   if (!a) return;

@@ -9,7 +9,7 @@
 // width (a word longer than the box breaks between letters), explicit line
 // breaks kept; lines aligned left, centre or right and the block placed at
 // the top, middle or bottom of the box. Text that does not fit its box is
-// drawn smaller, as far as kMinFit of its size.
+// drawn smaller, as far as kMinFit of its size (and then, if asked, cut short).
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -47,6 +47,9 @@ struct TextStyle {
   // Shrinks the text (down to kMinFit of its size) when a word is wider than
   // the box or, in a box with a height, the lines are taller than it.
   bool fit = true;
+  // With fit, on a line that is still too wide at kMinFit: the end is cut
+  // off and "…" put in its place.
+  bool ellipsis = false;
 };
 
 inline constexpr float kMinFit = 0.6f;
@@ -106,8 +109,15 @@ class TextRenderer {
     float left = 0;
   };
   FieldLine fieldLine(std::string_view utf8, float pixelSize, const SDL_Rect& clip, int caret);
-  // The size factor at which text fits the box (1 when it does as it is).
-  float fitFactor(const std::u32string& text, const TextStyle& style, const TextBox& box);
+  struct Fit {
+    float factor;  // the size factor at which text fits the box (1: as it is)
+    std::int64_t lastUsed;
+    bool cut = false;  // with ellipsis: shown holds the text cut short
+    std::u32string shown;
+  };
+  const Fit& fitOf(const std::u32string& text, const TextStyle& style, const TextBox& box);
+  // text's longest start that, with an ellipsis, fits width at the atlas's size.
+  std::u32string cutShort(GlyphAtlas& a, float scale, const std::u32string& text, float width);
   std::vector<Line> layout(GlyphAtlas& a, const std::u32string& text, float maxWidth);
   void drawGlyph(GlyphAtlas& a, char32_t cp, float penX, float lineTop, float scale,
                  const TextBox& box, Color color);
@@ -116,10 +126,6 @@ class TextRenderer {
   Log& log_;
   FontFile font_;
   std::map<int, Atlas> atlases_;
-  struct Fit {
-    float factor;
-    std::int64_t lastUsed;
-  };
   std::map<std::string, Fit> fits_;  // by text, size and box
   std::int64_t frame_ = 0;
   bool reported_ = false;

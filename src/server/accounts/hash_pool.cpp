@@ -1,12 +1,12 @@
 #include "server/accounts/hash_pool.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <exception>
 
+#include "server/cores.h"
 #include "server/server_log.h"
 
 namespace zv::server {
@@ -19,17 +19,8 @@ constexpr int kHashNice = 10;
 
 }  // namespace
 
-std::size_t HashPool::usableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<std::size_t>(CPU_COUNT(&set));
-  auto n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
-}
-
 HashPool::HashPool(std::size_t threads, std::size_t queueLimit) : queueLimit_(queueLimit) {
-  if (threads == 0) threads = usableCores();
+  if (threads == 0) threads = server::usableCores();
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }

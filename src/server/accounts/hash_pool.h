@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/cores.h"
+
 namespace zv::server {
 
 class HashPool {
@@ -31,8 +33,8 @@ class HashPool {
   void stop();
 
   std::size_t threads() const { return threads_.size(); }
-  // Cores this process may run on (its CPU affinity), at least 1.
-  static std::size_t usableCores();
+  // The room server still asks here; server/cores.h is the place to ask.
+  static std::size_t usableCores() { return server::usableCores(); }
 
  private:
   void run();

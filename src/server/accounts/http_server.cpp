@@ -1,5 +1,6 @@
 #include "server/accounts/http_server.h"
 
+#include "server/cores.h"
 #include "server/metrics/server_metrics.h"
 #include "server/server_log.h"
 
@@ -26,7 +27,7 @@ void serve(const HttpRequest& req, const HttpResponder& res, Answer answer) {
 }  // namespace
 
 HttpBackendServer::HttpBackendServer(Store& store, HttpServerOptions options) {
-  std::size_t threads = options.hashThreads == 0 ? HashPool::usableCores() : options.hashThreads;
+  std::size_t threads = options.hashThreads == 0 ? usableCores() : options.hashThreads;
   std::size_t queue = options.hashQueue == 0 ? 8 * threads : options.hashQueue;
   hashing_ = std::make_unique<HashPool>(threads, queue);
   backend_ = std::make_unique<Backend>(store, *hashing_, options.backend);

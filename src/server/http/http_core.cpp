@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/accounts/hash_pool.h"
+#include "server/cores.h"
 #include "server/http/http_connection.h"
 #include "server/http/listener.h"
 #include "server/metrics/server_metrics.h"
@@ -98,7 +98,7 @@ int HttpCore::start(const std::string& host, int port) {
   if (m.started) throw std::logic_error("server already started");
   int bound = m.listener.start(host, port);
   m.started = true;
-  std::size_t n = m.ctx.limits.ioThreads == 0 ? HashPool::usableCores() : m.ctx.limits.ioThreads;
+  std::size_t n = m.ctx.limits.ioThreads == 0 ? usableCores() : m.ctx.limits.ioThreads;
   for (std::size_t i = 0; i < n; ++i) m.threads.emplace_back([&m] { m.io.run(); });
   return bound;
 }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/accounts/hash_pool.h"
+#include "server/cores.h"
 #include "server/http/listener.h"
 #include "server/room/room_connection.h"
 #include "server/room/room_core.h"
@@ -43,7 +43,7 @@ struct RoomServer::Impl {
   }
 
   static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t threads) {
-    std::size_t n = threads == 0 ? HashPool::usableCores() : threads;
+    std::size_t n = threads == 0 ? usableCores() : threads;
     std::vector<std::unique_ptr<asio::io_context>> out;
     for (std::size_t i = 0; i < std::max<std::size_t>(n, 1); ++i)
       out.push_back(std::make_unique<asio::io_context>(1));

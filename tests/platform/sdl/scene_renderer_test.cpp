@@ -160,6 +160,20 @@ TEST_F(SceneRendererTest, AWordTooWideForItsBoxIsDrawnSmallerInsideIt) {
   EXPECT_EQ(inked(-360, -30, -102, 30) + inked(102, -30, 360, 30), 0);
 }
 
+TEST_F(SceneRendererTest, ANameTooLongForItsPlateEndsInAnEllipsisInsideIt) {
+  scene(
+      R"({"name": "Long", "pos": [0, 100], "size": [200, 40], "text": {"text": "Bartholomew Kensington-Smythe", "size": 30, "color": [1, 1, 1, 1], "ellipsis": true}},
+         {"name": "Short", "pos": [-200, -100], "size": [200, 40], "text": {"text": "Asha", "size": 30, "color": [1, 1, 1, 1], "ellipsis": true}},
+         {"name": "Plain", "pos": [200, -100], "size": [200, 40], "text": {"text": "Asha", "size": 30, "color": [1, 1, 1, 1]}})");
+  frame();
+  EXPECT_GT(inked(-100, 80, 100, 120), 300);
+  EXPECT_EQ(inked(-360, 0, -102, 200) + inked(102, 0, 360, 200), 0) << "nothing beside the plate";
+  EXPECT_EQ(inked(-100, 0, 100, 78) + inked(-100, 122, 100, 200), 0) << "one line";
+  // A name that fits is drawn as it would be without the setting.
+  EXPECT_GT(inked(-300, -120, -100, -80), 100);
+  EXPECT_EQ(inked(-300, -120, -100, -80), inked(100, -120, 300, -80));
+}
+
 TEST_F(SceneRendererTest, MaskedInputsShowADotForEachCharacter) {
   scene(R"({"name": "Secret", "size": [400, 80], "input": {"text": "añb", "masked": true}},
            {"name": "Dots", "active": false, "size": [400, 80], "input": {"text": "•••"}})");

@@ -1,4 +1,5 @@
 #include "server/accounts/hash_pool.h"
+#include "server/cores.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(HashPool, JobsRunOnEveryThreadAndAFailingJobDoesNotStopThePool) {
   }
   all.get_future().wait();
   EXPECT_EQ(ran, 50);
-  EXPECT_GE(HashPool::usableCores(), 1u);
+  EXPECT_GE(usableCores(), 1u);
 }
 
 }  // namespace

@@ -89,12 +89,22 @@ TEST_F(HandsToolTest, BadInputIsRefusedWithAReasonAndStatusTwo) {
       {{"--category", "AS KH"}, "is not a hand"},
       {{"--category", "AS AS KD"}, "is not a hand"},
       {{"--category"}, "needs a hand"},
+      {{"--compare", "AS KH QD"}, "--compare needs two hands"},
+      {{"--compare", "AS KH QD", "2S 3S"}, "\"2S 3S\" is not a hand"},
+      {{"--variation"}, "--variation needs a number from 1 to 6"},
       {{"--compare", "AS KH QD", "AS 2C 3C"}, "share the card AS"},
       {{"--variation", "7", "--census"}, "not a number from 1 to 6"},
       {{"--variation", "4", "--census"}, "needs --joker"},
       {{"--joker", "7", "--census"}, "only with --variation 4"},
+      {{"--variation", "4", "--joker", "X", "--census"}, "--joker \"X\" is not a rank"},
       {{"--variation", "5", "--trump", "X", "--census"}, "not a suit"},
+      {{"--variation", "5", "--census"}, "needs --trump SUIT"},
+      {{"--trump", "H", "--census"}, "only with --variation 5"},
       {{"--census", "--census"}, "only one action"},
+      // A second action is named before anything wrong after it.
+      {{"--census", "--help", "--frobnicate"}, "only one action at a time (--help came after"},
+      {{"--census", "--category"}, "only one action at a time (--category came after"},
+      {{"--compare", "AS KH QD", "2S 3S 4S", "--compare", "bad"}, "only one action"},
       {{"--frobnicate"}, "unknown argument"},
   };
   for (const auto& c : cases) {
