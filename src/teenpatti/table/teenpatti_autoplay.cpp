@@ -16,11 +16,34 @@ bool shown(const Node* n) {
 bool pressable(const Node* n) {
   return shown(n) && n->button && n->button->interactable;
 }
+
+std::string joined(const std::vector<std::string>& moves) {
+  std::string out;
+  for (const auto& m : moves) out += (out.empty() ? "" : " ") + m;
+  return out;
+}
 }  // namespace
+
+bool TeenPattiAutoplay::knownMove(const std::string& move) {
+  return move == "see" || move == "chaal" || move == "sideshow" || move == "show" || move == "pack";
+}
 
 void TeenPattiAutoplay::fields(Fields& f) {
   f.field("blindTurns", blindTurns);
   f.readOnly("on", on ? "true" : "false");
+  f.readOnly("plan", joined(plan));
+  f.readOnly("done", joined(done));
+}
+
+const std::string& TeenPattiAutoplay::goal() const {
+  static const std::string none;
+  return plan.empty() || goalMet_ ? none : plan.front();
+}
+
+void TeenPattiAutoplay::met() {
+  done.push_back(plan.front());
+  plan.erase(plan.begin());
+  goalMet_ = true;
 }
 
 void TeenPattiAutoplay::awake() {
@@ -30,6 +53,7 @@ void TeenPattiAutoplay::awake() {
 void TeenPattiAutoplay::onCollectBootAmount(int) {
   blindTurns = 0;
   seeAsked_ = false;
+  goalMet_ = false;
 }
 
 template <class T>
@@ -69,7 +93,9 @@ bool TeenPattiAutoplay::step() {
     turnAt_ = now;
   }
   if (acted_ || now - turnAt_ < kThinkSeconds) return false;
-  if (bottom->MyStatus == 1 && blindTurns >= 2) {
+  const std::string& want = goal();
+  const bool seeNow = want == "see" || want == "sideshow";
+  if (bottom->MyStatus == 1 && (blindTurns >= 2 || seeNow)) {
     if (!seeAsked_ && pressable(seat->SeeBtn)) {
       seeAsked_ = true;
       seeAt_ = now;
@@ -78,14 +104,31 @@ bool TeenPattiAutoplay::step() {
     // The seen state changes the amounts: wait for it a while.
     if (seeAsked_ && now - seeAt_ < kSeeWaitSeconds) return false;
   }
+  if (want == "see" && seeAsked_ && bottom->MyStatus == 2) met();
   acted_ = true;
+  Node* planned = nullptr;
+  if (want == "pack") {
+    planned = bottom->PackBtn;
+  } else if (want == "show" && bottom->TOTAL_ACTIVE_PLAYERS < 3) {
+    planned = bottom->ShowBtn;
+  } else if (want == "sideshow" && bottom->MyStatus == 2 && bottom->TOTAL_ACTIVE_PLAYERS >= 3) {
+    planned = pressable(bottom->SideShow) ? bottom->SideShow : bottom->ShowBtn;
+  }
+  if (pressable(planned)) {
+    if (e.click(*planned)) return false;
+    met();
+    return true;
+  }
   std::int32_t coins = 0;
   if (auto v = parseInt32(seat->totalCoin ? seat->totalCoin->textValue() : "")) coins = *v;
-  const bool pack = e.random().range(0, kPackOneIn) == 0 || coins < bottom->minimumBet;
+  const bool chance = plan.empty() && e.random().range(0, kPackOneIn) == 0;
+  const bool pack = chance || coins < bottom->minimumBet;
   Node* choice = pack ? bottom->PackBtn : bottom->minimumBetBtn;
   if (!pressable(choice)) choice = bottom->PackBtn;
   if (!pressable(choice)) return false;
-  return !e.click(*choice);
+  if (e.click(*choice)) return false;
+  if (want == "chaal" && choice == bottom->minimumBetBtn) met();
+  return true;
 }
 
 }  // namespace zv::teenpatti
