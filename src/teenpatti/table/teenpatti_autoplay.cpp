@@ -1,15 +1,22 @@
 #include "teenpatti/table/teenpatti_autoplay.h"
 
+#include "app/player_details.h"
 #include "platform/engine.h"
 #include "teenpatti/table/bottom_teenpatti.h"
 #include "teenpatti/table/current_player_teenpatti.h"
 #include "teenpatti/table/game_delegate_teenpatti.h"
 #include "teenpatti/table/side_show_popup.h"
 #include "teenpatti/table/table_message.h"
+#include "teenpatti/table/tags_teenpatti.h"
 
 namespace zv::teenpatti {
 
+using S = ServerTagsTeenpatti;
+using P = PlayerTagsTeenPatti;
+
 namespace {
+constexpr int kPackedStatus = 4;
+
 bool shown(const Node* n) {
   return n && n->activeInHierarchy();
 }
@@ -37,7 +44,7 @@ void TeenPattiAutoplay::fields(Fields& f) {
 
 const std::string& TeenPattiAutoplay::goal() const {
   static const std::string none;
-  return plan.empty() || goalMet_ ? none : plan.front();
+  return plan.empty() || goalMet_ || !asked_.empty() ? none : plan.front();
 }
 
 void TeenPattiAutoplay::met() {
@@ -48,12 +55,38 @@ void TeenPattiAutoplay::met() {
 
 void TeenPattiAutoplay::awake() {
   listen<&TeenPattiAutoplay::onCollectBootAmount>(GameDelegateTeenPatti::onCollectBootAmount);
+  listen<&TeenPattiAutoplay::onRecivedMassage>(GameDelegateTeenPatti::onRecivedMassage);
+}
+
+void TeenPattiAutoplay::onRecivedMassage(const std::string& sender, const std::string& msg) {
+  if (asked_.empty() || plan.empty() || plan.front() != asked_) return;
+  guarded("onRecivedMassage", [&] {
+    const TableMessage m(sender, msg);
+    if (m.fromPlayer()) return;
+    const std::string me = prefs().getString(app::PlayerDetails::PLAYER_ID);
+    const std::string& tag = m.tag();
+    bool confirmed = false;
+    if (asked_ == "chaal")
+      confirmed = tag == S::PLAYER_RESPONDED && m.text(P::PLAYER_ID) == me &&
+                  m.textOr(S::ACCEPTANCE) == "True";
+    else if (asked_ == "pack")
+      confirmed = tag == S::PLAYER_STATUS_CHANGE && m.text(P::PLAYER_ID) == me &&
+                  m.integer(P::PLAYER_STATUS) == kPackedStatus;
+    else if (asked_ == "sideshow")
+      confirmed = tag == S::SIDE_SHOW_TRANSFER && m.text(S::SIDE_SHOW_FROM_ID) == me;
+    else if (asked_ == "show")
+      confirmed = tag == S::PLAYER_ASKED_FOR_SHOW;
+    if (!confirmed) return;
+    asked_.clear();
+    met();
+  });
 }
 
 void TeenPattiAutoplay::onCollectBootAmount(int) {
   blindTurns = 0;
   seeAsked_ = false;
   goalMet_ = false;
+  asked_.clear();
 }
 
 template <class T>
@@ -116,7 +149,7 @@ bool TeenPattiAutoplay::step() {
   }
   if (pressable(planned)) {
     if (e.click(*planned)) return false;
-    met();
+    asked_ = want;
     return true;
   }
   std::int32_t coins = 0;
@@ -127,7 +160,7 @@ bool TeenPattiAutoplay::step() {
   if (!pressable(choice)) choice = bottom->PackBtn;
   if (!pressable(choice)) return false;
   if (e.click(*choice)) return false;
-  if (want == "chaal" && choice == bottom->minimumBetBtn) met();
+  if (want == "chaal" && choice == bottom->minimumBetBtn) asked_ = want;
   return true;
 }
 

@@ -9,9 +9,11 @@
 // A plan (the driver's `autoplay plan MOVE...`) asks for one move a round, in
 // order: "see" (sees at its first turn), "chaal", "sideshow" (sees, then asks
 // for a side show once one is offered), "show" (once two players are left)
-// or "pack" (at its first turn). A move not possible in its round is tried in
-// the next. While a plan is pending it never packs by chance, and the moves
-// made are kept in `done`.
+// or "pack" (at its first turn). A move counts as made once the server says
+// so (the seen cards, the accepted chaal, the side show passed on, the show
+// announced, the seat packed); one not possible or not confirmed in its round
+// is tried in the next. While a plan is pending it never packs by chance, and
+// the moves made are kept in `done`.
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,10 +47,12 @@ class TeenPattiAutoplay : public Component {
   // Makes one move if one is due; whether it did.
   bool step();
   void onCollectBootAmount(int amount);
+  void onRecivedMassage(const std::string& sender, const std::string& msg);
 
  private:
   const std::string& goal() const;  // this round's planned move, or ""
   void met();                       // the goal was carried out
+  std::string asked_;               // the planned move sent, awaiting the server
   bool goalMet_ = false;            // this round's planned move is made
   template <class T>
   T* find(std::function<void(T*&)>& probe);

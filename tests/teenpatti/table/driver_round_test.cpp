@@ -135,9 +135,10 @@ TEST_F(DriverRoundTest, AutoplaySeesAfterTwoBlindTurnsAndBetsTheSmallerAmount) {
   for (auto& b : bets) EXPECT_EQ(b["TAG"], "BET_ACCEPTANCE");
 }
 
-// The walk's plan: a show asked for only once two players are left, one
-// planned move a round (the rest of that round is plain chaal), and the next
-// move, a pack, at the first turn of the next round.
+// The walk's plan: a show asked for only once two players are left and
+// counted once the server announces it, one planned move a round (the rest of
+// that round is plain chaal), and the next move, a pack, at the first turn of
+// the next round.
 TEST_F(DriverRoundTest, APlanMakesOneMoveARoundAndCarriesOneNotYetPossibleToALaterTurn) {
   run("autoplay plan show pack");
   EXPECT_EQ(run("autoplay plan sideways")["error"], "no such move: sideways");
@@ -173,6 +174,9 @@ TEST_F(DriverRoundTest, APlanMakesOneMoveARoundAndCarriesOneNotYetPossibleToALat
   EXPECT_EQ(first["ACCEPTANCE"], "True");
   const auto show = turn(2);
   EXPECT_EQ(show["SIDE_SHOW_REQUEST"], "True") << "two left: the show";
+  EXPECT_EQ(run("autoplay wait 0")["left"], nlohmann::ordered_json::array({"show", "pack"}))
+      << "made only once the server says so";
+  recv(R"({"TAG":"PLAYER_ASKED_FOR_SHOW","ROOM_MESSAGE":"asha asked for a show"})");
   const auto after = turn(2);
   EXPECT_EQ(after["SIDE_SHOW_REQUEST"], "False") << "one planned move a round";
   EXPECT_EQ(after["ACCEPTANCE"], "True");
@@ -181,6 +185,8 @@ TEST_F(DriverRoundTest, APlanMakesOneMoveARoundAndCarriesOneNotYetPossibleToALat
   for (const Player& p : sixPlayers()) recv(boot(p.id, p.coins));
   const auto pack = turn(6);
   EXPECT_EQ(pack["ACCEPTANCE"], "False") << "the next round begins with the pack";
+  recv(
+      R"({"TAG":"PLAYER_STATUS_CHANGE","PLAYER_ID":"7","PLAYER_STATUS":"4","ROOM_MESSAGE":"asha packed."})");
   const auto waited = run("autoplay wait 5");
   EXPECT_EQ(waited["done"], nlohmann::ordered_json::array({"show", "pack"}));
   EXPECT_EQ(waited["left"], nlohmann::ordered_json::array());
