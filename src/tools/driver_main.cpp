@@ -46,6 +46,8 @@ const char* kUsage =
     "                 Without either, the backends of settings.toml are used when it\n"
     "                 names any; else replies are scripted with `http`. Time stays\n"
     "                 virtual with real backends too: `await` waits for their replies.\n"
+    "  --quick-bots   with --local: the table bots sit after 1 s and think 0.05 s\n"
+    "                 before each move (default 5 s and 0.5 s), for quick walks\n"
     "  --ca-file FILE certificates (PEM) trusted for an https:// backend besides the\n"
     "                 system's (settings.toml: ca_file)\n"
     "  --room HOST:PORT  use the real room server at HOST:PORT for both games\n"
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
   std::string script;
   std::string backend, caFile;
   bool local = false;
+  bool quickBots = false;
   bool strict = false;
   std::string roomHost;
   int roomPort = 0;
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
           },
           "--ca-file takes a PEM file that exists")
       .flag({"--local"}, [&] { local = true; })
+      .flag({"--quick-bots"}, [&] { quickBots = true; })
       .flag({"--realtime"}, [&] { opts.realtime = true; })
       .flag({"--strict"}, [&] { strict = true; })
       .stop({"--help", "-h"});
@@ -319,10 +323,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<zv::net::RoomClient> rooms;
   if (local) {
     try {
-      servers = std::make_unique<zv::server::LocalServers>(
-          opts.dataDir / "server",
-          zv::server::LocalServers::embedded(
-              settings.tableBots, opts.dataDir / zv::server::LocalServers::kLogFileName));
+      auto options = zv::server::LocalServers::embedded(
+          settings.tableBots, opts.dataDir / zv::server::LocalServers::kLogFileName);
+      if (quickBots) {
+        options.tableBotsAfterSeconds = 1;
+        options.tableBotsThinkSeconds = 0.05;
+      }
+      servers = std::make_unique<zv::server::LocalServers>(opts.dataDir / "server", options);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zenvora-driver: cannot start the local servers: %s\n", e.what());
       return 2;

@@ -61,17 +61,17 @@ class TeenPattiWalk : public ::testing::Test {
 };
 
 // Sign-up (no login after it) → main lobby → Play Now → stake → buy-in → a
-// table the local servers' bots fill → rounds played by the autoplay (see,
-// chaal, pack, and the shows and side shows the bots bring) → top-up →
-// history → back to the lobby, whose balance is the server's.
+// table the local servers' quick bots fill → five rounds in which the local
+// seat sees, plays chaal, asks for a side show, asks for the show and packs
+// (the autoplay's plan, one move a round) → top-up → history → back to the
+// lobby, whose balance is the server's.
 TEST_F(TeenPattiWalk, ANewPlayerPlaysRoundsWithBotsTopsUpReadsTheHistoryAndLeaves) {
   const auto data = tmp.path() / "data";
   {
-    // A short pause between rounds. A round with the bots takes a minute or
-    // more in real time (many small bets under a pot limit of 1024 boots),
-    // so the walk plays one to three.
+    // Short turns and pauses: the bots think for a twentieth of a second.
     server::Store store(server::Store::fileIn(data / "server"));
     store.setSetting(server::kTeenPattiPauseSeconds, "1");
+    store.setSetting(server::kTeenPattiTurnSeconds, "4");
   }
   Script s = signUp("Asha", "9000000001");
   s.ask("balance", "prefs get coin");
@@ -87,9 +87,10 @@ TEST_F(TeenPattiWalk, ANewPlayerPlaysRoundsWithBotsTopsUpReadsTheHistoryAndLeave
     << "advance 0.5";
   s.ask("table", "scene");
   s.ask("seated", kSeated);
-  s << "autoplay on"
-    << "advance 180"
-    << "autoplay off"
+  s << "autoplay plan see chaal sideshow show pack"
+    << "autoplay on";
+  s.ask("rounds played", "autoplay wait 60");
+  s << "autoplay off"
     << "call GameSceneTeenpatti.showAddCoinPanel"
     << "await"
     << "advance 0.2";
@@ -110,14 +111,15 @@ TEST_F(TeenPattiWalk, ANewPlayerPlaysRoundsWithBotsTopsUpReadsTheHistoryAndLeave
     << "click Canvas/QuitGamePanel/Box/YesBtn"
     // Chips still in the round come back when it ends: the lobby is asked
     // again once the bots have played it out.
-    << "advance 90"
+    << "advance 15"
     << "open MainLobby"
     << "await";
   s.ask("lobby", "scene");
   s.ask("end balance", "prefs get coin");
   s.ask("end balance shown", "dump Canvas/Lobby/TopBar/Coins");
   s.ask("warnings", "log warn");
-  const auto out = run(s, {"--local", "--realtime", "--seed", "5", "--data", data.string()});
+  const auto out =
+      run(s, {"--local", "--quick-bots", "--realtime", "--seed", "5", "--data", data.string()});
   EXPECT_EQ(s.answer(out, "after sign-up")["scene"], "MainLobby");
   EXPECT_EQ(s.answer(out, "balance")["value"], "5000");
   EXPECT_EQ(s.answer(out, "stakes")["scene"], "AmountSelectionTeenpatti");
@@ -125,9 +127,12 @@ TEST_F(TeenPattiWalk, ANewPlayerPlaysRoundsWithBotsTopsUpReadsTheHistoryAndLeave
   EXPECT_EQ(s.answer(out, "buy-in")["scene"], "AmountInHand") << "the new session buys in";
   EXPECT_EQ(s.answer(out, "table")["scene"], "GameScene_Teenpatti");
   EXPECT_TRUE(s.answer(out, "seated").contains("shown")) << s.answer(out, "seated");
+  const Json played = s.answer(out, "rounds played");
+  EXPECT_EQ(played["done"], Json::array({"see", "chaal", "sideshow", "show", "pack"})) << played;
   const Json topUp = s.answer(out, "top-up")["components"]["AddCoinToGame"];
   EXPECT_TRUE(topUp.value("live", "") == "true" || topUp.value("amount", "") == "0") << topUp;
-  EXPECT_GE(children(s.answer(out, "rounds")), 1u) << "the rounds played were recorded";
+  // The round it packed in may still be under way among the bots.
+  EXPECT_GE(children(s.answer(out, "rounds")), 4u) << "the rounds played were recorded";
   EXPECT_GE(children(s.answer(out, "round")), 2u) << "a round's players";
   EXPECT_EQ(s.answer(out, "lobby")["scene"], "MainLobby");
   const std::string end = s.answer(out, "end balance").value("value", "");

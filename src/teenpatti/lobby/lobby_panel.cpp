@@ -159,6 +159,10 @@ void LobbyPanel::privateTables() {
   openTeenPatti("TeenPattiPrivate");
 }
 
+void LobbyPanel::teenPattiLobby() {
+  openTeenPatti("LobbyTeenPatti");
+}
+
 void LobbyPanel::ludo() {
   engine().loadScene("LobiScene");
 }

@@ -43,7 +43,8 @@ class LobbyPanel : public Component {
   void playNow();
   void variation();
   void privateTables();
-  void ludo();  // opens "LobiScene"
+  void teenPattiLobby();  // opens "LobbyTeenPatti", the session record untouched
+  void ludo();            // opens "LobiScene"
 
   void share();
   void updateApp();  // opens the store page

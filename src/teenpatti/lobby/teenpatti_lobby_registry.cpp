@@ -4,6 +4,8 @@
 #include "teenpatti/lobby/add_coin_in_hand.h"
 #include "teenpatti/lobby/amount_selection_teenpatti.h"
 #include "teenpatti/lobby/lobby_panel.h"
+#include "teenpatti/lobby/lobby_teenpatti.h"
+#include "teenpatti/lobby/private_game_teenpatti.h"
 #include "teenpatti/lobby/teenpatti_private.h"
 
 namespace zv::teenpatti {
@@ -14,6 +16,7 @@ void registerTeenPattiLobby(Registry& r) {
                         {"playNow", &LobbyPanel::playNow},
                         {"variation", &LobbyPanel::variation},
                         {"privateTables", &LobbyPanel::privateTables},
+                        {"teenPattiLobby", &LobbyPanel::teenPattiLobby},
                         {"ludo", &LobbyPanel::ludo},
                         {"share", &LobbyPanel::share},
                         {"updateApp", &LobbyPanel::updateApp},
@@ -40,9 +43,19 @@ void registerTeenPattiLobby(Registry& r) {
   r.action<AddCoinInHand>("hidePopUp", &AddCoinInHand::hidePopUp);
 
   r.component<TeenPattiPrivate>();
+  r.action<TeenPattiPrivate>("privateTables", &TeenPattiPrivate::privateTables);
   r.action<TeenPattiPrivate>("createTable", &TeenPattiPrivate::createTable);
   r.action<TeenPattiPrivate>("joinTable", &TeenPattiPrivate::joinTable);
   r.action<TeenPattiPrivate>("back", &TeenPattiPrivate::back);
+
+  r.component<PrivateGameTeenpatti>();
+  r.action<PrivateGameTeenpatti>("createTable", &PrivateGameTeenpatti::createTable);
+  r.action<PrivateGameTeenpatti>("joinTable", &PrivateGameTeenpatti::joinTable);
+
+  r.component<LobbyTeenPatti>();
+  r.action<LobbyTeenPatti>("playNow", &LobbyTeenPatti::playNow);
+  r.action<LobbyTeenPatti>("privateTables", &LobbyTeenPatti::privateTables);
+  r.action<LobbyTeenPatti>("back", &LobbyTeenPatti::back);
 }
 
 }  // namespace zv::teenpatti

@@ -8,6 +8,10 @@ namespace zv::teenpatti {
 
 using app::GameControllerTeenPatti;
 
+void TeenPattiPrivate::fields(Fields& f) {
+  f.field("privatePanel", privatePanel);
+}
+
 void TeenPattiPrivate::onEnable() {
   GameControllerTeenPatti::GameType = "PRIVATE";
   GameControllerTeenPatti::isChallenge = true;
@@ -15,7 +19,15 @@ void TeenPattiPrivate::onEnable() {
 }
 
 void TeenPattiPrivate::update() {
-  if (engine().input().backPressed()) back();
+  if (!engine().input().backPressed()) return;
+  if (privatePanel && privatePanel->activeInHierarchy()) return;  // the panel's own
+  back();
+}
+
+void TeenPattiPrivate::privateTables() {
+  if (!privatePanel) return;
+  privatePanel->setActive(true);
+  privatePanel->setAsLastSibling();
 }
 
 void TeenPattiPrivate::createTable() {
@@ -30,6 +42,7 @@ void TeenPattiPrivate::joinTable() {
 }
 
 void TeenPattiPrivate::back() {
+  if (privatePanel) privatePanel->setActive(false);
   engine().loadScene("MainLobby");
 }
 

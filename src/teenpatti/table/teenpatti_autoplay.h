@@ -5,7 +5,18 @@
 // state), then bets the smaller amount, packing now and then (one turn in
 // twenty-five) or when the coins do not cover the bet. It accepts side shows
 // and presses Join when watching.
+//
+// A plan (the driver's `autoplay plan MOVE...`) asks for one move a round, in
+// order: "see" (sees at its first turn), "chaal", "sideshow" (sees, then asks
+// for a side show once one is offered), "show" (once two players are left)
+// or "pack" (at its first turn). A move counts as made once the server says
+// so (the seen cards, the accepted chaal, the side show passed on, the show
+// announced, the seat packed); one not possible or not confirmed in its round
+// is tried in the next. While a plan is pending it never packs by chance, and
+// the moves made are kept in `done`.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -23,6 +34,9 @@ class TeenPattiAutoplay : public Component {
   static constexpr double kThinkSeconds = 0.6;
   static constexpr double kSeeWaitSeconds = 3.0;
   static constexpr int kPackOneIn = 25;
+  static inline std::vector<std::string> plan;  // moves still to make, next first
+  static inline std::vector<std::string> done;  // planned moves made, in order
+  static bool knownMove(const std::string& move);
 
   int blindTurns = 0;  // local turns played blind this round
 
@@ -33,8 +47,13 @@ class TeenPattiAutoplay : public Component {
   // Makes one move if one is due; whether it did.
   bool step();
   void onCollectBootAmount(int amount);
+  void onRecivedMassage(const std::string& sender, const std::string& msg);
 
  private:
+  const std::string& goal() const;  // this round's planned move, or ""
+  void met();                       // the goal was carried out
+  std::string asked_;               // the planned move sent, awaiting the server
+  bool goalMet_ = false;            // this round's planned move is made
   template <class T>
   T* find(std::function<void(T*&)>& probe);
   std::function<void(BottomTeenpatti*&)> bottom_;

@@ -2,6 +2,7 @@
 // bot drives the table: scripted room messages in, the table's messages out,
 // every seat inspected; and autoplay playing the local seat.
 #include "table_fixture.h"
+#include "tools/registration.h"
 
 namespace zv::teenpatti::test {
 namespace {
@@ -10,7 +11,10 @@ class DriverRoundTest : public TableFixture {
  protected:
   // Runs a driver line and returns its JSON answer.
   nlohmann::ordered_json run(const std::string& line) {
-    if (!runner) runner = std::make_unique<CommandRunner>(*host);
+    if (!runner) {
+      runner = std::make_unique<CommandRunner>(*host);
+      addSubsystemCommands(*runner, *host);
+    }
     const std::string out = runner->run(line, ++lines);
     return out.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(out);
   }
@@ -129,6 +133,65 @@ TEST_F(DriverRoundTest, AutoplaySeesAfterTwoBlindTurnsAndBetsTheSmallerAmount) {
   EXPECT_EQ(bets[2]["BET_AMOUNT"], "20");
   EXPECT_EQ(bottom().MyStatus, 2);
   for (auto& b : bets) EXPECT_EQ(b["TAG"], "BET_ACCEPTANCE");
+}
+
+// The walk's plan: a show asked for only once two players are left and
+// counted once the server announces it, one planned move a round (the rest of
+// that round is plain chaal), and the next move, a pack, at the first turn of
+// the next round.
+TEST_F(DriverRoundTest, APlanMakesOneMoveARoundAndCarriesOneNotYetPossibleToALaterTurn) {
+  run("autoplay plan show pack");
+  EXPECT_EQ(run("autoplay plan sideways")["error"], "no such move: sideways");
+  TeenPattiAutoplay::on = true;
+  dealSixPlayers();
+  sent();
+  int coins = 4990;
+  // One turn: the choice it sent, answered as the server would (its cards
+  // shown first when it asks to see them).
+  auto turn = [&](int active) {
+    recv(betting("7", 10, coins, "15", 1, active));
+    host->advance(1.0);
+    auto out = sent();
+    if (out.size() == 1 && nlohmann::json::parse(out[0])["TAG"] == "CARD_SHOW_REQUEST") {
+      recv(R"({"TAG":"CARD_SEEN","PLAYER_ID":"7","ROOM_MESSAGE":"seen"})");
+      host->advance(3.5);
+      out = sent();
+    }
+    if (out.size() != 1) {
+      ADD_FAILURE() << out.size() << " messages in one turn";
+      return nlohmann::json();
+    }
+    auto j = nlohmann::json::parse(out[0]);
+    const int bet = std::stoi(j["BET_AMOUNT"].get<std::string>());
+    if (j["ACCEPTANCE"] == "True") {
+      coins -= bet;
+      recv(responded("7", bet, 10 + bet, coins, 100));
+    }
+    return j;
+  };
+  const auto first = turn(6);
+  EXPECT_EQ(first["SIDE_SHOW_REQUEST"], "False") << "six players: no show yet, a chaal";
+  EXPECT_EQ(first["ACCEPTANCE"], "True");
+  const auto show = turn(2);
+  EXPECT_EQ(show["SIDE_SHOW_REQUEST"], "True") << "two left: the show";
+  EXPECT_EQ(run("autoplay wait 0")["left"], nlohmann::ordered_json::array({"show", "pack"}))
+      << "made only once the server says so";
+  recv(R"({"TAG":"PLAYER_ASKED_FOR_SHOW","ROOM_MESSAGE":"asha asked for a show"})");
+  const auto after = turn(2);
+  EXPECT_EQ(after["SIDE_SHOW_REQUEST"], "False") << "one planned move a round";
+  EXPECT_EQ(after["ACCEPTANCE"], "True");
+  EXPECT_EQ(run("autoplay wait 0")["left"], nlohmann::ordered_json::array({"pack"}));
+
+  for (const Player& p : sixPlayers()) recv(boot(p.id, p.coins));
+  const auto pack = turn(6);
+  EXPECT_EQ(pack["ACCEPTANCE"], "False") << "the next round begins with the pack";
+  recv(
+      R"({"TAG":"PLAYER_STATUS_CHANGE","PLAYER_ID":"7","PLAYER_STATUS":"4","ROOM_MESSAGE":"asha packed."})");
+  const auto waited = run("autoplay wait 5");
+  EXPECT_EQ(waited["done"], nlohmann::ordered_json::array({"show", "pack"}));
+  EXPECT_EQ(waited["left"], nlohmann::ordered_json::array());
+  TeenPattiAutoplay::plan.clear();
+  TeenPattiAutoplay::done.clear();
 }
 
 }  // namespace
