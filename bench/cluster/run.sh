@@ -15,6 +15,10 @@
 #   SERVER_CPUS=L    cores of the servers and Redis (10-13)
 #   BOT_CPUS=L       cores of the bots (2-9)
 #   REDIS_PORT=P     the Redis of the three-node runs (6395)
+#   GAMES=LIST       the games' runs ("ludo teenpatti"; "" for the relay alone)
+#   RELAY_CLIENTS=N  then the relay load tool's clients in rooms of 4 and 6,
+#                    each sending RELAY_RATE chats a second (3000; 0 skips it)
+#   RELAY_RATE=R     (2)
 #
 # Each node's bots play at tables of their own stake (fee or boot 10, 11,
 # 12), so every bot is matched on the node it asked. Server CPU: the user and
@@ -23,7 +27,10 @@
 # starts draining, divided by the matches finished in the window. p99
 # delivery latency: from the zenvora_room_delivery_latency_seconds histograms
 # of every node summed (GET /metrics at the end of the run), the bucket where
-# the 99th percentile falls, interpolated within it.
+# the 99th percentile falls, interpolated within it. The relay runs: every
+# node with --room-logic relay, zenvora-room-load putting each room on the
+# next node in turn; its own figures (deliveries per second, p99 from send to
+# receipt, the nodes' CPU per delivery summed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
@@ -34,8 +41,11 @@ pace=${PACE:-0.05}
 server_cpus=${SERVER_CPUS:-10-13}
 bot_cpus=${BOT_CPUS:-2-9}
 redis_port=${REDIS_PORT:-6395}
+relay_clients=${RELAY_CLIENTS:-3000}
+relay_rate=${RELAY_RATE:-2}
+games=${GAMES-ludo teenpatti}
 
-cmake --build "$build" --target zenvora-server zenvora-bots >/dev/null
+cmake --build "$build" --target zenvora-server zenvora-bots zenvora-room-load >/dev/null
 server=$build/src/server/zenvora-server
 bots=$build/src/tools/bots/zenvora-bots
 work=$(mktemp -d)
@@ -50,9 +60,11 @@ trap cleanup EXIT
 tick=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$tick" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
-# run GAME NODES: one measured run; appends one JSON line to $work/results.
-run() {
-  local game=$1 count=$2 dir="$work/$1-$2" presence=() i
+# nodes DIR COUNT [FLAGS...]: starts Redis (for more than one) and COUNT
+# nodes on DIR/data, their pids in pids, their ports lines in DIR/ports-N.
+nodes() {
+  local dir=$1 count=$2 presence=() i
+  shift 2
   mkdir -p "$dir"
   pids=()
   redis_pid=
@@ -69,12 +81,23 @@ run() {
     taskset -c "$server_cpus" "$server" --data "$dir/data" --http-port 0 --ludo-port 0 \
       --teenpatti-port 0 --threads 2 --hash-threads 1 --max-connections 10000 \
       --room-openings-per-address 100000 --signups-per-hour 0 --argon2-ops 1 \
-      --argon2-memory-kib 8 "${presence[@]}" >"$dir/ports-$i" 2>"$dir/server-$i.log" &
+      --argon2-memory-kib 8 "${presence[@]}" "$@" >"$dir/ports-$i" 2>"$dir/server-$i.log" &
     pids+=($!)
   done
   for i in $(seq "$count"); do
     for _ in $(seq 100); do grep -q teenpatti "$dir/ports-$i" 2>/dev/null && break; sleep 0.1; done
   done
+}
+stop_nodes() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  pids=()
+  if [ -n "$redis_pid" ]; then kill "$redis_pid" 2>/dev/null || true; wait "$redis_pid" 2>/dev/null || true; redis_pid=; fi
+}
+
+# run GAME NODES: one measured run; appends one JSON line to $work/results.
+run() {
+  local game=$1 count=$2 dir="$work/$1-$2" i
+  nodes "$dir" "$count"
   local servers=("${pids[@]}") bot_pids=()
   for i in $(seq "$count"); do
     local http room tables stake=$((9 + i))
@@ -137,18 +160,41 @@ print(json.dumps({"game": game, "nodes": count, "bots": sum(r["bots"] for r in r
                   "redis_ms_per": 1000 * (r1 - r0) / done if done else float("nan"),
                   "p99_ms": 1000 * p99, "deliveries": total, "protocol_errors": errors}))
 PY
-  for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  pids=()
-  if [ -n "$redis_pid" ]; then kill "$redis_pid" 2>/dev/null || true; wait "$redis_pid" 2>/dev/null || true; redis_pid=; fi
-  "$server" admin --data "$dir/data" audit | python3 -c 'import json,sys; a=json.load(sys.stdin); print(f"  audit {sys.argv[1]}: ok={a[\"ok\"]} total={a[\"total\"]} held={a[\"held\"]}", file=sys.stderr)' "$game-$count"
+  stop_nodes
+  "$server" admin --data "$dir/data" audit >"$dir/audit.json" || true
+  python3 - "$game-$count" "$dir/audit.json" >&2 <<'PY'
+import json, sys
+a = json.load(open(sys.argv[2]))
+print(f"  audit after {sys.argv[1]}: ok {a['ok']}, total {a['total']}, held {a['held']}, "
+      f"problems {len(a['problems'])}")
+PY
+}
+
+# relay NODES: the relay load tool over NODES nodes; one JSON line to $work/relay.
+relay() {
+  local count=$1 dir="$work/relay-$1" ports=() i
+  nodes "$dir" "$count" --room-logic relay
+  for i in $(seq "$count"); do ports+=("$(sed -E 's/.*"ludo":([0-9]+).*/\1/' "$dir/ports-$i")"); done
+  local list pid_list
+  list=$(IFS=,; echo "${ports[*]}")
+  pid_list=$(IFS=,; echo "${pids[*]}")
+  taskset -c "$bot_cpus" "$build/bench/room_load/zenvora-room-load" --port "$list" \
+    --data "$dir/data" --clients "$relay_clients" --rate "$relay_rate" --seconds 20 --warmup 3 \
+    --threads 4 --server-pid "$pid_list" >>"$work/relay" || true
+  stop_nodes
 }
 
 : >"$work/results"
-for game in ludo teenpatti; do
+: >"$work/relay"
+for game in $games; do
   run "$game" 1
   run "$game" 3
 done
-python3 - "$work/results" <<'PY'
+if [ "$relay_clients" -gt 0 ]; then
+  relay 1
+  relay 3
+fi
+[ -s "$work/results" ] && python3 - "$work/results" <<'PY'
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
 print(f"{'game':10} {'nodes':>5} {'bots':>5} {'per s':>8} {'CPU ms each':>12} {'Redis ms each':>14} {'p99 ms':>8} {'errors':>7}")
@@ -159,3 +205,13 @@ for r in rows:
 print("per s: matches (Ludo) or rounds (Teen Patti) finished per second in the window; "
       "CPU ms each: every node's CPU time in the window per one of them (Redis apart)")
 PY
+if [ -s "$work/relay" ]; then
+  python3 - "$work/relay" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip().startswith("{")]
+print(f"{'relay':10} {'nodes':>5} {'clients':>8} {'deliveries/s':>13} {'p99 ms':>8} {'CPU us/delivery':>16} {'RSS KiB/client':>15}")
+for r in rows:
+    print(f"{'':10} {r['nodes']:>5} {r['connected']:>8} {r['deliveries_per_s']:>13.0f} {r['p99_ms']:>8.2f} "
+          f"{r['server_cpu_us_per_delivery']:>16.2f} {r['rss_per_client_kib']:>15.1f}")
+PY
+fi

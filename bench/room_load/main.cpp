@@ -128,6 +128,7 @@ class Client : public std::enable_shared_from_this<Client> {
   }
   void create(int seats, std::function<void(std::string)> made) {
     made_ = std::move(made);
+    seats_ = seats;
     op({{"op", "createRoom"},
         {"name", "bench"},
         {"owner", "bench"},
@@ -218,6 +219,13 @@ class Client : public std::enable_shared_from_this<Client> {
         hist_.add(nowUs() - sent);
         ++deliveries_;
       }
+    } else if (op == "createRoom" && made_ && j.value("result", -1) != 0 && ++createTries_ < 50) {
+      // A node that has just joined a cluster makes no table until it holds
+      // room ids: ask again shortly.
+      timer_.expires_after(std::chrono::milliseconds(200));
+      timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+        if (!ec) self->create(self->seats_, std::move(self->made_));
+      });
     } else if (op == "createRoom" && made_) {
       made_(j.value("roomId", ""));
     } else if (op == "subscribeRoom" && j.value("result", -1) == 0) {
@@ -231,7 +239,7 @@ class Client : public std::enable_shared_from_this<Client> {
   Histogram& hist_;
   std::uint64_t& deliveries_;
   std::string user_, token_, room_;
-  int port_ = 0;
+  int port_ = 0, seats_ = 0, createTries_ = 0;
   std::function<void()> opened_;
   std::function<void(std::string)> made_;
   beast::flat_buffer buf_;
