@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct StoreKind {
   std::string name;
   std::function<std::unique_ptr<ClusterStore>(const std::filesystem::path&)> make;
 };
+
+inline void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
 
 inline std::vector<StoreKind> storesUnderTest() {
   return {{"sqlite", [](const std::filesystem::path& dir) {
