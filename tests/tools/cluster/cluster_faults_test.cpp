@@ -160,14 +160,17 @@ TEST_P(ClusterFaults, ANodeCutFromRedisOffersNoNewSeatsAndRecoversWhenTheLinkHea
   ready(b);
 
   {
-    auto ok = bots(b, "teenpatti", 1, 10, 6, "b-before");
+    auto ok = bots(b, "teenpatti", 1, 10, 0, "b-before", 2);
     ok->wait(60s);
     expectPlayed("b-before");
   }
   proxy.cut();
   const auto cutAt = std::chrono::steady_clock::now();
+  // Its lease in Redis runs out: no node offers it as a table's home.
+  RedisLink link(redis_->address(), 1000ms);
+  auto registered = [&] { return link.command({"KEYS", "zv:teenpatti:node:*"}).items.size(); };
+  EXPECT_TRUE(within(10s, [&] { return registered() == 1; }));
   // A live node's tables go on meanwhile.
-  std::this_thread::sleep_for(2s);
   auto onA = bots(a, "teenpatti", 1, 11, 9, "a-during");
   auto cutOff = bots(b, "teenpatti", 1, 10, 9, "b-during");
   cutOff->wait(60s);
@@ -189,8 +192,10 @@ TEST_P(ClusterFaults, ANodeCutFromRedisOffersNoNewSeatsAndRecoversWhenTheLinkHea
                    .count()
             << " s\n";
   proxy.heal();
+  // B registers again.
+  EXPECT_TRUE(within(10s, [&] { return registered() == 2; })) << slurp(b.log);
   {
-    auto again = bots(b, "teenpatti", 1, 10, 6, "b-after");
+    auto again = bots(b, "teenpatti", 1, 10, 0, "b-after", 2);
     again->wait(60s);
     expectPlayed("b-after");
   }

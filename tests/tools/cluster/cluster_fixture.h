@@ -105,9 +105,10 @@ class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
   }
 
   // Ludo bots on two-seat tables of one token with the given fee, or Teen
-  // Patti bots on tables of six with the given boot.
+  // Patti bots on tables of six with the given boot: for a play window of
+  // seconds, or (matches > 0) until that many matches or rounds finished.
   std::unique_ptr<ChildProcess> bots(const Node& n, const std::string& game, int tables, int stake,
-                                     double seconds, const std::string& tag) {
+                                     double seconds, const std::string& tag, int matches = 0) {
     const bool ludo = game == "ludo";
     std::vector<std::string> args{ZENVORA_BOTS,
                                   "--game",
@@ -122,8 +123,8 @@ class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
                                   std::to_string(stake),
                                   "--pace",
                                   "0.02",
-                                  "--seconds",
-                                  std::to_string(seconds),
+                                  matches > 0 ? "--matches" : "--seconds",
+                                  matches > 0 ? std::to_string(matches) : std::to_string(seconds),
                                   "--drain",
                                   "20",
                                   "--table-wait",

@@ -59,7 +59,9 @@ struct StoreKind {
   std::function<std::unique_ptr<ClusterStore>(const std::filesystem::path&)> make;
 };
 
-inline void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+inline void PrintTo(const StoreKind& kind, std::ostream* os) {
+  *os << kind.name;
+}
 
 inline std::vector<StoreKind> storesUnderTest() {
   return {{"sqlite", [](const std::filesystem::path& dir) {
