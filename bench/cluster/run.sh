@@ -27,7 +27,9 @@
 # starts draining, divided by the matches finished in the window. p99
 # delivery latency: from the zenvora_room_delivery_latency_seconds histograms
 # of every node summed (GET /metrics at the end of the run), the bucket where
-# the 99th percentile falls, interpolated within it. The relay runs: every
+# the 99th percentile falls, interpolated within it. Holds, ledger rows and
+# Redis calls (INFO commandstats, pings and INFO left out) per match or round
+# are over the whole run, drain included. The relay runs: every
 # node with --room-logic relay, zenvora-room-load putting each room on the
 # next node in turn; its own figures (deliveries per second, p99 from send to
 # receipt, the nodes' CPU per delivery summed).
@@ -125,18 +127,30 @@ run() {
   for p in "${servers[@]}"; do c1=$(echo "$c1 + $(cpu_of "$p")" | bc); done
   [ -n "$redis_pid" ] && r1=$(cpu_of "$redis_pid")
   for p in "${bot_pids[@]}"; do wait "$p" || true; done
+  if [ -n "$redis_pid" ]; then redis-cli -p "$redis_port" info commandstats >"$dir/redis-stats" || true; fi
   for i in $(seq "$count"); do
     http=$(sed -E 's/.*"http":([0-9]+).*/\1/' "$dir/ports-$i")
     curl -s "http://127.0.0.1:$http/metrics" | grep '^zenvora_room_delivery_latency_seconds_bucket' >>"$dir/latency" || true
   done
   python3 - "$game" "$count" "$dir" "$c0" "$c1" "$r0" "$r1" >>"$work/results" <<'PY'
-import glob, json, re, sys
+import glob, json, os, re, sqlite3, sys
 game, count, d = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 c0, c1, r0, r1 = map(float, sys.argv[4:8])
 reports = [json.load(open(f)) for f in sorted(glob.glob(d + "/report-*.json"))]
 done = sum(r["window"]["matches_finished" if game == "ludo" else "rounds_finished"] for r in reports)
 secs = max(r["window"]["seconds"] for r in reports)
 errors = sum(r["protocol_errors"] for r in reports)
+# The store's and Redis's work per match (round) over the whole run, drain included.
+whole = sum(r["matches_finished" if game == "ludo" else "rounds_finished"] for r in reports)
+db = sqlite3.connect(d + "/data/zenvora-server.db")
+holds = db.execute("SELECT COUNT(*) FROM wallet_holds").fetchone()[0]
+ledger = db.execute("SELECT COUNT(*) FROM wallet_ledger WHERE reason NOT IN ('signup', 'opening')").fetchone()[0]
+calls = 0
+if os.path.exists(d + "/redis-stats"):
+    for line in open(d + "/redis-stats"):
+        m = re.match(r"cmdstat_(\w+):calls=(\d+)", line)
+        if m and m.group(1) not in ("info", "ping"):
+            calls += int(m.group(2))
 buckets = {}
 for line in open(d + "/latency"):
     m = re.search(r'le="([^"]+)"\}\s+(\S+)', line)
@@ -158,7 +172,10 @@ print(json.dumps({"game": game, "nodes": count, "bots": sum(r["bots"] for r in r
                   "server_cpu_s": c1 - c0, "redis_cpu_s": r1 - r0,
                   "cpu_ms_per": 1000 * (c1 - c0) / done if done else float("nan"),
                   "redis_ms_per": 1000 * (r1 - r0) / done if done else float("nan"),
-                  "p99_ms": 1000 * p99, "deliveries": total, "protocol_errors": errors}))
+                  "p99_ms": 1000 * p99, "deliveries": total, "protocol_errors": errors,
+                  "holds_per": holds / whole if whole else 0,
+                  "ledger_rows_per": ledger / whole if whole else 0,
+                  "redis_calls_per": calls / whole if whole else 0}))
 PY
   stop_nodes
   "$server" admin --data "$dir/data" audit >"$dir/audit.json" || true
@@ -197,13 +214,15 @@ fi
 [ -s "$work/results" ] && python3 - "$work/results" <<'PY'
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
-print(f"{'game':10} {'nodes':>5} {'bots':>5} {'per s':>8} {'CPU ms each':>12} {'Redis ms each':>14} {'p99 ms':>8} {'errors':>7}")
+print(f"{'game':10} {'nodes':>5} {'bots':>5} {'per s':>8} {'CPU ms each':>12} {'Redis ms each':>14} {'p99 ms':>8} {'errors':>7} {'holds':>6} {'ledger':>7} {'Redis calls':>12}")
 for r in rows:
     unit = "matches" if r["game"] == "ludo" else "rounds"
     print(f"{r['game']:10} {r['nodes']:>5} {r['bots']:>5} {r['per_s']:>8.2f} {r['cpu_ms_per']:>12.2f} "
-          f"{r['redis_ms_per'] if r['nodes'] > 1 else 0:>14.2f} {r['p99_ms']:>8.2f} {r['protocol_errors']:>7}")
+          f"{r['redis_ms_per'] if r['nodes'] > 1 else 0:>14.2f} {r['p99_ms']:>8.2f} {r['protocol_errors']:>7} "
+          f"{r['holds_per']:>6.2f} {r['ledger_rows_per']:>7.2f} {r['redis_calls_per']:>12.1f}")
 print("per s: matches (Ludo) or rounds (Teen Patti) finished per second in the window; "
-      "CPU ms each: every node's CPU time in the window per one of them (Redis apart)")
+      "CPU ms each: every node's CPU time in the window per one of them (Redis apart); "
+      "holds, ledger (rows) and Redis calls: per match or round over the whole run")
 PY
 if [ -s "$work/relay" ]; then
   python3 - "$work/relay" <<'PY'
