@@ -10,6 +10,10 @@
 //
 // The second form only signs the players in and writes them to FILE, one
 // "user token" line each, for the neutral load (ws_load.mjs).
+//
+// Several nodes of a cluster on one store: --port P1,P2,... puts each room on
+// the next node in turn (its members all on that node), and --server-pid
+// PID1,PID2,... sums their CPU and memory.
 // DIR is the server's data folder: the tool signs its players in there
 // (accounts with session tokens), as the account backend would.
 #include <unistd.h>
@@ -84,7 +88,7 @@ struct Histogram {
 };
 
 struct Shared {
-  int port = 0;
+  std::vector<int> ports;
   std::atomic<bool> measuring{false}, sending{false}, stopping{false};
   std::atomic<int> connected{0}, inRoom{0}, failed{0};
 };
@@ -101,13 +105,14 @@ class Client : public std::enable_shared_from_this<Client> {
         user_(std::move(user)),
         token_(std::move(token)) {}
 
+  void setPort(int port) { port_ = port; }
+
   // Connects and opens the session; then create (leader) or join roomId.
   void start(std::function<void()> opened) {
     opened_ = std::move(opened);
     auto self = shared_from_this();
     beast::get_lowest_layer(ws_).async_connect(
-        tcp::endpoint(asio::ip::make_address("127.0.0.1"),
-                      static_cast<unsigned short>(shared_.port)),
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)),
         [self](beast::error_code ec) {
           if (ec) return self->fail();
           beast::error_code ignored;
@@ -127,6 +132,7 @@ class Client : public std::enable_shared_from_this<Client> {
   }
   void create(int seats, std::function<void(std::string)> made) {
     made_ = std::move(made);
+    seats_ = seats;
     op({{"op", "createRoom"},
         {"name", "bench"},
         {"owner", "bench"},
@@ -217,6 +223,13 @@ class Client : public std::enable_shared_from_this<Client> {
         hist_.add(nowUs() - sent);
         ++deliveries_;
       }
+    } else if (op == "createRoom" && made_ && j.value("result", -1) != 0 && ++createTries_ < 50) {
+      // A node that has just joined a cluster makes no table until it holds
+      // room ids: ask again shortly.
+      timer_.expires_after(std::chrono::milliseconds(200));
+      timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+        if (!ec) self->create(self->seats_, std::move(self->made_));
+      });
     } else if (op == "createRoom" && made_) {
       made_(j.value("roomId", ""));
     } else if (op == "subscribeRoom" && j.value("result", -1) == 0) {
@@ -230,6 +243,7 @@ class Client : public std::enable_shared_from_this<Client> {
   Histogram& hist_;
   std::uint64_t& deliveries_;
   std::string user_, token_, room_;
+  int port_ = 0, seats_ = 0, createTries_ = 0;
   std::function<void()> opened_;
   std::function<void(std::string)> made_;
   beast::flat_buffer buf_;
@@ -263,6 +277,19 @@ double cpuSeconds(const std::string& pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// "a,b,c" as its parts.
+std::vector<std::string> split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    const auto comma = list.find(',', from);
+    parts.push_back(list.substr(from, comma == std::string::npos ? comma : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,17 +298,21 @@ int main(int argc, char** argv) {
                                          {"--threads", "2"},    {"--server-pid", "0"}};
   for (int i = 1; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
   if ((!opt.count("--port") && !opt.count("--players-out")) || !opt.count("--data")) {
-    std::cerr << "usage: zenvora-room-load --port P --data DIR [--clients N] [--rate PER_S]\n"
-                 "       [--seconds S] [--warmup S] [--threads N] [--server-pid PID]\n"
-                 "       zenvora-room-load --data DIR --clients N --players-out FILE\n";
+    std::cerr
+        << "usage: zenvora-room-load --port P --data DIR [--clients N] [--rate PER_S]\n"
+           "       [--seconds S] [--warmup S] [--threads N] [--server-pid PID]\n"
+           "       (--port P1,P2,... spreads the rooms over nodes; --server-pid PID1,PID2,...)\n"
+           "       zenvora-room-load --data DIR --clients N --players-out FILE\n";
     return 2;
   }
   const int clients = std::stoi(opt["--clients"]);
   const double rate = std::stod(opt["--rate"]);
   const int threads = std::max(1, std::stoi(opt["--threads"]));
-  const int serverPid = std::stoi(opt["--server-pid"]);
   Shared shared;
-  shared.port = opt.count("--port") ? std::stoi(opt["--port"]) : 0;
+  if (opt.count("--port"))
+    for (const auto& p : split(opt["--port"])) shared.ports.push_back(std::stoi(p));
+  std::vector<std::string> serverPids = split(opt["--server-pid"]);
+  std::erase(serverPids, "0");
 
   // Players signed in as the account backend would: an account and a token each.
   std::vector<std::pair<std::string, std::string>> players;
@@ -321,11 +352,14 @@ int main(int argc, char** argv) {
   // Groups: rooms of 4 for the first half of the clients, of 6 for the rest.
   // Each group's leader creates the room once connected; the others join it.
   int i = 0;
+  std::size_t rooms = 0;
   while (i < clients) {
     int seats = i < clients / 2 ? 4 : 6;
     int end = std::min(clients, i + seats);
     auto members =
         std::make_shared<std::vector<std::shared_ptr<Client>>>(all.begin() + i, all.begin() + end);
+    for (auto& m : *members) m->setPort(shared.ports[rooms % shared.ports.size()]);
+    ++rooms;
     auto leader = (*members)[0];
     asio::post(ios[i % threads]->get_executor(), [leader, members, seats] {
       leader->start([leader, members, seats] {
@@ -353,15 +387,20 @@ int main(int argc, char** argv) {
   }
   shared.sending = true;
   std::this_thread::sleep_for(std::chrono::seconds(std::stoi(opt["--warmup"])));
-  const std::string serverProc = std::to_string(serverPid);
-  const double serverCpu0 = serverPid ? cpuSeconds(serverProc) : -1, ownCpu0 = cpuSeconds("self");
+  auto serversCpu = [&] {
+    double sum = 0;
+    for (const auto& p : serverPids) sum += cpuSeconds(p);
+    return serverPids.empty() ? -1.0 : sum;
+  };
+  const double serverCpu0 = serversCpu(), ownCpu0 = cpuSeconds("self");
   shared.measuring = true;
   auto started = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(std::stoi(opt["--seconds"])));
   shared.measuring = false;
   double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-  long rss = serverPid ? rssKiB(serverPid) : -1;
-  const double serverCpu = serverPid ? cpuSeconds(serverProc) - serverCpu0 : -1;
+  long rss = serverPids.empty() ? -1 : 0;
+  for (const auto& p : serverPids) rss += rssKiB(std::stoi(p));
+  const double serverCpu = serverPids.empty() ? -1 : serversCpu() - serverCpu0;
   const double ownCpu = cpuSeconds("self") - ownCpu0;
   shared.sending = false;
   shared.stopping = true;
@@ -379,6 +418,7 @@ int main(int argc, char** argv) {
   Json out;
   out["server"] = "zenvora";
   out["clients"] = clients;
+  out["nodes"] = shared.ports.size();
   out["connected"] = shared.inRoom.load();
   out["failed"] = shared.failed.load();
   out["deliveries_per_s"] = static_cast<double>(delivered) / elapsed;

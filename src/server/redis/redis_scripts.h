@@ -10,6 +10,7 @@
 //   P order          the counter that orders the rooms by age
 //   P rooms          every registered room by age (a sorted set)
 //   P open:M         the rooms of one match key M (owner, size, properties)
+//                    that have a free seat
 //   P room:ID        a room: node, owner, max, props (JSON), match, name,
 //                    users (JSON), members, order
 //   P holds:ID       the room's reserved seats: hold id -> expiry (ms)
@@ -107,11 +108,20 @@ local holder = redis.call('GET', idk)
 if holder and holder ~= ARGV[2] then return 0 end
 redis.call('SET', idk, ARGV[2])
 local r = P .. 'room:' .. id
-if redis.call('EXISTS', r) == 0 then
-  local order = redis.call('INCR', P .. 'order')
+local order = redis.call('HGET', r, 'order')
+if not order then
+  order = redis.call('INCR', P .. 'order')
   redis.call('ZADD', P .. 'rooms', order, id)
-  redis.call('ZADD', P .. 'open:' .. ARGV[7], order, id)
   redis.call('HSET', r, 'order', order)
+end
+-- Only rooms with a free seat are in their match key's list, so a seat is
+-- found among the tables still filling, not among every table that plays.
+local was = redis.call('HGET', r, 'match')
+if was and was ~= ARGV[7] then redis.call('ZREM', P .. 'open:' .. was, id) end
+if tonumber(ARGV[10]) >= tonumber(ARGV[5]) then
+  redis.call('ZREM', P .. 'open:' .. ARGV[7], id)
+else
+  redis.call('ZADD', P .. 'open:' .. ARGV[7], order, id)
 end
 redis.call('HSET', r, 'node', ARGV[2], 'owner', ARGV[4], 'max', ARGV[5], 'props', ARGV[6],
            'match', ARGV[7], 'name', ARGV[8], 'users', ARGV[9], 'members', ARGV[10])

@@ -168,6 +168,39 @@ TEST_F(RedisRoomsTest, AJoinOrCreateRaceFromTwoNodesMakesOneTable) {
   EXPECT_EQ(a->made + b->made, 2);
 }
 
+// A full table leaves the list a joinOrCreate searches (which would
+// otherwise grow with every table that plays), and a freed seat puts it back.
+TEST_F(RedisRoomsTest, AFullTableLeavesTheSearchedListAndAFreedSeatBringsItBack) {
+  auto a = node("127.0.0.1:1001");
+  RedisLink link(redis_.address(), 500ms);
+  auto listed = [&] {
+    std::int64_t n = 0;
+    for (const auto& key : link.command({"KEYS", "test:open:*"}).items)
+      n += link.command({"ZCARD", key.text}).integer;
+    return n;
+  };
+  auto until = [&](std::int64_t want) {
+    for (int i = 0; i < 100 && listed() != want; ++i) std::this_thread::sleep_for(20ms);
+    return listed();
+  };
+  auto first = a->seat(tableFor("p0", 2));
+  ASSERT_EQ(first.result, room::Result::Success) << first.reason;
+  a->join(first.seat, 1);
+  auto second = a->seat(tableFor("p1", 2));
+  ASSERT_EQ(second.result, room::Result::Success);
+  ASSERT_EQ(second.seat.roomId, first.seat.roomId);
+  EXPECT_EQ(until(1), 1);
+  a->join(second.seat, 2);
+  EXPECT_EQ(until(0), 0) << "a full table is not searched";
+
+  a->rooms->occupancy(first.seat.roomId, 1, ++a->version, 0);  // p1 left
+  EXPECT_EQ(until(1), 1);
+  auto third = a->seat(tableFor("p2", 2));
+  ASSERT_EQ(third.result, room::Result::Success);
+  EXPECT_EQ(third.seat.roomId, first.seat.roomId) << "the freed seat is found";
+  EXPECT_EQ(a->made, 1);
+}
+
 TEST_F(RedisRoomsTest, RoomIdsAreUniqueAcrossNodesAndOneNodesCodeIsNotAnothers) {
   auto a = node("127.0.0.1:1001"), b = node("127.0.0.1:1002");
   std::set<std::uint32_t> ids;
