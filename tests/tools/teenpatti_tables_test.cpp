@@ -70,8 +70,15 @@ TEST(TeenPattiTables, SixBotsFinishTwentyRoundsWithTheAuditPassingAndEveryCoinAc
   // While the bots sit at the table, their chips held: the audit passes too.
   const auto file = server::Store::fileIn(data.path());
   std::optional<server::wallet::AuditReport> playing;
+  // A round's end settles each seat's holds and holds what it kept anew, so
+  // for a moment nothing may be held: the audit is read until chips are.
   f.onPhase = [&](const std::string& phase) {
-    if (phase == "draining") playing = server::wallet::audit(file);
+    if (phase != "draining") return;
+    for (int i = 0; i < 40; ++i) {
+      playing = server::wallet::audit(file);
+      if (!playing->ok() || playing->held > 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
   };
   const FleetReport r = BotFleet(f).run();
   ASSERT_TRUE(playing);
