@@ -21,6 +21,15 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 namespace ws = boost::beast::websocket;
 
+// An io_context that can drop its queued handlers before any of its siblings
+// is destroyed: a handler queued on one thread may hold work on another's (a
+// connection that moved keeps its stream's timer on the thread it came from).
+class ThreadContext : public asio::io_context {
+ public:
+  ThreadContext() : asio::io_context(1) {}
+  void dropHandlers() { shutdown(); }
+};
+
 // One io_context per thread, each run by that thread alone: a connection
 // lives on one of them for its whole life, so its handlers need no strand and
 // posts between its own operations stay on its thread. New rooms are dealt
@@ -42,11 +51,17 @@ struct RoomServer::Impl {
     core->setRoomThreads(std::move(threads));
   }
 
-  static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t threads) {
+  // Every thread's queued handlers go while all the threads' contexts still
+  // exist; only then is any context destroyed.
+  ~Impl() {
+    for (auto& io : ios) io->dropHandlers();
+  }
+
+  static std::vector<std::unique_ptr<ThreadContext>> makeContexts(std::size_t threads) {
     std::size_t n = threads == 0 ? usableCores() : threads;
-    std::vector<std::unique_ptr<asio::io_context>> out;
+    std::vector<std::unique_ptr<ThreadContext>> out;
     for (std::size_t i = 0; i < std::max<std::size_t>(n, 1); ++i)
-      out.push_back(std::make_unique<asio::io_context>(1));
+      out.push_back(std::make_unique<ThreadContext>());
     return out;
   }
 
@@ -69,7 +84,7 @@ struct RoomServer::Impl {
 
   // Declared first, destroyed last: handlers still queued when the threads
   // stop hold connections, which report to the core as they go.
-  std::vector<std::unique_ptr<asio::io_context>> ios;
+  std::vector<std::unique_ptr<ThreadContext>> ios;
   std::shared_ptr<RoomCore> core;
   Listener listener;  // on ios[0], like everything of the core's own
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
