@@ -103,7 +103,7 @@ start_redis() {
 # The newest installed PostgreSQL's bin folder, nothing when none.
 pg_bin() {
   local b
-  for b in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -t/ -k4 -n -r); do
+  for b in $(printf '%s\n' /usr/lib/postgresql/*/bin | sort -t/ -k4 -n -r); do
     if [ -x "$b/postgres" ] && [ -x "$b/initdb" ] && [ -x "$b/pg_ctl" ]; then
       echo "$b"
       return
