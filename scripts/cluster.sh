@@ -238,7 +238,8 @@ start_node() {
     2>"$dir/$name/server.log" &
   echo $! >"$dir/$name.pid"
   for _ in $(seq 100); do
-    [ -s "$dir/$name/ports.json" ] && return
+    # The whole line: the node may write it in more than one piece.
+    grep -q '"teenpatti":[0-9]*}' "$dir/$name/ports.json" 2>/dev/null && return
     kill -0 "$(cat "$dir/$name.pid")" 2>/dev/null || break
     sleep 0.1
   done
