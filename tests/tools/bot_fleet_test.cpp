@@ -187,6 +187,10 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
   EXPECT_EQ(BotFleet::seatsOf(ok.command->fleet.seats, 2), 4);
   EXPECT_EQ(BotFleet::seatsOf(ok.command->fleet.seats, 6), 2);
   EXPECT_TRUE(parseBotsCommand({"--local", "--matches", "5"}).command);
+  auto pg = parseBotsCommand({"--backend", "http://h:1", "--room", "h:2", "--store",
+                              "postgres://zenvora@127.0.0.1:5432/zenvora"});
+  ASSERT_TRUE(pg.command) << pg.error;
+  EXPECT_EQ(pg.command->store, "postgres://zenvora@127.0.0.1:5432/zenvora");
   auto tp = parseBotsCommand(
       {"--local", "--game", "teenpatti", "--tables", "3", "--boot", "20", "--buy-in", "3000"});
   ASSERT_TRUE(tp.command) << tp.error;
@@ -208,6 +212,8 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
       {"--local", "--backend", "http://x"},
       {"--backend", "http://x", "--room", "h:1", "--turn-seconds", "1"},
       {"--local", "--frobnicate", "1"},
+      {"--backend", "http://x", "--room", "h:1", "--store", "/var/lib/zenvora"},
+      {"--local", "--store", "postgres://h/db"},  // the local servers' store is their own
       {"--local", "--game", "chess"},
       {"--local", "--game", "teenpatti", "--buy-in", "1279"},   // below the chaal limit
       {"--local", "--game", "teenpatti", "--boot", "2000001"},  // a pot limit past 32 bits

@@ -116,7 +116,12 @@ int main(int argc, char** argv) {
       zv::bots::LogCapture* c = capture.get();
       cmd.fleet.serverLog = [c] { return c->lines(); };
     } else {
-      if (!cmd.data.empty()) {
+      if (!cmd.store.empty()) {
+        readStore =
+            std::make_unique<zv::server::Store>(zv::server::sql::Location::postgres(cmd.store));
+        zv::server::Store* store = readStore.get();
+        cmd.fleet.serverCoins = [store] { return coinsOf(*store); };
+      } else if (!cmd.data.empty()) {
         readStore = std::make_unique<zv::server::Store>(zv::server::Store::fileIn(cmd.data));
         zv::server::Store* store = readStore.get();
         cmd.fleet.serverCoins = [store] { return coinsOf(*store); };

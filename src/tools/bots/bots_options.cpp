@@ -31,6 +31,8 @@ const char* const kBotsUsage =
     "  --data DIR         with --local: their data folder (default: a temporary\n"
     "                     one); else the running server's data folder, whose\n"
     "                     store is read for the fees it holds and its commissions\n"
+    "  --store URI        the running server's PostgreSQL store (postgres://...),\n"
+    "                     read in place of --data's; its password best in ~/.pgpass\n"
     "  --bots N           how many bots (2)\n"
     "  --tables T         or enough bots for T tables of the seats below\n"
     "                     (Teen Patti: of six)\n"
@@ -117,6 +119,11 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
               [&](const std::string& v) {
                 c.data = v;
                 return true;
+              })
+      .option({"--store"},
+              [&](const std::string& v) {
+                c.store = v;
+                return v.starts_with("postgres://") || v.starts_with("postgresql://");
               })
       .option({"--bots"},
               [&](const std::string& v) {
@@ -211,6 +218,8 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
       (c.fleet.backend.empty() || args.end() == std::find(args.begin(), args.end(), "--room")))
     return fail("either --local, or --backend and --room, are needed");
   if (c.turnSeconds > 0 && !c.local) return fail("--turn-seconds needs --local");
+  if (!c.store.empty() && c.local)
+    return fail("--store reads a running server's store, not with --local");
   if (!seconds && c.fleet.matches == 0) c.fleet.seconds = 60;
   return {c, ""};
 }

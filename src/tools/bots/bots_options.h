@@ -14,6 +14,7 @@ struct BotsCommand {
   FleetOptions fleet;
   bool local = false;      // start the reference servers in this process
   std::string data;        // their data folder; or the server's, to read its store
+  std::string store;       // or the server's PostgreSQL store (a URI), to read it
   std::string serverLog;   // the room server's log, checked for trouble
   double turnSeconds = 0;  // with --local: the Ludo turn time (0: the server's default)
   bool verbose = false;

@@ -108,6 +108,10 @@ std::unique_ptr<PgServer>& instance() {
 
 }  // namespace
 
+std::string PgServer::binFolder() {
+  return findBin();
+}
+
 std::string PgServer::why() {
   return "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/postgres; "
          "scripts/setup.sh installs it)";

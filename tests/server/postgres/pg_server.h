@@ -17,6 +17,8 @@ class PgServer {
   // says so). Fails the test program when installed but it cannot start.
   static PgServer* get();
   static std::string why();
+  // The newest installed server's bin folder, "" when none.
+  static std::string binFolder();
 
   ~PgServer();
   // A new empty schema, and a URI whose connections work in it.

@@ -33,7 +33,11 @@ class ClusterFaults : public ClusterFixture {
   }
 };
 
-TEST_P(ClusterFaults, AKilledNodesStakesGoBackOnceItsLeaseExpiresAndTheOthersPlayOn) {
+// The node kill on every store (the wallet's leases live there); the Redis
+// faults on SQLite only.
+class ClusterNodeKill : public ClusterFaults {};
+
+TEST_P(ClusterNodeKill, AKilledNodesStakesGoBackOnceItsLeaseExpiresAndTheOthersPlayOn) {
   startNodes(3);
   Node &a = *nodes[0], &b = *nodes[1], &c = *nodes[2];
   auto onA = playOn(a, 10, 14), onB = playOn(b, 11, 14), onC = playOn(c, 12, 30);
@@ -204,7 +208,9 @@ TEST_P(ClusterFaults, ANodeCutFromRedisOffersNoNewSeatsAndRecoversWhenTheLinkHea
   EXPECT_EQ(now["total"], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ClusterFaults, ::testing::ValuesIn(storesUnderTest()), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, ClusterNodeKill, ::testing::ValuesIn(storesUnderTest()),
+                         storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, ClusterFaults, ::testing::Values(sqliteStore()), storeName);
 
 }  // namespace
 }  // namespace zv::test::cluster

@@ -207,7 +207,7 @@ class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
   std::int64_t seatedTwice() const {
     return store->queryInt(
         "SELECT COUNT(*) FROM (SELECT p.player FROM wallet_hold_parts p JOIN wallet_holds h ON "
-        "h.id = p.hold_id WHERE h.state = 'open' GROUP BY p.player HAVING COUNT(*) > 1)");
+        "h.id = p.hold_id WHERE h.state = 'open' GROUP BY p.player HAVING COUNT(*) > 1) AS twice");
   }
   // Waits until pred holds; false when limit passed first.
   template <typename Pred>

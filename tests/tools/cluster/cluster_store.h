@@ -1,9 +1,10 @@
 #pragma once
 // The store every node of a test cluster shares, as a parameter of the
-// fixture: today one SQLite data folder (the wallet's node leases let several
-// processes share it). A PostgreSQL store goes in storesUnderTest() beside
-// it: its node flags are `--store postgres://...`, its admin flags the same,
-// and queryInt runs the same SQL through libpq; the tests do not change.
+// fixture: one SQLite data folder (the wallet's node leases let several
+// processes share it), or a schema of its own on the test program's
+// PostgreSQL server (pg_server.h; that kind only where PostgreSQL is
+// installed). The tests run the same SQL on both.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -11,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "server/postgres/pg_server.h"
 
 namespace zv::test::cluster {
 
@@ -52,6 +56,35 @@ class SqliteFolder final : public ClusterStore {
   std::filesystem::path folder_;
 };
 
+// A schema of the program's PostgreSQL server; the data folder keeps the
+// room files.
+class PostgresSchema final : public ClusterStore {
+ public:
+  PostgresSchema(std::string uri, std::filesystem::path folder)
+      : uri_(std::move(uri)), folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+  }
+  std::vector<std::string> flags() const override {
+    return {"--data", folder_.string(), "--store", uri_};
+  }
+  std::int64_t queryInt(const std::string& sql) const override {
+    std::int64_t v = -1;
+    PGconn* c = PQconnectdb(uri_.c_str());
+    if (PQstatus(c) == CONNECTION_OK) {
+      PGresult* r = PQexec(c, sql.c_str());
+      if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) >= 1)
+        v = PQgetisnull(r, 0, 0) ? 0 : std::stoll(PQgetvalue(r, 0, 0));
+      PQclear(r);
+    }
+    PQfinish(c);
+    return v;
+  }
+
+ private:
+  std::string uri_;
+  std::filesystem::path folder_;
+};
+
 // A kind of store: its name (the test's parameter) and how one is made in a
 // test's folder.
 struct StoreKind {
@@ -63,10 +96,25 @@ inline void PrintTo(const StoreKind& kind, std::ostream* os) {
   *os << kind.name;
 }
 
+inline StoreKind sqliteStore() {
+  return {"sqlite", [](const std::filesystem::path& dir) -> std::unique_ptr<ClusterStore> {
+            return std::make_unique<SqliteFolder>(dir / "data");
+          }};
+}
+
+// Every store the machine has: SQLite, and PostgreSQL when installed (its
+// server starts on the first test that takes it, once for the program).
 inline std::vector<StoreKind> storesUnderTest() {
-  return {{"sqlite", [](const std::filesystem::path& dir) {
-             return std::make_unique<SqliteFolder>(dir / "data");
-           }}};
+  namespace pg = zv::server::postgres::testing;
+  std::vector<StoreKind> kinds{sqliteStore()};
+  if (!pg::PgServer::binFolder().empty())
+    kinds.push_back({"postgres", [](const std::filesystem::path& dir) {
+                       pg::PgServer* server = pg::PgServer::get();
+                       if (!server) throw std::runtime_error(pg::PgServer::why());
+                       return std::make_unique<PostgresSchema>(server->freshSchemaUri(),
+                                                               dir / "data");
+                     }});
+  return kinds;
 }
 
 }  // namespace zv::test::cluster
