@@ -1,38 +1,22 @@
 #include "wire/ludo/ludo_wire.h"
 
-#include <charconv>
+#include <limits>
 
 namespace zv::wire::ludo {
 
 using Ordered = nlohmann::ordered_json;
 
 std::optional<Incoming> Incoming::parse(std::string_view text) {
-  if (text.empty() || text.size() > kMaxMessageBytes) return std::nullopt;
-  Incoming in;
-  in.j_ = nlohmann::json::parse(text, nullptr, false);
-  if (in.j_.is_discarded() || !in.j_.is_object()) return std::nullopt;
-  auto tag = in.text(LudoTags::TAG);
-  if (!tag || tag->empty()) return std::nullopt;
-  in.tag_ = *tag;
-  return in;
-}
-
-std::optional<std::string> Incoming::text(const std::string& key) const {
-  auto it = j_.find(key);
-  if (it == j_.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return it->dump();
-  return std::nullopt;
+  auto m = GameMessage::parse(text, kMaxMessageBytes);
+  if (!m) return std::nullopt;
+  return Incoming(std::move(*m));
 }
 
 std::optional<int> Incoming::integer(const std::string& key) const {
-  auto t = text(key);
-  if (!t || t->empty()) return std::nullopt;
-  int v = 0;
-  const char* end = t->data() + t->size();
-  auto r = std::from_chars(t->data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  return v;
+  const auto v = GameMessage::integer(key);
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 bool acceptableChat(std::string_view line) {

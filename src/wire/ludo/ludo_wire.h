@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wire/ludo/ludo_tags.h"
+#include "wire/room/game_message.h"
 
 namespace zv::wire::ludo {
 
@@ -20,21 +21,15 @@ namespace zv::wire::ludo {
 inline constexpr std::size_t kMaxMessageBytes = 2048;
 
 // One message from a player.
-class Incoming {
+class Incoming : public GameMessage {
  public:
   // nullopt for a text that is too long, not a JSON object or has no "TAG".
   static std::optional<Incoming> parse(std::string_view text);
-
-  const std::string& tag() const { return tag_; }
-  bool has(const std::string& key) const { return j_.contains(key); }
-  // A string or a number, as text; nullopt when absent or of another kind.
-  std::optional<std::string> text(const std::string& key) const;
   // A signed 32-bit decimal with nothing left over.
   std::optional<int> integer(const std::string& key) const;
 
  private:
-  nlohmann::json j_;
-  std::string tag_;
+  explicit Incoming(GameMessage m) : GameMessage(std::move(m)) {}
 };
 
 // Whether a chat line may be shown to the table: 1 to kMaxChatBytes bytes

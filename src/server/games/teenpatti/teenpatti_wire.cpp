@@ -1,53 +1,13 @@
 #include "server/games/teenpatti/teenpatti_wire.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-
 namespace zv::server::teenpatti {
 
 using Ordered = nlohmann::ordered_json;
 
 std::optional<Incoming> Incoming::parse(std::string_view text) {
-  if (text.empty() || text.size() > kMaxMessageBytes) return std::nullopt;
-  Incoming in;
-  in.j_ = nlohmann::json::parse(text, nullptr, false);
-  if (in.j_.is_discarded() || !in.j_.is_object()) return std::nullopt;
-  auto tag = in.text(Tags::TAG);
-  if (!tag || tag->empty()) return std::nullopt;
-  in.tag_ = *tag;
-  return in;
-}
-
-std::optional<std::string> Incoming::text(const std::string& key) const {
-  auto it = j_.find(key);
-  if (it == j_.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return it->dump();
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> Incoming::integer(const std::string& key) const {
-  auto t = text(key);
-  if (!t || t->empty()) return std::nullopt;
-  std::int64_t v = 0;
-  const char* end = t->data() + t->size();
-  auto r = std::from_chars(t->data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  return v;
-}
-
-std::optional<bool> Incoming::boolean(const std::string& key) const {
-  auto it = j_.find(key);
-  if (it == j_.end()) return std::nullopt;
-  if (it->is_boolean()) return it->get<bool>();
-  if (!it->is_string()) return std::nullopt;
-  std::string t = it->get<std::string>();
-  std::transform(t.begin(), t.end(), t.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (t == "true") return true;
-  if (t == "false") return false;
-  return std::nullopt;
+  auto m = GameMessage::parse(text, kMaxMessageBytes);
+  if (!m) return std::nullopt;
+  return Incoming(std::move(*m));
 }
 
 std::string cardsJson(const Cards& cards) {

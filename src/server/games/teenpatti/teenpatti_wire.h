@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wire/room/game_message.h"
 #include "wire/teenpatti/card_codes.h"
 #include "wire/teenpatti/teenpatti_tags.h"
 
@@ -29,23 +30,13 @@ inline constexpr Cards kHidden{-1, -1, -1};
 inline constexpr std::size_t kMaxMessageBytes = 2048;
 
 // One message from a player.
-class Incoming {
+class Incoming : public wire::GameMessage {
  public:
   // nullopt for a text that is too long, not a JSON object or has no "TAG".
   static std::optional<Incoming> parse(std::string_view text);
 
-  const std::string& tag() const { return tag_; }
-  bool has(const std::string& key) const { return j_.contains(key); }
-  // A string or an integer, as text; nullopt when absent or of another kind.
-  std::optional<std::string> text(const std::string& key) const;
-  // A signed 64-bit decimal with nothing left over.
-  std::optional<std::int64_t> integer(const std::string& key) const;
-  // "true" or "false" in any letter case (a JSON boolean too).
-  std::optional<bool> boolean(const std::string& key) const;
-
  private:
-  nlohmann::json j_;
-  std::string tag_;
+  explicit Incoming(GameMessage m) : GameMessage(std::move(m)) {}
 };
 
 // One player record of "ROOM_DATA".
