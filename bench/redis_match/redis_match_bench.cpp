@@ -17,7 +17,10 @@
 //                           walks the smaller half)
 //   JoinOrCreateAllFull     joinOrCreate when every room of its match key is
 //                           full (and it may not create): none
-//   OperatorsList           one call of the operators' list of rooms
+//   OperatorsList           one call of the operators' list of rooms (a
+//                           page of 256 rooms; all of them before pages)
+//   BeatClearingADeadNode   a node's heartbeat that clears 256 free rooms of
+//                           a node whose lease ran out
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -162,6 +165,33 @@ void OperatorsList(benchmark::State& state) {
   measure(state, s::kRooms, {p, "0", "256"}, "");
 }
 
+void BeatClearingADeadNode(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto p = rooms("purge", n, [](Redis& r, const std::string& prefix, int id, int) {
+    putRoom(r, prefix, id, kLudoProps, "m", 2, 2);
+  });
+  Redis& r = redis();
+  double usec = 0;
+  int next = 900000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // 256 free rooms of a node that never beats (dead from the start).
+    for (int i = 0; i < 256; ++i) {
+      r.run(s::kPutRoom,
+            {p, "gone", std::to_string(next++), "ludo", "2", kLudoProps, "m", "table", "[]", "0"});
+    }
+    const auto before = r.evalStats();
+    state.ResumeTiming();
+    r.run(s::kHeartbeat, {p, kNode, "127.0.0.1:1", "36000000", "256"});
+    state.PauseTiming();
+    usec += r.evalStats().second - before.second;
+    if (r.link->command({"SCARD", p + "noderooms:gone"}).integer != 0)
+      state.SkipWithError("the dead node's rooms were not cleared");
+    state.ResumeTiming();
+  }
+  state.counters["redis_us"] = usec / static_cast<double>(state.iterations());
+}
+
 #define ROOMS(b) \
   BENCHMARK(b)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond)
 ROOMS(PropertiesAllFull);
@@ -169,6 +199,7 @@ ROOMS(PropertiesNewestFree);
 ROOMS(PropertiesTwoKeysMiss);
 ROOMS(JoinOrCreateAllFull);
 ROOMS(OperatorsList);
+ROOMS(BeatClearingADeadNode);
 
 }  // namespace
 
