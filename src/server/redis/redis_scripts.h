@@ -422,9 +422,9 @@ if not n or not alive(n) then return nil end
 local room, newest = '0', -1
 for _, id in ipairs(redis.call('SMEMBERS', P .. 'noderooms:' .. n)) do
   local f = redis.call('HMGET', P .. 'room:' .. id, 'node', 'users', 'order')
-  if f[1] == n and tonumber(f[3]) > newest then
+  if f[1] == n and (tonumber(f[3]) or 0) > newest then
     for _, u in ipairs(cjson.decode(f[2] or '[]')) do
-      if u == ARGV[2] then room, newest = id, tonumber(f[3]) end
+      if u == ARGV[2] then room, newest = id, tonumber(f[3]) or 0 end
     end
   end
 end
