@@ -37,8 +37,9 @@
 
 namespace zv::server::redis::scripts {
 
-// Shared by every script: the prefix, the server's clock, a node's lease, and
-// the removal of a room whose node is gone.
+// Shared by every script: the prefix, the server's clock, a node's lease, a
+// room's place in the lists of free rooms and the walk of one, and the
+// removal of a room whose node is gone.
 inline const std::string kCommon = R"lua(
 local P = ARGV[1]
 local function now()
