@@ -29,6 +29,8 @@ constexpr std::size_t kPool = 64;     // room ids claimed ahead (a burst of tabl
 constexpr auto kClaimLife = 60s;      // how long a claimed, unused id is the node's
 constexpr auto kWaitStep = 20ms;      // between asks while another request makes a table
 constexpr auto kRetryStep = 100ms;    // between asks while Redis does not answer
+constexpr int kPurgePerBeat = 256;    // rooms of nodes gone that one beat clears
+constexpr int kListPage = 256;        // rooms a call of the operators' list reads
 
 std::string ms(std::chrono::milliseconds d) {
   return std::to_string(d.count());
@@ -143,7 +145,10 @@ void RedisRooms::stop() {
   // What is queued is written (the closing rooms, the ended sessions), then
   // the node leaves.
   worker_.post(Clock::now() + 1s, [this](RedisLink* link) {
-    if (link) link->command({"DEL", prefix_ + "node:" + node_});
+    if (!link) return;
+    link->command({"DEL", prefix_ + "node:" + node_});
+    // Its rooms are cleared at the next beat of any node.
+    link->command({"ZADD", prefix_ + "nodes", "0", node_});
   });
   worker_.stop();
 }
@@ -158,7 +163,8 @@ void RedisRooms::beat(RedisLink* link) {
     if (stopped_) return;
     address = address_;
   }
-  auto v = link->script(s::kHeartbeat, args({address, ms(options_.lease)}));
+  auto v = link->script(s::kHeartbeat,
+                        args({address, ms(options_.lease), std::to_string(kPurgePerBeat)}));
   bool again = false;
   if (!v.ok()) {
     std::lock_guard lock(mu_);
@@ -518,18 +524,29 @@ void RedisRooms::redeem(const std::string& user, std::uint32_t roomId, const std
   });
 }
 
+// The list is read a page at a time, each page its own job and its own
+// script, so that neither Redis nor this node's other calls wait for all of
+// it at once.
 void RedisRooms::listed(std::function<void(std::vector<Listed>)> done) {
-  worker_.post(deadline(), [this, done = std::move(done)](RedisLink* link) {
-    std::vector<Listed> out;
-    if (!link) return done(std::move(out));
-    auto v = link->script(s::kRooms, {prefix_});
-    if (!v.ok()) {
-      log("the rooms could not be read: " + v.text);
-      return done(std::move(out));
+  auto listing = std::make_shared<Listing>();
+  listing->done = std::move(done);
+  listPage(std::move(listing), "0");
+}
+
+void RedisRooms::listPage(std::shared_ptr<Listing> listing, std::string after) {
+  worker_.post(deadline(), [this, listing = std::move(listing),
+                            after = std::move(after)](RedisLink* link) mutable {
+    if (!link) return listing->done({});
+    auto v = link->script(s::kRooms, {prefix_, after, std::to_string(kListPage)});
+    if (!v.ok() || v.kind != RedisValue::Kind::Array || v.items.empty()) {
+      log("the rooms could not be read: " + (v.ok() ? std::string("an empty answer") : v.text));
+      return listing->done({});
     }
-    for (std::size_t i = 0; i + 9 <= v.items.size(); i += 9) {
+    for (std::size_t i = 1; i + 9 <= v.items.size(); i += 9) {
       Listed l;
       l.listing.id = number<std::uint32_t>(v.str(i));
+      // A room seen twice (its order given anew by a restarted Redis) once.
+      if (!listing->seen.insert(l.listing.id).second) continue;
       l.listing.name = v.str(i + 1);
       l.listing.owner = v.str(i + 2);
       l.listing.maxUsers = number<int>(v.str(i + 3));
@@ -537,9 +554,10 @@ void RedisRooms::listed(std::function<void(std::vector<Listed>)> done) {
       l.listing.users = parseUsers(v.str(i + 5));
       l.members = number<int>(v.str(i + 7));
       l.reserved = static_cast<int>(v.items[i + 8].integer);
-      out.push_back(std::move(l));
+      listing->rooms.push_back(std::move(l));
     }
-    done(std::move(out));
+    if (v.str(0).empty()) return listing->done(std::move(listing->rooms));
+    listPage(std::move(listing), v.str(0));
   });
 }
 

@@ -3,12 +3,15 @@
 // (server/redis/redis_scripts.h holds the data and the scripts):
 //
 // - every node renews a lease (its heartbeat); the rooms and sessions of a
-//   node whose lease expired are nobody's, and are cleared as they are met;
-// - every node's open rooms are listed by owner and properties, and the
-//   matchmaking decision (joinOrCreate, joinRoomWithProperties) is one
-//   script on Redis: a seat is reserved at the oldest fitting room of any
-//   node, and when a table must be made only one request anywhere makes it
-//   while the others with the same wish wait for it and sit there;
+//   node whose lease expired are nobody's: its rooms are cleared by the
+//   other nodes' beats (a few hundred a beat) or when a call meets them;
+// - every node's rooms with a free seat are listed by match key (owner,
+//   size and properties) and by each property, and the matchmaking
+//   decision (joinOrCreate, joinRoomWithProperties) is one script on
+//   Redis that walks only those lists: a seat is reserved at the oldest
+//   fitting room of any node, and when a table must be made only one
+//   request anywhere makes it while the others with the same wish wait for
+//   it and sit there;
 // - room ids (the codes of private tables) are claimed on Redis before a
 //   room takes one, so no two nodes have a room of the same id;
 // - one live session per user across the nodes: a session opened on one
@@ -19,7 +22,8 @@
 // The node keeps what it registered (its rooms, its sessions, its claimed
 // ids), so that after a restart of Redis, or a lease lost to a cut, it
 // registers it all again; meanwhile, and for settle after Redis comes back
-// empty, no node makes a table, so none is made twice.
+// empty, no node makes a table, so none is made twice. The operators' list
+// of rooms is read a page at a time.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -31,6 +35,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "server/redis/redis_link.h"
@@ -121,6 +126,12 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
     room::RoomListing listing;
     int members = 0, reserved = 0;
   };
+  // The operators' list being read, page by page.
+  struct Listing {
+    std::function<void(std::vector<Listed>)> done;
+    std::vector<Listed> rooms;
+    std::unordered_set<std::uint32_t> seen;
+  };
 
   void log(const std::string& line);
   Clock::time_point deadline() const { return Clock::now() + options_.answerWithin; }
@@ -130,6 +141,7 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
   void queuePut(std::uint32_t id);  // under mu_
   void put(std::uint32_t id, RedisLink* link);
   void listed(std::function<void(std::vector<Listed>)> done);
+  void listPage(std::shared_ptr<Listing> listing, std::string after);
   void beat(RedisLink* link);
   void resync(RedisLink& link);
   void refill(RedisLink& link);

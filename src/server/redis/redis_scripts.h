@@ -7,10 +7,17 @@
 //                    restarted Redis makes no table until every live node had
 //                    time to bring its tables back
 //   P node:N         node N's address, with its lease as the key's expiry
+//   P nodes          the registered nodes by the end of their leases (a
+//                    sorted set): the rooms of one whose lease ran out are
+//                    cleared a few at a time
+//   P noderooms:N    the rooms node N registered (a set)
 //   P order          the counter that orders the rooms by age
 //   P rooms          every registered room by age (a sorted set)
 //   P open:M         the rooms of one match key M (owner, size, properties)
-//                    that have a free seat
+//                    that have a free seat, by age
+//   P free           every room with a free seat, by age
+//   P prop:L:K=V     the rooms with a free seat that have property K with
+//                    value V (L: the length of K), by age
 //   P room:ID        a room: node, owner, max, props (JSON), match, name,
 //                    users (JSON), members, order
 //   P holds:ID       the room's reserved seats: hold id -> expiry (ms)
@@ -21,12 +28,18 @@
 //   P inbox:N        sessions node N must end (replaced on another node)
 //   P pass:H         a redirect's pass by its digest H: user, room, hold
 //                    (expiring with the pass)
+//
+// A room is in open:M, free and its properties' prop lists exactly while it
+// has fewer members than seats (reserved seats are counted when a seat is
+// taken, as they expire by time), so matchmaking walks the tables still
+// filling, never every table that plays.
 #include <string>
 
 namespace zv::server::redis::scripts {
 
-// Shared by every script: the prefix, the server's clock, a node's lease, and
-// the removal of a room whose node is gone.
+// Shared by every script: the prefix, the server's clock, a node's lease, a
+// room's place in the lists of free rooms and the walk of one, and the
+// removal of a room whose node is gone.
 inline const std::string kCommon = R"lua(
 local P = ARGV[1]
 local function now()
@@ -36,12 +49,73 @@ end
 local function alive(node)
   return redis.call('EXISTS', P .. 'node:' .. node) == 1
 end
+-- A room's properties, name -> value, from their JSON ({} when unreadable).
+local function decodeProps(text)
+  local ok, t = pcall(cjson.decode, text or '')
+  local out = {}
+  if ok and type(t) == 'table' then
+    for k, v in pairs(t) do
+      if type(k) == 'string' and type(v) == 'string' then out[k] = v end
+    end
+  end
+  return out
+end
+local function propList(k, v)
+  return P .. 'prop:' .. #k .. ':' .. k .. '=' .. v
+end
+-- Puts a room in (open) or takes it out of the lists matchmaking walks.
+local function index(id, order, match, props, open)
+  local lists = {P .. 'open:' .. match, P .. 'free'}
+  for k, v in pairs(props) do lists[#lists + 1] = propList(k, v) end
+  for _, l in ipairs(lists) do
+    if open then redis.call('ZADD', l, order, id) else redis.call('ZREM', l, id) end
+  end
+end
 local function dropRoom(id)
   local r = P .. 'room:' .. id
-  local key = redis.call('HGET', r, 'match')
-  if key then redis.call('ZREM', P .. 'open:' .. key, id) end
+  local f = redis.call('HMGET', r, 'match', 'props', 'node')
+  if f[1] then index(id, 0, f[1], decodeProps(f[2]), false) end
+  if f[3] then redis.call('SREM', P .. 'noderooms:' .. f[3], id) end
   redis.call('ZREM', P .. 'rooms', id)
   redis.call('DEL', r, P .. 'holds:' .. id, P .. 'id:' .. id)
+end
+-- Writes room id as node has it (members nil: the count known) and keeps it
+-- in the lists it belongs to.
+local function place(id, node, owner, max, props, match, name, members)
+  local r = P .. 'room:' .. id
+  local was = redis.call('HMGET', r, 'order', 'match', 'props', 'node', 'members')
+  local order = was[1]
+  if not order then
+    order = redis.call('INCR', P .. 'order')
+    redis.call('ZADD', P .. 'rooms', order, id)
+    redis.call('HSET', r, 'order', order, 'users', '[]')
+  end
+  if was[2] and (was[2] ~= match or was[3] ~= props) then
+    index(id, 0, was[2], decodeProps(was[3]), false)
+  end
+  if was[4] and was[4] ~= node then redis.call('SREM', P .. 'noderooms:' .. was[4], id) end
+  redis.call('SADD', P .. 'noderooms:' .. node, id)
+  redis.call('ZADD', P .. 'nodes', 'NX', 0, node)
+  members = members or tonumber(was[5]) or 0
+  index(id, order, match, decodeProps(props), members < (tonumber(max) or 0))
+  redis.call('HSET', r, 'node', node, 'owner', owner, 'max', max, 'props', props, 'match', match,
+             'name', name, 'members', members)
+end
+-- Walks a list of rooms oldest first, a page at a time: the first seat
+-- that seat gives at a room fits accepts, or nil.
+local function walk(list, fits, seat)
+  local after = '-inf'
+  while true do
+    local page = redis.call('ZRANGEBYSCORE', list, after, '+inf', 'WITHSCORES', 'LIMIT', 0, 64)
+    for i = 1, #page, 2 do
+      if fits(page[i]) then
+        local s = seat(page[i])
+        if s then return s end
+      end
+    end
+    if #page < 128 then return nil end
+    after = '(' .. page[#page]
+  end
 end
 local function epoch(t)
   local e = redis.call('GET', P .. 'epoch')
@@ -53,14 +127,30 @@ local function epoch(t)
 end
 )lua";
 
-// ARGV: P, node, address, lease ms. Renews the node's lease; 1 when the node
-// was not registered (first beat, an expired lease or a restarted Redis):
-// the node then brings back what it holds.
+// ARGV: P, node, address, lease ms, purge. Renews the node's lease; 1 when
+// the node was not registered (first beat, an expired lease or a restarted
+// Redis): the node then brings back what it holds. Clears up to purge rooms
+// of nodes whose lease ran out, so they leave the lists matchmaking walks
+// without a walk having to meet each.
 inline const std::string kHeartbeat = kCommon + R"lua(
-epoch(now())
+local t = now()
+epoch(t)
 local k = P .. 'node:' .. ARGV[2]
 local was = redis.call('EXISTS', k)
 redis.call('SET', k, ARGV[3], 'PX', ARGV[4])
+redis.call('ZADD', P .. 'nodes', t + tonumber(ARGV[4]), ARGV[2])
+local budget = tonumber(ARGV[5]) or 0
+for _, n in ipairs(redis.call('ZRANGEBYSCORE', P .. 'nodes', '-inf', t, 'LIMIT', 0, 8)) do
+  if budget <= 0 then break end
+  if not alive(n) then
+    local set = P .. 'noderooms:' .. n
+    for _, id in ipairs(redis.call('SPOP', set, budget)) do
+      if redis.call('HGET', P .. 'room:' .. id, 'node') == n then dropRoom(id) end
+      budget = budget - 1
+    end
+    if redis.call('SCARD', set) == 0 then redis.call('ZREM', P .. 'nodes', n) end
+  end
+end
 if was == 1 then return 0 end
 return 1
 )lua";
@@ -107,24 +197,8 @@ local idk = P .. 'id:' .. id
 local holder = redis.call('GET', idk)
 if holder and holder ~= ARGV[2] then return 0 end
 redis.call('SET', idk, ARGV[2])
-local r = P .. 'room:' .. id
-local order = redis.call('HGET', r, 'order')
-if not order then
-  order = redis.call('INCR', P .. 'order')
-  redis.call('ZADD', P .. 'rooms', order, id)
-  redis.call('HSET', r, 'order', order)
-end
--- Only rooms with a free seat are in their match key's list, so a seat is
--- found among the tables still filling, not among every table that plays.
-local was = redis.call('HGET', r, 'match')
-if was and was ~= ARGV[7] then redis.call('ZREM', P .. 'open:' .. was, id) end
-if tonumber(ARGV[10]) >= tonumber(ARGV[5]) then
-  redis.call('ZREM', P .. 'open:' .. ARGV[7], id)
-else
-  redis.call('ZADD', P .. 'open:' .. ARGV[7], order, id)
-end
-redis.call('HSET', r, 'node', ARGV[2], 'owner', ARGV[4], 'max', ARGV[5], 'props', ARGV[6],
-           'match', ARGV[7], 'name', ARGV[8], 'users', ARGV[9], 'members', ARGV[10])
+place(id, ARGV[2], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], tonumber(ARGV[10]) or 0)
+redis.call('HSET', P .. 'room:' .. id, 'users', ARGV[9])
 for i = 11, #ARGV do redis.call('ZREM', P .. 'holds:' .. id, ARGV[i]) end
 return 1
 )lua";
@@ -165,35 +239,32 @@ local function seat(id)
   redis.call('ZADD', holds, t + life, h)
   return {'seat', id, tostring(h), f[1], addr}
 end
+local found
 if equal then
   if cur ~= '0' and redis.call('HGET', P .. 'room:' .. cur, 'match') == key then
     return {'here', cur}
   end
-  for _, id in ipairs(redis.call('ZRANGE', P .. 'open:' .. key, 0, -1)) do
-    if id ~= cur then
-      local s = seat(id)
-      if s then return s end
-    end
-  end
+  found = walk(P .. 'open:' .. key, function(id) return id ~= cur end, seat)
 else
-  local want = cjson.decode(ARGV[5])
-  for _, id in ipairs(redis.call('ZRANGE', P .. 'rooms', 0, -1)) do
-    if id ~= cur then
-      local props = redis.call('HGET', P .. 'room:' .. id, 'props')
-      local fits = props ~= false
-      if fits then
-        local have = cjson.decode(props)
-        for k, v in pairs(want) do
-          if have[k] ~= v then fits = false end
-        end
-      end
-      if fits then
-        local s = seat(id)
-        if s then return s end
-      end
-    end
+  -- Every room that has each wished property with its value, other than
+  -- the player's own: the wished property's list with the fewest rooms is
+  -- walked and each of its rooms looked up in the others' (every room with
+  -- a free seat for an empty wish).
+  local lists, base, size = {}, P .. 'free', nil
+  for k, v in pairs(decodeProps(ARGV[5])) do lists[#lists + 1] = propList(k, v) end
+  for _, l in ipairs(lists) do
+    local n = redis.call('ZCARD', l)
+    if not size or n < size then base, size = l, n end
   end
+  found = walk(base, function(id)
+    if id == cur then return false end
+    for _, l in ipairs(lists) do
+      if l ~= base and not redis.call('ZSCORE', l, id) then return false end
+    end
+    return true
+  end, seat)
 end
+if found then return found end
 if ARGV[7] ~= '1' then return {'none'} end
 if t - epoch(t) < tonumber(ARGV[9]) then return {'wait'} end
 local lock = P .. 'creating:' .. key
@@ -216,15 +287,7 @@ local idk = P .. 'id:' .. id
 local holder = redis.call('GET', idk)
 if holder and holder ~= ARGV[2] then return {'taken'} end
 redis.call('SET', idk, ARGV[2])
-local r = P .. 'room:' .. id
-if redis.call('EXISTS', r) == 0 then
-  local order = redis.call('INCR', P .. 'order')
-  redis.call('ZADD', P .. 'rooms', order, id)
-  redis.call('ZADD', P .. 'open:' .. ARGV[7], order, id)
-  redis.call('HSET', r, 'order', order, 'users', '[]', 'members', 0)
-end
-redis.call('HSET', r, 'node', ARGV[2], 'owner', ARGV[4], 'max', ARGV[5], 'props', ARGV[6],
-           'match', ARGV[7], 'name', ARGV[8])
+place(id, ARGV[2], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], nil)
 local h = redis.call('INCR', P .. 'holdseq')
 redis.call('ZADD', P .. 'holds:' .. id, t + tonumber(ARGV[9]), h)
 return {'seat', id, tostring(h)}
@@ -356,36 +419,45 @@ local v = redis.call('GET', P .. 'user:' .. ARGV[2])
 if not v then return nil end
 local n, s = string.match(v, '^(%S+) (%S+) ')
 if not n or not alive(n) then return nil end
-local room = '0'
-for _, id in ipairs(redis.call('ZRANGE', P .. 'rooms', 0, -1)) do
-  local r = P .. 'room:' .. id
-  if redis.call('HGET', r, 'node') == n then
-    for _, u in ipairs(cjson.decode(redis.call('HGET', r, 'users') or '[]')) do
-      if u == ARGV[2] then room = id end
+-- The newest room of the user's node that lists the user.
+local room, newest = '0', -1
+for _, id in ipairs(redis.call('SMEMBERS', P .. 'noderooms:' .. n)) do
+  local f = redis.call('HMGET', P .. 'room:' .. id, 'node', 'users', 'order')
+  if f[1] == n and (tonumber(f[3]) or 0) > newest then
+    for _, u in ipairs(cjson.decode(f[2] or '[]')) do
+      if u == ARGV[2] then room, newest = id, tonumber(f[3]) or 0 end
     end
   end
 end
 return {s, room}
 )lua";
 
-// ARGV: P. Every live room, oldest first, nine fields each: id, name, owner,
-// max, props, users, node, members, reserved seats (an integer).
+// ARGV: P, after, count. A page of the live rooms, oldest first: up to count
+// (at most 1024) rooms younger than the cursor after (0: from the first),
+// so no call walks every room. The next page's cursor ('' after the last
+// page), then nine fields a room: id, name, owner, max, props, users, node,
+// members, reserved seats (an integer).
 inline const std::string kRooms = kCommon + R"lua(
 local t = now()
-local out = {}
-for _, id in ipairs(redis.call('ZRANGE', P .. 'rooms', 0, -1)) do
+local count = math.max(1, math.min(tonumber(ARGV[3]) or 256, 1024))
+local page = redis.call('ZRANGEBYSCORE', P .. 'rooms', '(' .. (tonumber(ARGV[2]) or 0), '+inf',
+                        'WITHSCORES', 'LIMIT', 0, count)
+local out = {''}
+for i = 1, #page, 2 do
+  local id = page[i]
   local f = redis.call('HMGET', P .. 'room:' .. id, 'name', 'owner', 'max', 'props', 'users',
                        'node', 'members')
   if f[6] and alive(f[6]) then
     local holds = P .. 'holds:' .. id
     redis.call('ZREMRANGEBYSCORE', holds, '-inf', t)
     out[#out + 1] = id
-    for i = 1, 7 do out[#out + 1] = f[i] or '' end
+    for j = 1, 7 do out[#out + 1] = f[j] or '' end
     out[#out + 1] = redis.call('ZCARD', holds)
   elseif f[6] then
     dropRoom(id)
   end
 end
+if #page == 2 * count then out[1] = page[#page] end
 return out
 )lua";
 

@@ -1,7 +1,9 @@
 // The Redis rooms of several nodes on one real redis-server: one table for a
 // joinOrCreate race from two nodes, room ids unique across them, one live
-// session per user, and what a restart of Redis leaves (no second table, no
-// second session).
+// session per user, what a restart of Redis leaves (no second table, no
+// second session), joinRoomWithProperties deciding as the one-process
+// matchmaker does, and the lists of free rooms it walks following every
+// change of a room.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 
 #include "local_redis.h"
 #include "server/redis/redis_rooms.h"
+#include "server/redis/redis_scripts.h"
 
 namespace zv::server::redis {
 namespace {
@@ -131,6 +134,16 @@ class RedisRoomsTest : public ::testing::Test {
   std::string get(const std::string& key) {
     RedisLink link(redis_.address(), 500ms);
     return link.command({"GET", key}).text;
+  }
+  // Whether room id is in the sorted set (a list matchmaking walks) key.
+  bool inList(const std::string& key, std::uint32_t id) {
+    RedisLink link(redis_.address(), 500ms);
+    return !link.command({"ZSCORE", key, std::to_string(id)}).nil();
+  }
+  // Waits up to two seconds for inList(key, id) to be want.
+  bool becomes(const std::string& key, std::uint32_t id, bool want) {
+    for (int i = 0; i < 100 && inList(key, id) != want; ++i) std::this_thread::sleep_for(20ms);
+    return inList(key, id) == want;
   }
 
   LocalRedis redis_;
@@ -321,6 +334,173 @@ TEST_F(RedisRoomsTest, WhileRedisIsAwayMatchmakingFailsInTimeAndComesBackWithIt)
   ASSERT_TRUE(redis_.start());
   auto later = a->seat(tableFor("ann"));
   EXPECT_EQ(later.result, room::Result::Success) << later.reason;
+}
+
+// The lists a wish by properties walks: P free, and one per property
+// (prop:LENGTH:KEY=VALUE).
+const std::string kFree = "test:free";
+const std::string kLudo2 = "test:prop:9:ROOM_TYPE=ludo2";
+
+// Each wish in turn on the same rooms, on Redis and on the one-process
+// matchmaker: the same room (the oldest that has every wished property,
+// however many more it has, a free seat, and is not the player's own), or
+// none. Every seat found stays reserved for the cases after it.
+TEST_F(RedisRoomsTest, JoinRoomWithPropertiesDecidesAsTheOneProcessMatchmakerDoes) {
+  auto a = node("127.0.0.1:1001");
+  auto local = room::makeLocalMatchmaker();
+  const std::vector<OpenRoom> rooms = {
+      {500001, "ludo", 2, {{"ROOM_TYPE", "ludo2"}, {"fee", "100"}}, 0, 0},
+      {500002, "ludo", 2, {{"ROOM_TYPE", "ludo2"}, {"fee", "100"}}, 2, 0},  // full
+      {500003, "teenpatti", 6, {{"GAME_TYPE", "tp"}, {"boot", "10"}, {"x", "y"}}, 1, 0},
+      {500004, "ludo", 4, {{"ROOM_TYPE", "ludo4"}, {"fee", "100"}}, 1, 0},
+      {500005, "ludo", 4, {{"ROOM_TYPE", "ludo2"}, {"fee", "200"}}, 0, 0},
+      {500006, "ludo", 3, {}, 2, 0},
+      {500007, "ludo", 2, {{"a", "b=c"}}, 1, 0},
+  };
+  for (const auto& r : rooms) {
+    a->rooms->opened(r);
+    local->opened(r);
+  }
+  struct Case {
+    room::Properties wish;
+    std::uint32_t current;
+    std::uint32_t want;  // 0: none
+  };
+  const std::vector<Case> cases = {
+      {{{"ROOM_TYPE", "ludo2"}}, 0, 500001},
+      {{{"ROOM_TYPE", "ludo2"}}, 0, 500001},  // its second seat
+      {{{"ROOM_TYPE", "ludo2"}}, 0, 500005},  // 500001 is held, 500002 full
+      {{{"fee", "100"}}, 0, 500004},
+      {{{"fee", "100"}, {"ROOM_TYPE", "ludo4"}}, 0, 500004},
+      {{{"fee", "10"}}, 0, 0},                             // no prefix of a value
+      {{{"GAME_TYPE", "tp"}, {"boot", "10"}}, 0, 500003},  // a room with more
+      {{{"GAME_TYPE", "tp"}, {"boot", "20"}}, 0, 0},
+      {{{"nokey", "1"}}, 0, 0},
+      {{{"a=b", "c"}}, 0, 0},
+      {{{"a", "b=c"}}, 0, 500007},
+      {{{"ROOM_TYPE", "ludo2"}}, 500005, 0},  // only the player's own is free
+      {{}, 500003, 500004},                   // any free room but the own
+      {{{"fee", "100"}, {"ROOM_TYPE", "ludo2"}}, 0, 0},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SeatRequest r;
+    r.user = "p" + std::to_string(i);
+    r.currentRoom = cases[i].current;
+    r.match = SeatRequest::Match::Includes;
+    r.properties = cases[i].wish;
+    r.mayCreate = false;
+    SeatOffer there;
+    local->findOrReserve(r, nullptr, [&](SeatOffer o) { there = std::move(o); });
+    auto here = a->seat(r);
+    EXPECT_EQ(here.result, there.result) << "case " << i;
+    EXPECT_EQ(here.seat.roomId, there.seat.roomId) << "case " << i;
+    EXPECT_EQ(here.seat.roomId, cases[i].want) << "case " << i;
+    EXPECT_EQ(here.result, cases[i].want ? room::Result::Success : room::Result::BadRequest)
+        << "case " << i;
+  }
+}
+
+// A room is in the free lists while it has a free seat: a table filling up
+// leaves them, a leave brings it back, new properties move it, a close
+// takes it away, and a restart of Redis rebuilds them from what the nodes
+// bring back.
+TEST_F(RedisRoomsTest, TheFreeRoomListsFollowATableFillingLeavingChangingAndClosing) {
+  auto a = node("127.0.0.1:1001");
+  const std::uint32_t id = 500100, full = 500101;
+  a->rooms->opened({id, "ludo", 2, {{"ROOM_TYPE", "ludo2"}}, 0, 0});
+  a->rooms->opened({full, "ludo", 2, {{"ROOM_TYPE", "ludo2"}}, 2, 0});
+  EXPECT_TRUE(becomes(kFree, id, true));
+  EXPECT_TRUE(becomes(kLudo2, id, true));
+  EXPECT_FALSE(inList(kFree, full));
+  EXPECT_FALSE(inList(kLudo2, full));
+
+  a->rooms->occupancy(id, 1, ++a->version, 0);
+  a->rooms->occupancy(id, 2, ++a->version, 0);
+  EXPECT_TRUE(becomes(kLudo2, id, false)) << "a full table is not walked";
+  EXPECT_FALSE(inList(kFree, id));
+  a->rooms->occupancy(id, 1, ++a->version, 0);  // a player left
+  EXPECT_TRUE(becomes(kLudo2, id, true));
+  EXPECT_TRUE(inList(kFree, id));
+
+  // ann sits there: where finds her room.
+  a->rooms->roomChanged({id, "t", "ludo", 2, {{"ROOM_TYPE", "ludo4"}}, {"ann"}}, ++a->version);
+  EXPECT_TRUE(becomes(kLudo2, id, false)) << "its old property's list";
+  EXPECT_TRUE(inList("test:prop:9:ROOM_TYPE=ludo4", id));
+  EXPECT_EQ(a->online("ann", 3), 0);
+  auto w = a->where("ann");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->roomId, id);
+
+  ASSERT_TRUE(redis_.restart());
+  EXPECT_TRUE(becomes("test:prop:9:ROOM_TYPE=ludo4", id, true)) << "brought back";
+  EXPECT_TRUE(inList(kFree, id));
+  EXPECT_TRUE(becomes(kLudo2, full, false));
+  EXPECT_FALSE(inList(kFree, full));
+  EXPECT_TRUE(inList("test:rooms", full));
+
+  a->rooms->closed(id);
+  EXPECT_TRUE(becomes(kFree, id, false));
+  EXPECT_FALSE(inList("test:prop:9:ROOM_TYPE=ludo4", id));
+  EXPECT_FALSE(inList("test:rooms", id));
+}
+
+// The rooms of a node whose lease ran out (a node that died: it beats no
+// more) or that stopped leave the free lists at another node's next beats,
+// with no wish having to meet them.
+TEST_F(RedisRoomsTest, ADeadOrStoppedNodesRoomsLeaveTheFreeListsAtTheOtherNodesBeats) {
+  auto a = node("127.0.0.1:1001");
+  RedisLink link(redis_.address(), 500ms);
+  const std::string ghost = "ghost";
+  ASSERT_TRUE(link.script(scripts::kHeartbeat, {"test:", ghost, "127.0.0.1:9", "300", "0"}).ok());
+  for (std::uint32_t id : {500200u, 500201u, 500202u})
+    ASSERT_EQ(link.script(scripts::kPutRoom, {"test:", ghost, std::to_string(id), "ludo", "2",
+                                              R"({"ROOM_TYPE":"ludo2"})", "m", "t", "[]", "0"})
+                  .integer,
+              1);
+  EXPECT_TRUE(inList(kLudo2, 500200));
+  EXPECT_TRUE(becomes(kLudo2, 500200, false)) << "the lease of 300 ms ran out";
+  for (std::uint32_t id : {500201u, 500202u}) {
+    EXPECT_FALSE(inList(kLudo2, id));
+    EXPECT_FALSE(inList(kFree, id));
+    EXPECT_FALSE(inList("test:rooms", id));
+  }
+  EXPECT_EQ(link.command({"EXISTS", "test:noderooms:" + ghost}).integer, 0);
+  EXPECT_TRUE(link.command({"ZSCORE", "test:nodes", ghost}).nil()) << "the node is forgotten";
+
+  auto b = node("127.0.0.1:1002");
+  b->rooms->opened({500203, "ludo", 2, {{"ROOM_TYPE", "ludo2"}}, 0, 0});
+  EXPECT_TRUE(becomes(kLudo2, 500203, true));
+  b->rooms->stop();
+  EXPECT_TRUE(becomes(kLudo2, 500203, false));
+  EXPECT_FALSE(inList(kFree, 500203));
+}
+
+// The operators' list is read in pages of a bounded size, and comes back
+// whole, oldest first.
+TEST_F(RedisRoomsTest, TheOperatorsListIsReadInBoundedPagesAndComesBackWhole) {
+  auto a = node("127.0.0.1:1001");
+  const int n = 1100;
+  for (int i = 0; i < n; ++i)
+    a->rooms->opened({static_cast<std::uint32_t>(600000 + i), "ludo", 4, {{"i", "x"}}, i % 5, 0});
+  auto all = a->open();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(all[i].id, static_cast<std::uint32_t>(600000 + i));
+    EXPECT_EQ(all[i].members, i % 5);
+  }
+  std::promise<std::vector<RoomListing>> listed;
+  a->rooms->rooms([&](std::vector<RoomListing> v) { listed.set_value(std::move(v)); });
+  auto f = listed.get_future();
+  EXPECT_EQ(within(f).size(), static_cast<std::size_t>(n));
+
+  RedisLink link(redis_.address(), 500ms);
+  auto page = link.script(scripts::kRooms, {"test:", "0", "5000"});
+  ASSERT_TRUE(page.ok()) << page.text;
+  EXPECT_EQ(page.items.size(), 1 + 9 * 1024u) << "one call reads at most 1024 rooms";
+  auto rest = link.script(scripts::kRooms, {"test:", page.str(0), "5000"});
+  ASSERT_EQ(rest.items.size(), 1 + 9 * 76u);
+  EXPECT_EQ(rest.str(1), "601024");
+  EXPECT_EQ(rest.str(0), "") << "the last page";
 }
 
 }  // namespace
