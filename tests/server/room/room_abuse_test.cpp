@@ -44,6 +44,14 @@ double heapMiB() {
 #endif
 }
 
+// Under ThreadSanitizer a round trip costs ten times its usual time and
+// swings with whatever else runs: pace figures say nothing there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPaceMeasurable = false;
+#else
+constexpr bool kPaceMeasurable = true;
+#endif
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -274,7 +282,9 @@ TEST_F(RoomAbuseTest, SessionsMakingRoomsAsFastAsAllowedLeaveMemoryAndAGoodSessi
   // buffers that grow with the frames.
   EXPECT_LE(busyMiB, 2 * idleMiB + 4);
   // Pace on a shared machine: twice the idle figure, with room for a stall.
-  EXPECT_LE(busyP99, 2 * idleP99 + 50);
+  if (kPaceMeasurable) {
+    EXPECT_LE(busyP99, 2 * idleP99 + 50);
+  }
   // The operators see the refusals.
   std::ostringstream out, err;
   ASSERT_EQ(runRoomsAdmin({"--data", dir_.path().string(), "stats"}, out, err), 0) << err.str();
