@@ -47,21 +47,26 @@ OpeningBudget::Ticket OpeningBudget::take(const std::string& address, Clock::tim
       // The budget is full: a waiting connection makes room, or none does.
       Addresses::iterator from;
       std::uint64_t victim = 0;
+      auto stale = [&](Addresses::iterator a) {
+        return now - a->second.waiting.begin()->second.since >= limits_.evictAfter;
+      };
       auto top = heaviest_.begin();
-      if (top != heaviest_.end() && (*top)->second.waiting.size() >= held + 2) {
+      if (top != heaviest_.end() && (*top)->second.waiting.size() >= held + 2 && stale(*top)) {
         from = *top;
         victim = from->second.waiting.begin()->first;
-      } else if (auto oldest = byArrival_.begin(); oldest != byArrival_.end()) {
-        const auto& w = oldest->second->second.waiting.begin()->second;
-        if (now - w.since >= limits_.evictAfter) {
-          from = oldest->second;
-          victim = oldest->first;
-        }
+      } else if (auto oldest = byArrival_.begin(); oldest != byArrival_.end() &&
+                                                   stale(oldest->second) &&
+                                                   !closedLately(address, now)) {
+        from = oldest->second;
+        victim = oldest->first;
       }
       if (victim == 0) {
         ++refusals_;
         return {};
       }
+      closed_[from->first] = now;
+      closedOrder_.emplace_back(now, from->first);
+      if (closedOrder_.size() > kRemembered) forgetOldestClosed();
       drop(from, victim, &evicted);
       ++evictions_;
       madeRoom = true;
@@ -92,6 +97,20 @@ void OpeningBudget::drop(Addresses::iterator a, std::uint64_t seq, std::function
     byAddress_.erase(a);
   else
     heaviest_.insert(a);
+}
+
+bool OpeningBudget::closedLately(const std::string& address, Clock::time_point now) {
+  while (!closedOrder_.empty() && now - closedOrder_.front().first >= limits_.rememberFor)
+    forgetOldestClosed();
+  auto it = closed_.find(address);
+  return it != closed_.end() && now - it->second < limits_.rememberFor;
+}
+
+void OpeningBudget::forgetOldestClosed() {
+  const auto& [at, address] = closedOrder_.front();
+  // A later closing of the same address is remembered further on.
+  if (auto it = closed_.find(address); it != closed_.end() && it->second == at) closed_.erase(it);
+  closedOrder_.pop_front();
 }
 
 void OpeningBudget::giveBack(const std::string& address, std::uint64_t seq) {

@@ -3,14 +3,17 @@
 // yet (the upgrade, then connect or recover): at most `total` of them at
 // once, a share of the connection cap, and at most `perAddress` from one
 // address. A connection over its address's share is refused at once. When
-// the whole budget is spent, a newcomer is let in by closing a waiting
-// connection, so a crowd of silent sockets cannot keep players out:
+// the whole budget is spent, a newcomer is let in by closing a connection
+// that has waited at least `evictAfter`, so that a crowd of silent sockets
+// cannot keep players out (and a flood of new ones does not close a player
+// in the middle of his handshake):
 //
-// - the oldest one of the address holding the most places, at any age, when
-//   that address holds at least two more than the newcomer's does (a crowd
-//   gives up its own places before a player with one socket gives up his);
-// - else the oldest one of all, once it has waited `evictAfter` (a player
-//   in the middle of his handshake is not closed by a flood of new ones);
+// - the oldest one of the address holding the most places, when that
+//   address holds at least two more than the newcomer's does (a crowd gives
+//   up its own places before a player with one socket gives up his);
+// - else the oldest one of all, unless a connection of the newcomer's
+//   address was closed so within `rememberFor` (a crowd re-opening what was
+//   closed does not take the stale places before players do);
 // - else none: the newcomer is refused.
 //
 // An attacker re-opening sockets as fast as they are cut so takes only its
@@ -21,11 +24,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace zv::server::room {
 
@@ -36,6 +42,7 @@ class OpeningBudget {
     std::size_t total = 500;
     std::size_t perAddress = 32;
     std::chrono::milliseconds evictAfter{1000};
+    std::chrono::milliseconds rememberFor{10000};
   };
   explicit OpeningBudget(Limits limits) : limits_(limits) {}
   OpeningBudget(const OpeningBudget&) = delete;
@@ -97,6 +104,9 @@ class OpeningBudget {
   void attach(const std::string& address, std::uint64_t seq, std::function<void()>& evict);
   // Drops one waiting connection (mu_ held); its evict is moved to out.
   void drop(Addresses::iterator a, std::uint64_t seq, std::function<void()>* out);
+  // Whether a connection of address was closed to make room lately (mu_ held).
+  bool closedLately(const std::string& address, Clock::time_point now);
+  void forgetOldestClosed();
 
   const Limits limits_;
   mutable std::mutex mu_;
@@ -106,6 +116,11 @@ class OpeningBudget {
   Addresses byAddress_;  // addresses holding places only
   std::set<Addresses::iterator, Heavier> heaviest_;
   std::map<std::uint64_t, Addresses::iterator> byArrival_;
+  // Addresses a connection was closed for to make room, when (the last
+  // time), and in that order; at most kRemembered of them.
+  static constexpr std::size_t kRemembered = 16384;
+  std::unordered_map<std::string, Clock::time_point> closed_;
+  std::deque<std::pair<Clock::time_point, std::string>> closedOrder_;
   std::atomic<std::uint64_t> refusals_{0}, evictions_{0};
 };
 

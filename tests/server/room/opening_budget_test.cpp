@@ -1,6 +1,7 @@
-// The opening budget's choice of whom to let in when it is full, on a clock
-// of the test's own: refused over an address's share, an address holding
-// more gives up its oldest place, else the oldest of all once it is old.
+// The opening budget's choice of whom to close when it is full, on a clock
+// of the test's own: refused over an address's share; only connections
+// that waited the minimum go, an address holding more first, else the
+// oldest of all, but not for an address that lost a place lately.
 #include "server/room/opening_budget.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,26 @@ TEST_F(OpeningBudgetTest, WhenFullTheChoiceFollowsTheAddressesShares) {
     int closed;  // index into waiting, -1: the newcomer is refused
   };
   const Case cases[] = {
-      {"an address holding two more gives up its oldest, however young",
+      {"an address holding two more gives up its oldest before an older lone one",
        {{"a", 0}, {"b", 1}, {"b", 2}, {"b", 3}},
        "c",
-       10,
+       1010,
        1},
       {"the crowd gives up its place before a lone player older than it",
        {{"p", 0}, {"b", 500}, {"b", 600}, {"c", 700}},
        "d",
-       1100,
+       1600,
        1},
+      {"an address holding two more, all of them young: the oldest of all once old",
+       {{"p", 0}, {"b", 900}, {"b", 950}, {"c", 960}},
+       "d",
+       1500,
+       0},
+      {"an address holding two more, nobody old enough: refused (a handshake is kept)",
+       {{"p", 0}, {"b", 1}, {"b", 2}, {"c", 3}},
+       "d",
+       900,
+       -1},
       {"level shares: the oldest of all once it has waited the minimum",
        {{"a", 0}, {"b", 10}, {"c", 20}, {"d", 30}},
        "e",
@@ -105,6 +116,25 @@ TEST_F(OpeningBudgetTest, WhenFullTheChoiceFollowsTheAddressesShares) {
     EXPECT_EQ(budget.evictions(), c.closed >= 0 ? 1u : 0u) << c.what;
     EXPECT_EQ(budget.refusals(), c.closed >= 0 ? 0u : 1u) << c.what;
   }
+}
+
+TEST_F(OpeningBudgetTest, AnAddressThatLostAPlaceLatelyTakesNoStaleOneAtLevelShares) {
+  std::vector<std::unique_ptr<Waiter>> in;
+  for (const char* a : {"a", "b", "c", "d"}) in.push_back(arrive(a, 0ms));
+  in.push_back(arrive("e", 1000ms));  // closes a
+  ASSERT_TRUE(in.back()->ticket);
+  EXPECT_TRUE(*in[0]->evicted);
+  // a comes back: b, c and d are stale, but a re-opening crowd is refused them.
+  EXPECT_FALSE(budget_.take("a", t0_ + 1100ms));
+  // A player from elsewhere is not; nor is a once it is forgotten.
+  in.push_back(arrive("p", 1100ms));
+  EXPECT_TRUE(in.back()->ticket);
+  EXPECT_TRUE(*in[1]->evicted);
+  in.push_back(arrive("a", 11000ms));
+  EXPECT_TRUE(in.back()->ticket);
+  EXPECT_TRUE(*in[2]->evicted);
+  EXPECT_EQ(budget_.refusals(), 1u);
+  EXPECT_EQ(budget_.evictions(), 3u);
 }
 
 TEST_F(OpeningBudgetTest, AnEvictedPlaceIsGivenBackOnceAndALateListenerIsToldAtOnce) {

@@ -180,30 +180,34 @@ int playersConnectingAndRecovering(int port) {
 
 TEST_F(RoomAbuseTest, PlayersConnectAndRecoverWhileSilentSocketsFromManyAddressesFillTheBudget) {
   if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
-  RoomServerOptions o = defaults();
-  o.limits.maxConnections = 1000;  // a budget of 500 waiting connections
-  start(o);
-  // 24 addresses of 40 sockets each: each over its own share, together
-  // more than the whole budget, re-opened as soon as they are cut.
-  SilentCrowd crowd(port_, loopbackAddresses(1, 24), 24 * 40);
-  std::this_thread::sleep_for(1500ms);
-  const std::size_t crowdHeld = server_->openConnections();
-  EXPECT_GE(crowdHeld, 490u) << "the crowd fills the budget";
-  const auto before = server_->stats();
-  const int ok = playersConnectingAndRecovering(port_);
-  const auto stats = server_->stats();
-  std::printf(
-      "players who connected and recovered within a second: %d of 200; the crowd of 24 "
-      "addresses opened %zu sockets and held %zu, %llu closed to make room and %llu refused "
-      "meanwhile\n",
-      ok, crowd.opened(), crowdHeld,
-      static_cast<unsigned long long>(stats.openingEvictions - before.openingEvictions),
-      static_cast<unsigned long long>(stats.openingRefusals - before.openingRefusals));
-  EXPECT_GE(ok, 200 * 99 / 100);
-  // Players found the budget full and made room (or took a place another
-  // player's session had just given back).
-  EXPECT_GT(stats.openingEvictions - before.openingEvictions, 0u);
-  EXPECT_GT(stats.openingRefusals, 0u) << "sockets over their address's share are refused";
+  // Sockets re-opened as soon as they are cut, together more than the whole
+  // budget: 24 addresses each over its own share, or 600 of one socket each
+  // (as many places as a player's address holds).
+  const struct { int addresses, each; } crowds[] = {{24, 40}, {600, 1}};
+  for (const auto& shape : crowds) {
+    RoomServerOptions o = defaults();
+    o.limits.maxConnections = 1000;  // a budget of 500 waiting connections
+    start(o);
+    SilentCrowd crowd(port_, loopbackAddresses(1, shape.addresses), shape.addresses * shape.each);
+    std::this_thread::sleep_for(1500ms);
+    const std::size_t crowdHeld = server_->openConnections();
+    EXPECT_GE(crowdHeld, 490u) << "the crowd fills the budget";
+    const auto before = server_->stats();
+    const int ok = playersConnectingAndRecovering(port_);
+    const auto stats = server_->stats();
+    std::printf(
+        "players who connected and recovered within a second: %d of 200; the crowd of %d "
+        "addresses x %d opened %zu sockets and held %zu, %llu closed to make room and %llu "
+        "refused meanwhile\n",
+        ok, shape.addresses, shape.each, crowd.opened(), crowdHeld,
+        static_cast<unsigned long long>(stats.openingEvictions - before.openingEvictions),
+        static_cast<unsigned long long>(stats.openingRefusals - before.openingRefusals));
+    EXPECT_GE(ok, 200 * 99 / 100) << shape.addresses << " addresses";
+    // Players found the budget full and made room (or took a place another
+    // player's session had just given back).
+    EXPECT_GT(stats.openingEvictions - before.openingEvictions, 0u) << shape.addresses;
+    server_.reset();
+  }
 }
 
 // A player who upgraded and has not sent connect yet, while a flood of
