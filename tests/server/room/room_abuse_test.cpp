@@ -246,7 +246,12 @@ TEST_F(RoomAbuseTest, AFloodOfFreshSocketsCannotCloseAPlayerInTheMiddleOfHisHand
     // the age the player could be closed at).
     while (flood.opened() < static_cast<std::size_t>(c.flood) && Clock::now() - t0 < 1300ms)
       std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(200ms);
+    for (auto last = before.openingEvictions; Clock::now() - t0 < 1500ms;) {
+      std::this_thread::sleep_for(100ms);
+      const auto now = server_->stats().openingEvictions;
+      if (now == last) break;
+      last = now;
+    }
     const auto evicted = server_->stats().openingEvictions - before.openingEvictions;
     auto r = player.connect("player", "token");
     const double pausedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
