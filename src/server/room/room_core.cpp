@@ -447,8 +447,8 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::CreateRoom: {
       if (!mayMakeRoom(s, op, f.properties, true)) return;
-      auto out =
-          directory_.create(f.name, f.owner, f.maxUsers, f.properties, roomThread(c->executor()));
+      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties,
+                                  roomThread(c->executor()));
       if (out.result == Result::Success) {
         std::lock_guard lock(unjoinedMu_);
         unjoined_[s->user()].push_back(out.roomId);

@@ -52,8 +52,8 @@ struct RoomServerOptions {
   // frame must both arrive within openingTimeout of the accept; at most
   // openingShare of maxConnections, and openingsPerAddress from one address,
   // may be at that stage at once (server/room/opening_budget.h). With all
-  // of it taken, a newcomer is let in by closing a waiting connection of an
-  // address holding more, or one that has waited openingEvictAfter.
+  // of it taken, a newcomer is let in by closing one that has waited at
+  // least openingEvictAfter (the budget says which), or else refused.
   std::chrono::milliseconds openingTimeout{5000};
   double openingShare = 0.5;
   std::size_t openingsPerAddress = 32;
