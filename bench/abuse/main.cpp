@@ -18,8 +18,9 @@
 // --hash-*, --argon2-* and --pbkdf2-* SERVER ARGS passed on): how many
 // password guesses and sign-ups one address gets through in 10 s. Every request goes to
 // 127.0.0.1; every phase ends by itself. Last, on a third server with the
-// relay logic, the room port's scenarios (rooms.h): room-openings, room-chat,
-// room-making ("--scenario rooms" runs only those).
+// relay logic, the room port's scenarios (rooms.h): room-openings,
+// room-openings-many, room-openings-single, room-chat, room-making
+// ("--scenario rooms" runs only those).
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -423,7 +424,27 @@ void roomScenarios(const std::string& path, const std::string& cores,
       "|---|---|\n",
       s.ludo, seconds);
   auto wanted = [&](const char* name) { return only.empty() || only == "rooms" || only == name; };
-  if (wanted("room-openings")) roomOpenings(s.ludo, players, seconds);
+  // The opening budget's figures from the operators' list (written at most
+  // every 2 s).
+  auto counted = [roomsFile = s.dir.path() / "rooms-ludo.json"] {
+    std::ifstream in(roomsFile);
+    auto j = Json::parse(in, nullptr, false);
+    if (!j.is_object() || !j.contains("stats")) return std::string("?");
+    const auto& st = j["stats"];
+    return "refused " + std::to_string(st.value("openingRefusals", 0LL)) + ", evicted " +
+           std::to_string(st.value("openingEvictions", 0LL));
+  };
+  using server::room::abuse::loopbackAddresses;
+  if (wanted("room-openings"))
+    roomOpenings(s.pid, s.ludo, players, seconds, "room-openings", {"127.0.0.2"}, 1000, counted);
+  std::fflush(stdout);
+  if (wanted("room-openings-many"))
+    roomOpenings(s.pid, s.ludo, players, seconds, "room-openings-many", loopbackAddresses(1, 200),
+                 8000, counted);
+  std::fflush(stdout);
+  if (wanted("room-openings-single"))
+    roomOpenings(s.pid, s.ludo, players, seconds, "room-openings-single",
+                 loopbackAddresses(1, 6000), 6000, counted);
   std::fflush(stdout);
   if (wanted("room-chat")) roomChat(s.ludo, players);
   std::fflush(stdout);

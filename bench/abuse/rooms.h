@@ -1,7 +1,10 @@
 #pragma once
 // The room port's scenarios of zenvora-abuse, on a server of its own started
 // with the relay logic: a silent crowd of 1,000 sockets from 127.0.0.2 while
-// players connect and recover (room-openings), one member's chat against
+// players connect and recover (room-openings), the same from many addresses
+// (room-openings-many: 200 addresses of 40 sockets; room-openings-single:
+// 6,000 addresses of one socket; each more than the whole budget of a
+// server of 10,000 connections), one member's chat against
 // the others' sessions (room-chat), and ten sessions making rooms as fast as
 // the flood limit allows (room-making). The members are the room tests'
 // acknowledging clients (tests/server/room/room_abuse_member.h).
@@ -62,9 +65,17 @@ inline bool connectAndRecover(int port, const RoomPlayer& p) {
   return back.open() && Clock::now() - t1 <= 1s;
 }
 
-inline void roomOpenings(int port, const std::vector<RoomPlayer>& players, double seconds) {
-  SilentCrowd crowd(port, "127.0.0.2", 1000);
-  std::this_thread::sleep_for(1s);
+// A silent crowd (sockets from the addresses in turn) while players connect
+// and recover, one every 100 ms; what the server counted meanwhile.
+inline void roomOpenings(pid_t server, int port, const std::vector<RoomPlayer>& players,
+                         double seconds, const char* scenario, std::vector<std::string> from,
+                         int sockets, const std::function<std::string()>& counted) {
+  const std::size_t addresses = from.size();
+  SilentCrowd crowd(port, std::move(from), sockets);
+  // Under way: all dialled (50 a round of 20 ms), and a second more.
+  std::this_thread::sleep_for(1s + sockets / 50 * 20ms);
+  const std::string before = counted();
+  const double cpu0 = cpuSeconds(server);
   int ok = 0, tries = 0;
   auto end = Clock::now() +
              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -73,9 +84,10 @@ inline void roomOpenings(int port, const std::vector<RoomPlayer>& players, doubl
     std::this_thread::sleep_for(100ms);
   }
   std::printf(
-      "| room-openings | %d of %d players connected and recovered within a second | "
-      "the crowd opened %zu sockets |\n",
-      ok, tries, crowd.opened());
+      "| %s | %d of %d players connected and recovered within a second | the crowd of %zu "
+      "sockets from %zu address%s opened %zu; server figures %s -> %s; server CPU %.1f s |\n",
+      scenario, ok, tries, static_cast<std::size_t>(sockets), addresses, addresses > 1 ? "es" : "",
+      crowd.opened(), before.c_str(), counted().c_str(), cpuSeconds(server) - cpu0);
 }
 
 // A room of the players' members, all subscribed; empty on a failure.

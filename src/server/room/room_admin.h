@@ -4,7 +4,7 @@
 // (rooms-KIND.json), as one JSON line: {"rooms":[{"port":P,"id":..,...}]}.
 // `admin --data DIR stats` prints their figures the same way:
 // {"stats":[{"server":..,"port":P,"sessions":N,"unknownRooms":N,"guessRefusals":N,
-// "openingRefusals":N,"chatRefusals":N,"roomRefusals":N}]}.
+// "openingRefusals":N,"openingEvictions":N,"chatRefusals":N,"roomRefusals":N,...}]}.
 #include <filesystem>
 #include <ostream>
 #include <string>

@@ -55,6 +55,10 @@ void RoomConnection::start() {
 
 void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
   opening_ = std::move(ticket);
+  // Its place may go to a newer connection: then it is closed on its own thread.
+  opening_.onEvicted([w = weak_from_this()] {
+    if (auto c = w.lock()) c->abort();
+  });
 }
 
 void RoomConnection::readUpgrade() {

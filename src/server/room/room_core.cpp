@@ -63,10 +63,11 @@ RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                                       },
                                       [this] { writeRoomsFile(); }}),
       sendQueue_(options_.sendQueue.value_or(queueFor(options_.chat, kMaxRoomUsers))),
-      openings_({std::max<std::size_t>(1, static_cast<std::size_t>(
-                                              static_cast<double>(options_.limits.maxConnections) *
-                                              options_.openingShare)),
-                 std::max<std::size_t>(1, options_.openingsPerAddress)}) {
+      openings_(
+          {std::max<std::size_t>(
+               1, static_cast<std::size_t>(static_cast<double>(options_.limits.maxConnections) *
+                                           options_.openingShare)),
+           std::max<std::size_t>(1, options_.openingsPerAddress), options_.openingEvictAfter}) {
   if (!auth_ && store) auth_ = tokenAuthenticator(*store);
   // A presence shared with other nodes ends here the sessions their users
   // opened anew elsewhere.
@@ -98,6 +99,7 @@ RoomServerStats RoomCore::stats() const {
   out.unknownRooms = unknownRooms_.load();
   out.guessRefusals = guessRefusals_.load();
   out.openingRefusals = openings_.refusals();
+  out.openingEvictions = openings_.evictions();
   out.chatRefusals = chatRefusals_.load();
   out.roomRefusals = roomRefusals_.load();
   out.movedToRoom = moved_.load();
@@ -561,21 +563,28 @@ void RoomCore::endAll() {
 }
 
 // A crowd is refused thousands of times a second: one line at most every
-// 10 s, with the count since the last one.
-void RoomCore::refusedOpening(const std::string& peer) {
-  std::uint64_t refused = 0;
+// 10 s, with the counts since the last one.
+void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
+  std::uint64_t refused = 0, closed = 0;
   {
     std::lock_guard lock(fileMu_);
-    ++openingsUnlogged_;
+    ++(evicted ? evictionsUnlogged_ : openingsUnlogged_);
     const auto now = std::chrono::steady_clock::now();
     if (openingLogged_ == std::chrono::steady_clock::time_point{} ||
         now - openingLogged_ >= std::chrono::seconds(10)) {
       refused = std::exchange(openingsUnlogged_, 0);
+      closed = std::exchange(evictionsUnlogged_, 0);
       openingLogged_ = now;
     }
   }
-  if (refused)
-    log("refused " + std::to_string(refused) + " connection" + (refused > 1 ? "s" : "") +
+  auto connections = [](std::uint64_t n) {
+    return std::to_string(n) + " connection" + (n > 1 ? "s" : "");
+  };
+  if (refused || closed)
+    log((refused ? "refused " + connections(refused) : std::string()) +
+            (refused && closed ? ", " : "") +
+            (closed ? "closed " + connections(closed) + " waiting longest to let newer ones in"
+                    : std::string()) +
             " (the last from " + peer + "): too many connections without a session",
         ServerLogLevel::Warn);
   writeRoomsFile();
@@ -624,6 +633,7 @@ void RoomCore::writeRoomsFile() {
                     {"unknownRooms", counted.unknownRooms},
                     {"guessRefusals", counted.guessRefusals},
                     {"openingRefusals", counted.openingRefusals},
+                    {"openingEvictions", counted.openingEvictions},
                     {"chatRefusals", counted.chatRefusals},
                     {"roomRefusals", counted.roomRefusals},
                     {"movedToRoom", counted.movedToRoom}};

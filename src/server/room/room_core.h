@@ -59,9 +59,10 @@ class RoomCore {
   std::size_t sessions() const;
   RoomServerStats stats() const;
   void setPort(int port) { port_ = port; }  // for the operators' list
-  // A connection was refused by the opening budget (counted there).
-  void refusedOpening(const std::string& peer);
-  void countMove() { ++moved_; }            // a connection moved to its room's thread
+  // A connection from peer was refused by the opening budget, or (evicted)
+  // let in by closing an older waiting one; counted there, logged here.
+  void crowdedOpening(const std::string& peer, bool evicted);
+  void countMove() { ++moved_; }  // a connection moved to its room's thread
   // The event loops new rooms are dealt out to in turn (set before start);
   // with none, a room runs where its creator's connection is.
   void setRoomThreads(std::vector<boost::asio::any_io_executor> threads) {
@@ -134,8 +135,9 @@ class RoomCore {
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;       // guarded by fileMu_
   std::chrono::steady_clock::time_point fileWritten_;  // guarded by fileMu_: the last write began
-  // guarded by fileMu_: refused openings not logged yet, and the last line about them
-  std::uint64_t openingsUnlogged_ = 0;
+  // guarded by fileMu_: refused and evicted openings not logged yet, and the
+  // last line about them
+  std::uint64_t openingsUnlogged_ = 0, evictionsUnlogged_ = 0;
   std::chrono::steady_clock::time_point openingLogged_{};
   std::atomic<int> port_{0};
 };

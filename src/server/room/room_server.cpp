@@ -67,12 +67,14 @@ struct RoomServer::Impl {
 
   void onAccept(tcp::socket socket) {
     // Until it opens a session, a connection needs a place in the opening
-    // budget: refused at once (the socket closes as it goes) when spent.
+    // budget: refused at once (the socket closes as it goes) when none is
+    // left, or let in by closing a connection waiting longer.
     boost::system::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
     const std::string address = ec ? std::string() : remote.address().to_string();
     auto ticket = core->openings().take(address);
-    if (!ticket) return core->refusedOpening(address);
+    if (!ticket) return core->crowdedOpening(address, false);
+    if (ticket.madeRoom()) core->crowdedOpening(address, true);
     auto c = std::make_shared<RoomConnection>(core, std::move(socket));
     c->holdOpening(std::move(ticket));
     // Room connections are never idle in the core's sense: at the cap a new

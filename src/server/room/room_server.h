@@ -51,10 +51,13 @@ struct RoomServerOptions {
   // Before a session opens, the upgrade request and the connect or recover
   // frame must both arrive within openingTimeout of the accept; at most
   // openingShare of maxConnections, and openingsPerAddress from one address,
-  // may be at that stage at once (server/room/opening_budget.h).
+  // may be at that stage at once (server/room/opening_budget.h). With all
+  // of it taken, a newcomer is let in by closing one that has waited at
+  // least openingEvictAfter (the budget says which), or else refused.
   std::chrono::milliseconds openingTimeout{5000};
   double openingShare = 0.5;
   std::size_t openingsPerAddress = 32;
+  std::chrono::milliseconds openingEvictAfter{1000};
   // A quiet connection is pinged after half of this and dropped after all of it.
   std::chrono::milliseconds keepAlive{40000};
   ChatLimits chat;  // per member, checked before the room's logic hears it
@@ -96,12 +99,13 @@ struct MatchmakingServices {
 
 // What the server counts while it runs (also in the operators' list).
 struct RoomServerStats {
-  std::uint64_t unknownRooms = 0;     // operations that named a room that does not exist
-  std::uint64_t guessRefusals = 0;    // operations refused for naming too many
-  std::uint64_t openingRefusals = 0;  // connections refused: the opening budget was spent
-  std::uint64_t chatRefusals = 0;     // chats refused: too large or too fast
-  std::uint64_t roomRefusals = 0;     // rooms not made: too many unjoined, or properties too large
-  std::uint64_t movedToRoom = 0;      // connections moved to their room's thread
+  std::uint64_t unknownRooms = 0;      // operations that named a room that does not exist
+  std::uint64_t guessRefusals = 0;     // operations refused for naming too many
+  std::uint64_t openingRefusals = 0;   // connections refused: the opening budget was spent
+  std::uint64_t openingEvictions = 0;  // waiting connections closed to let a newer one in
+  std::uint64_t chatRefusals = 0;      // chats refused: too large or too fast
+  std::uint64_t roomRefusals = 0;      // rooms not made: too many unjoined, or properties too large
+  std::uint64_t movedToRoom = 0;       // connections moved to their room's thread
 };
 
 // Checks an opening frame's user name and authentication data; returns a

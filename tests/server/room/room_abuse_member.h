@@ -222,18 +222,24 @@ class AckingMember {
   std::thread thread_;
 };
 
-// Sockets from one address that never open a session: half dribble an
-// upgrade request a byte at a time, half send a whole one and then nothing.
-// Each one the server cuts is opened again on the next round (rounds every
-// 20 ms, at most reopenPerRound a round).
+// Sockets that never open a session, from one loopback address or dealt
+// over several in turn: half dribble an upgrade request a byte at a time,
+// half send a whole one and then nothing. Each one the server cuts is opened
+// again on the next round (rounds every 20 ms, at most reopenPerRound a
+// round), unless reopen is false (a flood of fresh sockets, each dialled once).
 class SilentCrowd {
  public:
   SilentCrowd(int port, const char* from, int sockets, int reopenPerRound = 50)
+      : SilentCrowd(port, std::vector<std::string>{from}, sockets, reopenPerRound) {}
+  SilentCrowd(int port, std::vector<std::string> from, int sockets, int reopenPerRound = 50,
+              bool reopen = true)
       : port_(port),
-        from_(from),
+        from_(std::move(from)),
         reopen_(reopenPerRound),
+        reopenCut_(reopen),
         fds_(static_cast<std::size_t>(sockets), -1),
-        sent_(fds_.size(), 0) {
+        sent_(fds_.size(), 0),
+        dialled_(fds_.size(), false) {
     thread_ = std::thread([this] { run(); });
   }
   ~SilentCrowd() {
@@ -250,12 +256,12 @@ class SilentCrowd {
       "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
 
-  int dial() {
+  int dial(const std::string& from) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_in me{};
     me.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from_, &me.sin_addr);
+    ::inet_pton(AF_INET, from.c_str(), &me.sin_addr);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port_));
@@ -276,9 +282,10 @@ class SilentCrowd {
       for (std::size_t i = 0; i < fds_.size(); ++i) {
         const bool dribbler = i % 2 == 0;
         if (fds_[i] < 0) {
-          if (reopened >= reopen_) continue;
+          if (reopened >= reopen_ || (dialled_[i] && !reopenCut_)) continue;
           ++reopened;
-          fds_[i] = dial();
+          dialled_[i] = true;
+          fds_[i] = dial(from_[i % from_.size()]);
           sent_[i] = 0;
           if (fds_[i] < 0) continue;
           ++opened_;
@@ -306,13 +313,23 @@ class SilentCrowd {
   }
 
   const int port_;
-  const char* from_;
+  const std::vector<std::string> from_;
   const int reopen_;
+  const bool reopenCut_;
   std::vector<int> fds_;  // the crowd's thread only
   std::vector<std::size_t> sent_;
+  std::vector<bool> dialled_;
   std::atomic<std::size_t> opened_{0}, held_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// n loopback addresses from 127.0.first.1 on (254 to a third byte).
+inline std::vector<std::string> loopbackAddresses(int first, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back("127.0." + std::to_string(first + i / 254) + "." + std::to_string(1 + i % 254));
+  return out;
+}
 
 }  // namespace zv::server::room::abuse

@@ -30,8 +30,18 @@ namespace {
 
 using abuse::AckingMember;
 using abuse::Clock;
+using abuse::loopbackAddresses;
 using abuse::Seen;
 using abuse::SilentCrowd;
+
+// Raises the descriptor limit for crowds of sockets; whether it allows n.
+bool descriptorsFor(rlim_t n) {
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::max(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 8192));
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  return files.rlim_cur >= n;
+}
 
 // Heap in use by this process (server and clients), MiB: what stays
 // allocated, not what a sanitizer holds back after a free.
@@ -134,11 +144,7 @@ bool connectAndRecover(int port, const std::string& user) {
 
 TEST_F(RoomAbuseTest,
        PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddressNeverOpenASession) {
-  rlimit files{};
-  ::getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = std::max(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 8192));
-  ::setrlimit(RLIMIT_NOFILE, &files);
-  if (files.rlim_cur < 4096) GTEST_SKIP() << "needs 4096 descriptors, has " << files.rlim_cur;
+  if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
   RoomServerOptions o = defaults();
   o.limits.maxConnections = 1000;  // the cap the crowd could fill on its own
   start(o);
@@ -163,6 +169,107 @@ TEST_F(RoomAbuseTest,
   EXPECT_GE(ok.load(), kPlayers * 99 / 100);
   EXPECT_GT(stats.openingRefusals, 0u) << "the crowd's sockets over the budget are counted";
   EXPECT_LE(crowdHeld, o.openingsPerAddress) << "one address holds its share, no more";
+}
+
+// 200 players, four at a time, each connecting and recovering; how many did
+// both within a second.
+int playersConnectingAndRecovering(int port) {
+  constexpr int kPlayers = 200, kThreads = 4;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kPlayers; i += kThreads)
+        if (connectAndRecover(port, "player" + std::to_string(i))) ++ok;
+    });
+  for (auto& t : threads) t.join();
+  return ok.load();
+}
+
+TEST_F(RoomAbuseTest, PlayersConnectAndRecoverWhileSilentSocketsFromManyAddressesFillTheBudget) {
+  if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
+  // Sockets re-opened as soon as they are cut, together more than the whole
+  // budget: 24 addresses each over its own share, or 600 of one socket each
+  // (as many places as a player's address holds).
+  const struct { int addresses, each; } crowds[] = {{24, 40}, {600, 1}};
+  for (const auto& shape : crowds) {
+    RoomServerOptions o = defaults();
+    o.limits.maxConnections = 1000;  // a budget of 500 waiting connections
+    start(o);
+    SilentCrowd crowd(port_, loopbackAddresses(1, shape.addresses), shape.addresses * shape.each);
+    std::this_thread::sleep_for(1500ms);
+    const std::size_t crowdHeld = server_->openConnections();
+    EXPECT_GE(crowdHeld, 490u) << "the crowd fills the budget";
+    const auto before = server_->stats();
+    const int ok = playersConnectingAndRecovering(port_);
+    const auto stats = server_->stats();
+    std::printf(
+        "players who connected and recovered within a second: %d of 200; the crowd of %d "
+        "addresses x %d opened %zu sockets and held %zu, %llu closed to make room and %llu "
+        "refused meanwhile\n",
+        ok, shape.addresses, shape.each, crowd.opened(), crowdHeld,
+        static_cast<unsigned long long>(stats.openingEvictions - before.openingEvictions),
+        static_cast<unsigned long long>(stats.openingRefusals - before.openingRefusals));
+    EXPECT_GE(ok, 200 * 99 / 100) << shape.addresses << " addresses";
+    // Players found the budget full and made room (or took a place another
+    // player's session had just given back).
+    EXPECT_GT(stats.openingEvictions - before.openingEvictions, 0u) << shape.addresses;
+    server_.reset();
+  }
+}
+
+// A player who upgraded and has not sent connect yet, while a flood of
+// fresh sockets far larger than the budget arrives: the flood closes older
+// connections, never his, and his session opens when he speaks.
+TEST_F(RoomAbuseTest, AFloodOfFreshSocketsCannotCloseAPlayerInTheMiddleOfHisHandshake) {
+  if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
+  struct Case {
+    const char* what;
+    int holders, holderAddresses;
+    bool holdersReopen;
+    int flood, floodAddresses;
+    std::uint64_t closedAtLeast;  // by the flood
+  };
+  const Case cases[] = {
+      {"a crowd of 20 addresses holds the budget; a flood from 24 more", 640, 20, true, 768, 24,
+       200},
+      {"500 addresses of one stale socket each hold it; a flood from 600 more", 500, 500, false,
+       600, 600, 400},
+  };
+  for (const auto& c : cases) {
+    RoomServerOptions o = defaults();
+    o.limits.maxConnections = 1000;  // a budget of 500
+    // Longer than the player's pause even on a slow (sanitised) build.
+    o.openingEvictAfter = 2000ms;
+    start(o);
+    SilentCrowd holders(port_, loopbackAddresses(1, c.holderAddresses), c.holders, 1000,
+                        c.holdersReopen);
+    std::this_thread::sleep_for(2500ms);  // the budget is full, and all of it stale
+    WsClient player(port_);
+    ASSERT_TRUE(player.ok()) << c.what;
+    const auto t0 = Clock::now();
+    const auto before = server_->stats();
+    SilentCrowd flood(port_, loopbackAddresses(10, c.floodAddresses), c.flood, 1000, false);
+    // Until the whole flood is out and the server took it in (bounded below
+    // the age the player could be closed at).
+    while (flood.opened() < static_cast<std::size_t>(c.flood) && Clock::now() - t0 < 1300ms)
+      std::this_thread::sleep_for(10ms);
+    for (auto last = before.openingEvictions; Clock::now() - t0 < 1500ms;) {
+      std::this_thread::sleep_for(100ms);
+      const auto now = server_->stats().openingEvictions;
+      if (now == last) break;
+      last = now;
+    }
+    const auto evicted = server_->stats().openingEvictions - before.openingEvictions;
+    auto r = player.connect("player", "token");
+    const double pausedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::printf("%s: %llu closed to make room for the flood; the player paused %.0f ms, %s\n",
+                c.what, static_cast<unsigned long long>(evicted), pausedMs,
+                r && (*r)["result"] == 0 ? "his session opened" : "his connection was closed");
+    EXPECT_TRUE(r && (*r)["result"] == 0) << c.what << ": " << (r ? r->dump() : "closed");
+    EXPECT_GE(evicted, c.closedAtLeast) << c.what << ": the flood closed older connections";
+    server_.reset();
+  }
 }
 
 TEST_F(RoomAbuseTest, AMemberFloodingAtItsLimitNeverEndsAnotherMembersSession) {
