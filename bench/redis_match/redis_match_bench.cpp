@@ -25,8 +25,9 @@
 //                           listed the whole cluster (RedisRooms::rooms: every
 //                           page), N rooms registered by one node;
 //   RoomsFileList/N/1       what it reads now, that node's own rooms
-//                           (RedisRooms::ownRooms, from its memory); redis_us
-//                           is Redis's time per write, every command counted
+//                           (RedisRooms::ownRooms, from its memory); scripts
+//                           and redis_us are the scripts run and Redis's time
+//                           per write
 #include <benchmark/benchmark.h>
 
 #include <future>
@@ -62,17 +63,6 @@ struct Redis {
     auto v = link->script(script, args);
     if (!v.ok()) throw std::runtime_error(v.text);
     return v;
-  }
-  // Calls and usec of every command so far (INFO's own counted too).
-  std::pair<double, double> allStats() {
-    auto info = link->command({"INFO", "commandstats"}).text;
-    double calls = 0, usec = 0;
-    for (std::size_t at = info.find(":calls="); at != std::string::npos;
-         at = info.find(":calls=", at + 1)) {
-      calls += std::stod(info.substr(at + 7));
-      usec += std::stod(info.substr(info.find("usec=", at) + 5));
-    }
-    return {calls, usec};
   }
   // usec of EVALSHA so far.
   std::pair<double, double> evalStats() {
@@ -218,7 +208,8 @@ void RoomsFileList(benchmark::State& state) {
   Redis& r = redis();
   RedisRoomsOptions o;
   o.address = r.server.address();
-  o.cluster = "file" + std::to_string(n) + (own ? "own" : "all");
+  static int runs = 0;  // each run a cluster of its own: no rooms of an earlier node
+  o.cluster = "file" + std::to_string(++runs);
   o.timeout = std::chrono::milliseconds(30000);
   o.answerWithin = std::chrono::milliseconds(600000);
   // No beat during the measurement: only the list's own calls are counted.
@@ -230,11 +221,10 @@ void RoomsFileList(benchmark::State& state) {
   std::uint64_t version = 0;
   for (int i = 0; i < n; ++i) {
     const auto id = static_cast<std::uint32_t>(200000 + i);
-    node.opened({id, "ludo", 2, {{"ROOM_TYPE", "ludo2"}, {"fee", "100"}}, 2, 0});
     node.roomChanged({id, "table", "ludo", 2, {{"ROOM_TYPE", "ludo2"}, {"fee", "100"}}, {"a", "b"}},
                      ++version);
   }
-  // Every room written before the list is read.
+  // Every room written (one write each) before the list is read.
   for (int tries = 0; tries < 6000; ++tries) {
     if (r.link->command({"ZCARD", o.cluster + ":rooms"}).integer == n) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -253,12 +243,13 @@ void RoomsFileList(benchmark::State& state) {
     node.stop();
     return;
   }
-  const auto before = r.allStats();
+  // The node reaches Redis through its scripts alone (the list's pages).
+  const auto before = r.evalStats();
   for (auto _ : state) benchmark::DoNotOptimize(list());
-  const auto after = r.allStats();
-  // Less the INFO that read the figures before.
-  state.counters["redis_calls"] = (after.first - before.first - 1) / state.iterations();
-  state.counters["redis_us"] = (after.second - before.second) / state.iterations();
+  const auto after = r.evalStats();
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["scripts"] = (after.first - before.first) / iterations;
+  state.counters["redis_us"] = (after.second - before.second) / iterations;
   node.stop();
 }
 
