@@ -23,7 +23,8 @@
 // ids), so that after a restart of Redis, or a lease lost to a cut, it
 // registers it all again; meanwhile, and for settle after Redis comes back
 // empty, no node makes a table, so none is made twice. The operators' list
-// of rooms is read a page at a time.
+// of every node's rooms is read a page at a time; this node's own rooms are
+// listed from what it registered, with no call to Redis.
 #include <chrono>
 #include <cstdint>
 #include <deque>
