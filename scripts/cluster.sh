@@ -10,6 +10,9 @@
 # Everything lives in one folder (ZENVORA_CLUSTER_DIR, default build/cluster):
 # the PostgreSQL and Redis folders, the nodes' data folder (the room files,
 # and the SQLite store when that is the store), and each node's log and ports.
+# Each node lists its own rooms there (rooms-KIND-NODE.json): `zenvora-server
+# admin --data DIR/data rooms` prints every node's, and so does `admin
+# --presence redis://127.0.0.1:PORT rooms`, from Redis.
 # `down` stops only the processes whose ids `up` wrote there, after checking
 # that each is still the program it started. Settings: ZENVORA_SERVER (the
 # zenvora-server program, default build/src/server/zenvora-server),

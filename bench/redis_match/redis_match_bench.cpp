@@ -21,16 +21,26 @@
 //                           page of 256 rooms; all of them before pages)
 //   BeatClearingADeadNode   a node's heartbeat that clears 256 free rooms of
 //                           a node whose lease ran out
+//   RoomsFileList/N/0       what one write of a node's rooms file read when it
+//                           listed the whole cluster (RedisRooms::rooms: every
+//                           page), N rooms registered by one node;
+//   RoomsFileList/N/1       what it reads now, that node's own rooms
+//                           (RedisRooms::ownRooms, from its memory); scripts
+//                           and redis_us are the scripts run and Redis's time
+//                           per write
 #include <benchmark/benchmark.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/redis/local_redis.h"
 #include "server/redis/redis_link.h"
+#include "server/redis/redis_rooms.h"
 #include "server/redis/redis_scripts.h"
 
 namespace {
@@ -192,6 +202,57 @@ void BeatClearingADeadNode(benchmark::State& state) {
   state.counters["redis_us"] = usec / static_cast<double>(state.iterations());
 }
 
+void RoomsFileList(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool own = state.range(1) == 1;
+  Redis& r = redis();
+  RedisRoomsOptions o;
+  o.address = r.server.address();
+  static int runs = 0;  // each run a cluster of its own: no rooms of an earlier node
+  o.cluster = "file" + std::to_string(++runs);
+  o.timeout = std::chrono::milliseconds(30000);
+  o.answerWithin = std::chrono::milliseconds(600000);
+  // No beat during the measurement: only the list's own calls are counted.
+  o.heartbeat = std::chrono::milliseconds(3600000);
+  o.lease = std::chrono::milliseconds(7200000);
+  o.log = [](const std::string&) {};
+  RedisRooms node(o);
+  node.setAddress("127.0.0.1:1");
+  std::uint64_t version = 0;
+  for (int i = 0; i < n; ++i) {
+    const auto id = static_cast<std::uint32_t>(200000 + i);
+    node.roomChanged({id, "table", "ludo", 2, {{"ROOM_TYPE", "ludo2"}, {"fee", "100"}}, {"a", "b"}},
+                     ++version);
+  }
+  // Every room written (one write each) before the list is read.
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (r.link->command({"ZCARD", o.cluster + ":rooms"}).integer == n) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto list = [&] {
+    std::promise<std::size_t> got;
+    auto done = [&got](std::vector<zv::server::room::RoomListing> v) { got.set_value(v.size()); };
+    if (own)
+      node.ownRooms(done);
+    else
+      node.rooms(done);
+    return got.get_future().get();
+  };
+  if (list() != static_cast<std::size_t>(n)) {
+    state.SkipWithError("the list is not every room");
+    node.stop();
+    return;
+  }
+  // The node reaches Redis through its scripts alone (the list's pages).
+  const auto before = r.evalStats();
+  for (auto _ : state) benchmark::DoNotOptimize(list());
+  const auto after = r.evalStats();
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["scripts"] = (after.first - before.first) / iterations;
+  state.counters["redis_us"] = (after.second - before.second) / iterations;
+  node.stop();
+}
+
 #define ROOMS(b) \
   BENCHMARK(b)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond)
 ROOMS(PropertiesAllFull);
@@ -200,6 +261,10 @@ ROOMS(PropertiesTwoKeysMiss);
 ROOMS(JoinOrCreateAllFull);
 ROOMS(OperatorsList);
 ROOMS(BeatClearingADeadNode);
+BENCHMARK(RoomsFileList)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 //                  [--teenpatti-port N] [settings below]
 //   zenvora-server admin --data DIR COMMAND ...   (see server/admin.h)
 //   zenvora-server admin --data DIR rooms|stats   (see server/room/room_admin.h)
+//   zenvora-server admin --presence redis://HOST:PORT rooms   (every node's rooms)
 //
 // Once listening it prints {"http":P,"ludo":P,"teenpatti":P} on one line and
 // serves until SIGINT or SIGTERM (stopping within about a second). Port 0
@@ -34,6 +35,7 @@
 #include "server/accounts/store.h"
 #include "server/admin.h"
 #include "server/redis/redis_rooms.h"
+#include "server/redis/rooms_page.h"
 #include "server/room/logic_choice.h"
 #include "server/room/room_admin.h"
 #include "server/room/room_server.h"
@@ -50,6 +52,7 @@ const char* kUsage =
     "usage: zenvora-server --data DIR [--bind ADDR] [--http-port N] [--ludo-port N]\n"
     "                      [--teenpatti-port N] [settings]\n"
     "       zenvora-server admin --data DIR COMMAND ...\n"
+    "       zenvora-server admin --presence redis://HOST:PORT rooms\n"
     "settings (0 = one per core for thread counts, 0 = no limit for the limits):\n"
     "  --threads N               threads serving connections (0)\n"
     "  --hash-threads N          threads hashing passwords (0)\n"
@@ -113,6 +116,23 @@ zv::cli::Options::Take text(std::string& out) {
   };
 }
 
+// The cluster of one game's nodes on a shared presence: its key prefix.
+std::string clusterOf(const std::string& game) {
+  return "zv:" + game;
+}
+
+// `admin rooms --presence URL`: every node's rooms of both games, from Redis.
+bool clusterRooms(const std::string& url, std::vector<zv::server::room::ClusterRoom>& rooms,
+                  std::string& error) {
+  auto address = zv::server::redis::parseRedisAddress(url);
+  if (!address) {
+    error = "bad value for --presence: " + url + " (redis://HOST:PORT)";
+    return false;
+  }
+  return zv::server::redis::readClusterRooms(*address, {clusterOf("ludo"), clusterOf("teenpatti")},
+                                             rooms, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +141,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (std::find(rest.begin(), rest.end(), "rooms") != rest.end() ||
         std::find(rest.begin(), rest.end(), "stats") != rest.end())
-      return zv::server::room::runRoomsAdmin(rest, std::cout, std::cerr);
+      return zv::server::room::runRoomsAdmin(rest, std::cout, std::cerr, clusterRooms);
     return zv::server::runAdmin(rest, std::cout, std::cerr);
   }
 
@@ -287,7 +307,7 @@ int main(int argc, char** argv) {
       if (!presence) return {};
       zv::server::redis::RedisRoomsOptions o;
       o.address = *presence;
-      o.cluster = std::string("zv:") + name;
+      o.cluster = clusterOf(name);
       try {
         shared.push_back(std::make_shared<zv::server::redis::RedisRooms>(o));
       } catch (const std::exception& e) {
@@ -299,7 +319,11 @@ int main(int argc, char** argv) {
     auto rooms = [&](zv::server::room::RoomServerOptions& o, const char* name) {
       o.limits = options.http;
       o.name = std::string(name) + " rooms";
-      o.roomsFile = zv::server::room::roomsFileIn(data, name);
+      auto matching = services(name);
+      // Nodes of a cluster may share the data folder: each lists its own rooms
+      // in a file of its own.
+      o.roomsFile =
+          zv::server::room::roomsFileIn(data, name, presence ? shared.back()->node() : "");
       o.wallet = &wallet;
       o.record = zv::server::room::storeRecorder(store);  // the round history's
       const auto chatRate = static_cast<double>(roomChatRate);
@@ -309,7 +333,7 @@ int main(int argc, char** argv) {
       o.chat.bytesBurst = 2 * o.chat.bytesPerSecond;
       o.openingsPerAddress = static_cast<std::size_t>(roomOpeningsPerAddress);
       return std::make_unique<zv::server::room::RoomServer>(
-          &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, services(name));
+          &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, std::move(matching));
     };
     auto ludo = rooms(ludoRooms, "ludo");
     ludoPort = ludo->start(bind, static_cast<int>(ludoPort));

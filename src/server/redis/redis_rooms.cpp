@@ -2,12 +2,14 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "server/accounts/credentials.h"
 #include "server/redis/redis_scripts.h"
+#include "server/redis/rooms_page.h"
 #include "server/room/room_directory.h"
 #include "server/server_log.h"
 
@@ -30,7 +32,6 @@ constexpr auto kClaimLife = 60s;      // how long a claimed, unused id is the no
 constexpr auto kWaitStep = 20ms;      // between asks while another request makes a table
 constexpr auto kRetryStep = 100ms;    // between asks while Redis does not answer
 constexpr int kPurgePerBeat = 256;    // rooms of nodes gone that one beat clears
-constexpr int kListPage = 256;        // rooms a call of the operators' list reads
 
 std::string ms(std::chrono::milliseconds d) {
   return std::to_string(d.count());
@@ -51,24 +52,6 @@ std::string propsJson(const room::Properties& p) {
 // properties.
 std::string matchKey(const std::string& owner, int maxUsers, const room::Properties& p) {
   return sha256Hex(owner + "\n" + std::to_string(maxUsers) + "\n" + propsJson(p));
-}
-
-room::Properties parseProps(const std::string& text) {
-  room::Properties out;
-  auto j = Json::parse(text, nullptr, false);
-  if (!j.is_object()) return out;
-  for (auto& [k, v] : j.items())
-    if (v.is_string()) out[k] = v.get<std::string>();
-  return out;
-}
-
-std::vector<std::string> parseUsers(const std::string& text) {
-  std::vector<std::string> out;
-  auto j = Json::parse(text, nullptr, false);
-  if (!j.is_array()) return out;
-  for (auto& v : j)
-    if (v.is_string()) out.push_back(v.get<std::string>());
-  return out;
 }
 
 std::string freshNode() {
@@ -267,8 +250,14 @@ std::optional<std::uint32_t> RedisRooms::newRoomId() {
 
 // ---- the node's rooms ----
 
-void RedisRooms::queuePut(std::uint32_t id) {
+RedisRooms::Mine& RedisRooms::mine(std::uint32_t id) {
   auto& r = rooms_[id];
+  if (r.order == 0) r.order = ++nextOrder_;
+  return r;
+}
+
+void RedisRooms::queuePut(std::uint32_t id) {
+  auto& r = mine(id);
   if (r.queued) return;
   r.queued = true;
   worker_.post(Clock::time_point::max(), [this, id](RedisLink* link) { put(id, link); });
@@ -307,7 +296,7 @@ void RedisRooms::put(std::uint32_t id, RedisLink* link) {
 void RedisRooms::opened(const OpenRoom& room) {
   std::lock_guard lock(mu_);
   if (stopped_ || tombs_.count(room.id)) return;
-  auto& r = rooms_[room.id];
+  auto& r = mine(room.id);
   r.listing.id = room.id;
   r.listing.owner = room.owner;
   r.listing.maxUsers = room.maxUsers;
@@ -336,7 +325,7 @@ void RedisRooms::roomChanged(const RoomListing& room, std::uint64_t version) {
     if (version <= t->second) return;  // from before its close
     tombs_.erase(t);
   }
-  auto& r = rooms_[room.id];
+  auto& r = mine(room.id);
   if (r.listingVersion && version <= r.listingVersion) return;
   r.listing = room;
   r.listingVersion = version;
@@ -444,7 +433,7 @@ void RedisRooms::seatTry(std::shared_ptr<SeatRequest> req, room::RoomMaker make,
   {
     std::lock_guard lock(mu_);
     if (!tombs_.count(made.id)) {
-      auto& r = rooms_[made.id];
+      auto& r = mine(made.id);
       if (r.listing.id == 0) {
         r.listing.id = made.id;
         r.listing.name = req->name;
@@ -537,27 +526,17 @@ void RedisRooms::listPage(std::shared_ptr<Listing> listing, std::string after) {
   worker_.post(deadline(), [this, listing = std::move(listing),
                             after = std::move(after)](RedisLink* link) mutable {
     if (!link) return listing->done({});
-    auto v = link->script(s::kRooms, {prefix_, after, std::to_string(kListPage)});
-    if (!v.ok() || v.kind != RedisValue::Kind::Array || v.items.empty()) {
-      log("the rooms could not be read: " + (v.ok() ? std::string("an empty answer") : v.text));
+    auto page = readRoomsPage(*link, prefix_, after);
+    if (!page.error.empty()) {
+      log("the rooms could not be read: " + page.error);
       return listing->done({});
     }
-    for (std::size_t i = 1; i + 9 <= v.items.size(); i += 9) {
-      Listed l;
-      l.listing.id = number<std::uint32_t>(v.str(i));
+    for (auto& l : page.rooms) {
       // A room seen twice (its order given anew by a restarted Redis) once.
-      if (!listing->seen.insert(l.listing.id).second) continue;
-      l.listing.name = v.str(i + 1);
-      l.listing.owner = v.str(i + 2);
-      l.listing.maxUsers = number<int>(v.str(i + 3));
-      l.listing.properties = parseProps(v.str(i + 4));
-      l.listing.users = parseUsers(v.str(i + 5));
-      l.members = number<int>(v.str(i + 7));
-      l.reserved = static_cast<int>(v.items[i + 8].integer);
-      listing->rooms.push_back(std::move(l));
+      if (listing->seen.insert(l.listing.id).second) listing->rooms.push_back(std::move(l));
     }
-    if (v.str(0).empty()) return listing->done(std::move(listing->rooms));
-    listPage(std::move(listing), v.str(0));
+    if (page.next.empty()) return listing->done(std::move(listing->rooms));
+    listPage(std::move(listing), page.next);
   });
 }
 
@@ -577,6 +556,22 @@ void RedisRooms::rooms(std::function<void(std::vector<RoomListing>)> done) {
     for (auto& l : all) out.push_back(std::move(l.listing));
     done(std::move(out));
   });
+}
+
+// From memory: what this node registered, whatever Redis holds now.
+void RedisRooms::ownRooms(std::function<void(std::vector<RoomListing>)> done) {
+  std::vector<RoomListing> out;
+  {
+    std::lock_guard lock(mu_);
+    std::vector<const Mine*> byAge;
+    byAge.reserve(rooms_.size());
+    for (const auto& [id, r] : rooms_) byAge.push_back(&r);
+    std::sort(byAge.begin(), byAge.end(),
+              [](const Mine* x, const Mine* y) { return x->order < y->order; });
+    out.reserve(byAge.size());
+    for (const Mine* r : byAge) out.push_back(r->listing);
+  }
+  done(std::move(out));
 }
 
 // ---- presence ----

@@ -23,7 +23,8 @@
 // ids), so that after a restart of Redis, or a lease lost to a cut, it
 // registers it all again; meanwhile, and for settle after Redis comes back
 // empty, no node makes a table, so none is made twice. The operators' list
-// of rooms is read a page at a time.
+// of every node's rooms is read a page at a time; this node's own rooms are
+// listed from what it registered, with no call to Redis.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -40,6 +41,7 @@
 
 #include "server/redis/redis_link.h"
 #include "server/redis/redis_worker.h"
+#include "server/redis/rooms_page.h"
 #include "server/room/matchmaker.h"
 #include "server/room/presence.h"
 #include "server/room/room_server.h"
@@ -106,6 +108,7 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
   void roomChanged(const room::RoomListing& room, std::uint64_t version) override;
   void roomClosed(std::uint32_t roomId, std::uint64_t version) override;
   void rooms(std::function<void(std::vector<room::RoomListing>)> done) override;
+  void ownRooms(std::function<void(std::vector<room::RoomListing>)> done) override;
   void onReplaced(std::function<void(std::int64_t session)> end) override;
 
  private:
@@ -117,15 +120,13 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
     std::uint64_t memberVersion = 0, listingVersion = 0;
     std::vector<std::uint64_t> consumed;  // holds used by joins, not yet written
     bool queued = false;                  // a write of it is on its way
+    std::uint64_t order = 0;              // its age among this node's rooms
   };
   struct Claim {
     std::uint32_t id;
     Clock::time_point at;
   };
-  struct Listed {
-    room::RoomListing listing;
-    int members = 0, reserved = 0;
-  };
+  using Listed = ListedRoom;
   // The operators' list being read, page by page.
   struct Listing {
     std::function<void(std::vector<Listed>)> done;
@@ -138,6 +139,7 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
   void seatTry(std::shared_ptr<room::SeatRequest> request, room::RoomMaker make,
                std::function<void(room::SeatOffer)> done, Clock::time_point by, std::string token,
                RedisLink* link);
+  Mine& mine(std::uint32_t id);     // under mu_: the entry, made with its age if new
   void queuePut(std::uint32_t id);  // under mu_
   void put(std::uint32_t id, RedisLink* link);
   void listed(std::function<void(std::vector<Listed>)> done);
@@ -165,6 +167,7 @@ class RedisRooms final : public room::Matchmaker, public room::Presence {
   std::deque<Claim> pool_;                                    // guarded by mu_
   bool resync_ = true, refilling_ = false, stopped_ = false;  // guarded by mu_
   std::uint64_t tokens_ = 0;                                  // guarded by mu_
+  std::uint64_t nextOrder_ = 0;                               // guarded by mu_
   std::mutex handlerMu_;
   std::function<void(std::int64_t)> handler_;  // guarded by handlerMu_
   RedisLink inboxLink_;

@@ -89,6 +89,11 @@ class LocalPresence final : public Presence {
     done(std::move(out));
   }
 
+  // Alone, this process's rooms are all the rooms.
+  void ownRooms(std::function<void(std::vector<RoomListing>)> done) override {
+    rooms(std::move(done));
+  }
+
  private:
   static constexpr std::size_t kTombs = 4096;  // closed rooms remembered against late reports
   struct Online {

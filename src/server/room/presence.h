@@ -53,8 +53,12 @@ class Presence {
   // older state (one from before the room closed, too) is ignored.
   virtual void roomChanged(const RoomListing& room, std::uint64_t version) = 0;
   virtual void roomClosed(std::uint32_t roomId, std::uint64_t version) = 0;
-  // Every live room, oldest first.
+  // Every live room, oldest first: of every node, with a shared presence.
   virtual void rooms(std::function<void(std::vector<RoomListing>)> done) = 0;
+  // This process's own live rooms, oldest first, from its memory: no shared
+  // store is read, so the operators' file costs the same however large the
+  // cluster. done runs before the call returns.
+  virtual void ownRooms(std::function<void(std::vector<RoomListing>)> done) = 0;
 
   // A presence shared by several nodes: end is called (from any thread) with
   // a session of this node that a newer session of its user on another node

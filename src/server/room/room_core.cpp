@@ -447,8 +447,8 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::CreateRoom: {
       if (!mayMakeRoom(s, op, f.properties, true)) return;
-      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties,
-                                  roomThread(c->executor()));
+      auto out =
+          directory_.create(f.name, f.owner, f.maxUsers, f.properties, roomThread(c->executor()));
       if (out.result == Result::Success) {
         std::lock_guard lock(unjoinedMu_);
         unjoined_[s->user()].push_back(out.roomId);
@@ -590,8 +590,11 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
   writeRoomsFile();
 }
 
-// The operators' list, rewritten at most every roomsFileEvery while rooms
-// change: the first change after a quiet spell at once, later ones together.
+// The operators' list of this process's own rooms, rewritten at most every
+// roomsFileEvery while rooms change: the first change after a quiet spell at
+// once, later ones together. A node of a cluster lists its own rooms too,
+// from memory: the cluster's whole list is read on demand (admin rooms
+// --presence), never by every node on every change.
 void RoomCore::writeRoomsFile() {
   if (options_.roomsFile.empty()) return;
   std::chrono::steady_clock::duration wait{};
@@ -611,11 +614,11 @@ void RoomCore::writeRoomsFile() {
       fileDirty_ = false;
       fileWritten_ = std::chrono::steady_clock::now();
     }
-    // The rooms may come later, from another thread: the file is written then.
-    presence_->rooms([this](std::vector<RoomListing> rooms) {
+    presence_->ownRooms([this](std::vector<RoomListing> rooms) {
       Json j;
       j["server"] = options_.name;
       j["port"] = port_.load();
+      j["pid"] = ::getpid();  // a list whose writer was killed is left out by admin
       j["rooms"] = Json::array();
       for (const auto& r : rooms) {
         Json room;

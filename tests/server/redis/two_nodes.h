@@ -38,6 +38,11 @@ class TwoNodes : public ::testing::Test {
   }
   // Before SetUp starts the nodes.
   virtual void adjust(RedisRoomsOptions& o) { (void)o; }
+  // The room server of the node on rooms, before it starts.
+  virtual void adjustServer(room::RoomServerOptions& s, const RedisRooms& rooms) {
+    (void)s;
+    (void)rooms;
+  }
 
   void start(Node& n) {
     using namespace std::chrono_literals;
@@ -59,6 +64,7 @@ class TwoNodes : public ::testing::Test {
     s.limits.stopGrace = 300ms;
     s.ackDelay = 50ms;
     s.log = [this](const std::string& l) { keep(l); };
+    adjustServer(s, *n.rooms);
     auto auth = [](const std::string& user, const std::string& token) {
       return token == "t-" + user ? room::Result::Success : room::Result::AuthError;
     };
