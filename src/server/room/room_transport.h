@@ -111,6 +111,7 @@ class RoomTransport {
   Sent writeNow(boost::beast::error_code& ec);
   void queueRaw(std::string bytes);
   Out& push();
+  void drained();  // all written: the queue's storage goes back to the thread
 
   boost::beast::tcp_stream stream_;
   std::vector<Out> out_;  // queued, oldest first from head_
