@@ -3,10 +3,15 @@
 // upgrade request within the core's header limits and deadline, then frames:
 // the first must open a session within the opening time; after that every
 // frame goes to the core. It writes the core's control frames (handshake
-// replies, acknowledgements) and its session's numbered send queue, one frame at
-// a time. Everything runs on the connection's thread (its io_context has
-// that one thread) except wake(), sendControl(), close(), abort() and
-// moveTo(), which post there.
+// replies, acknowledgements) and its session's numbered send queue through
+// its transport (room_transport.h), the socket's one writer: what is queued
+// when a write ends goes out together in the next, in one gathered write.
+// A delivery on the connection's thread puts it on that event loop's flush
+// list, flushed by one posted handler once the handlers queued in the turn
+// have run: the frames of one turn share a write, and no delivery costs a
+// handler of its own. Everything runs on the connection's thread (its io_context
+// has that one thread) except wake(), sendControl(), close(), abort() and moveTo(), which post
+// there.
 //
 // A connection that joins a room moves to the room's thread (moveTo): its
 // socket is handed to that thread's event loop between two frames, when no
@@ -40,6 +45,7 @@
 
 #include "server/metrics/instruments.h"
 #include "server/room/opening_budget.h"
+#include "server/room/room_transport.h"
 
 namespace zv::server::room {
 
@@ -101,6 +107,12 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void onFrame();
   bool flooding();
   void flush();
+  // flush() for a wake(), on the connection's thread wherever it is now.
+  void flushWoken();
+  // Queues what is due (control frames, the close, a ping, the send queue's
+  // next frames) in the transport.
+  void fill();
+  RoomTransport& transport() { return ws_.next_layer(); }
   void onWritten(boost::beast::error_code ec);
   void frameAcknowledged();
   void sendAck();
@@ -110,7 +122,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
   RoomCore& core_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<RoomTransport> ws_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
   // first-frame deadline, then the acknowledgement delay (remade on a move)
@@ -118,6 +130,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::optional<boost::asio::steady_timer> pinger_;  // keep-alive ticks (remade on a move)
   std::string peer_;
   std::atomic<boost::asio::io_context*> home_;
+  class FlushList;
+  FlushList* flushList_;  // home_'s (read and changed on its thread only)
 
   // the connection's thread only
   std::shared_ptr<Session> session_;
@@ -126,7 +140,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::int64_t acked_ = 0;    // the highest seq the client acknowledged on it
   OpeningBudget::Ticket opening_;
   std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
-  bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
+  bool closing_ = false, closed_ = false, ackArmed_ = false;
   bool reading_ = false, readAfterWrite_ = false, pingDue_ = false;
   std::optional<boost::asio::any_io_executor> moveTo_;  // where to move before the next read
   std::chrono::steady_clock::time_point heard_;         // last frame, ping or pong from the peer
@@ -135,9 +149,6 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::chrono::steady_clock::time_point refilled_;
   std::string closeReason_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
-  std::string frame_;   // the frame being written (control), kept alive for the write
-  char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for a send-queue frame
-  std::shared_ptr<const std::string> body_;  // the send-queue body being written
   std::atomic<bool> wakePosted_{false};
   metrics::OpenCount open_;
 };
