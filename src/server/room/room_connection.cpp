@@ -33,7 +33,7 @@ asio::io_context* contextOf(const asio::any_io_executor& e) {
 RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::socket socket)
     : coreRef_(std::move(core)),
       core_(*coreRef_),
-      ws_(std::move(socket)),
+      ws_(std::move(socket), core_.tls()),
       timer_(std::in_place, ws_.get_executor()),
       pinger_(std::in_place, ws_.get_executor()),
       home_(contextOf(ws_.get_executor())),
@@ -50,7 +50,27 @@ RoomConnection::~RoomConnection() {
 void RoomConnection::start() {
   core_.registry().busy(this);
   opensBy_ = std::chrono::steady_clock::now() + core_.options().openingTimeout;
+  const auto& limits = core_.options().limits;
+  upgrade_.emplace();  // from here until the WebSocket handshake
+  upgrade_->header_limit(limits.maxHeaderBytes);
+  upgrade_->body_limit(0);
+  if (ws_.next_layer().tls()) return secure();
   readUpgrade();
+}
+
+// The TLS handshake shares the opening's deadline. A failed one (a plain
+// client, a scanner, an unknown certificate on the client's side) ends the
+// connection without a session; the core logs such ends in bulk.
+void RoomConnection::secure() {
+  beast::get_lowest_layer(ws_).expires_at(opensBy_);
+  ws_.next_layer().async_handshake([self = shared_from_this()](beast::error_code ec) {
+    if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
+    if (ec) {
+      self->core_.refusedTls(self->peer_, ec.message());
+      return self->ended("");
+    }
+    self->readUpgrade();
+  });
 }
 
 void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
@@ -58,15 +78,11 @@ void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
 }
 
 void RoomConnection::readUpgrade() {
-  const auto& limits = core_.options().limits;
-  upgrade_.emplace();
-  upgrade_->header_limit(limits.maxHeaderBytes);
-  upgrade_->body_limit(0);
   // The upgrade and the opening frame share one deadline, shorter than
   // the HTTP core's: a socket that never authenticates holds its place in
   // the opening budget briefly.
   beast::get_lowest_layer(ws_).expires_at(opensBy_);
-  http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_,
+  http::async_read(ws_.next_layer(), buffer_, *upgrade_,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
                      if (ec)
                        return self->ended("no WebSocket upgrade request (" + ec.message() + ")");

@@ -15,6 +15,10 @@
 // the connection. Pings are the connection's own (one timer on its thread),
 // not the WebSocket layer's, whose timer could not move with it.
 //
+// With the server's certificate the connection is WSS: the TLS handshake
+// comes first, within the opening time (RoomSocket; a failed one closes
+// quietly, counted in a log line at most every few seconds).
+//
 // Refused and closed here, with the reason logged: a frame over the size
 // limit, a binary frame, more operations than the flood limit allows, and
 // any WebSocket protocol error. Pings (the connection's own keep-alive) find idle
@@ -25,7 +29,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -40,6 +43,7 @@
 
 #include "server/metrics/instruments.h"
 #include "server/room/opening_budget.h"
+#include "server/room/room_socket.h"
 
 namespace zv::server::room {
 
@@ -90,6 +94,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Runs f on the connection's thread, wherever the connection is by then.
   template <class F>
   void atHome(F f);
+  void secure();  // the TLS handshake, before the upgrade request
   void readUpgrade();
   void accept();
   void read();
@@ -110,7 +115,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
   RoomCore& core_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<RoomSocket> ws_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
   // first-frame deadline, then the acknowledgement delay (remade on a move)

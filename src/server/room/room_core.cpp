@@ -13,6 +13,7 @@
 
 #include "server/accounts/credentials.h"
 #include "server/accounts/store.h"
+#include "server/http/tls_context.h"
 #include "server/metrics/server_metrics.h"
 #include "server/room/room_connection.h"
 #include "server/server_log.h"
@@ -46,6 +47,7 @@ constexpr int kSeatAttempts = 3;
 RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                    RoomServerOptions options, Authenticator auth, MatchmakingServices services)
     : options_(std::move(options)),
+      tls_(options_.tls ? serverTlsContext(*options_.tls) : nullptr),
       io_(io),
       auth_(std::move(auth)),
       reads_(std::max<std::size_t>(options_.storeThreads, 1)),
@@ -445,8 +447,8 @@ void RoomCore::operation(const std::shared_ptr<RoomConnection>& c,
     }
     case Op::CreateRoom: {
       if (!mayMakeRoom(s, op, f.properties, true)) return;
-      auto out = directory_.create(f.name, f.owner, f.maxUsers, f.properties,
-                                  roomThread(c->executor()));
+      auto out =
+          directory_.create(f.name, f.owner, f.maxUsers, f.properties, roomThread(c->executor()));
       if (out.result == Result::Success) {
         std::lock_guard lock(unjoinedMu_);
         unjoined_[s->user()].push_back(out.roomId);
@@ -579,6 +581,24 @@ void RoomCore::refusedOpening(const std::string& peer) {
             " (the last from " + peer + "): too many connections without a session",
         ServerLogLevel::Warn);
   writeRoomsFile();
+}
+
+void RoomCore::refusedTls(const std::string& peer, const std::string& why) {
+  std::uint64_t failed = 0;
+  {
+    std::lock_guard lock(fileMu_);
+    ++tlsUnlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (tlsLogged_ == std::chrono::steady_clock::time_point{} ||
+        now - tlsLogged_ >= std::chrono::seconds(10)) {
+      failed = std::exchange(tlsUnlogged_, 0);
+      tlsLogged_ = now;
+    }
+  }
+  if (failed)
+    log(std::to_string(failed) + " TLS handshake" + (failed > 1 ? "s" : "") +
+            " failed (the last from " + peer + ": " + why + ")",
+        ServerLogLevel::Warn);
 }
 
 // The operators' list, rewritten at most every roomsFileEvery while rooms

@@ -5,6 +5,7 @@
 // a lost connection).
 // Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -61,7 +62,12 @@ class RoomCore {
   void setPort(int port) { port_ = port; }  // for the operators' list
   // A connection was refused by the opening budget (counted there).
   void refusedOpening(const std::string& peer);
-  void countMove() { ++moved_; }            // a connection moved to its room's thread
+  // The TLS context of WSS connections (RoomServerOptions::tls); null for plain.
+  boost::asio::ssl::context* tls() const { return tls_.get(); }
+  // A connection's TLS handshake failed: logged with why, at most one line
+  // every ten seconds (with the number since the last).
+  void refusedTls(const std::string& peer, const std::string& why);
+  void countMove() { ++moved_; }  // a connection moved to its room's thread
   // The event loops new rooms are dealt out to in turn (set before start);
   // with none, a room runs where its creator's connection is.
   void setRoomThreads(std::vector<boost::asio::any_io_executor> threads) {
@@ -107,6 +113,7 @@ class RoomCore {
   void writeRoomsFile();
 
   RoomServerOptions options_;
+  std::unique_ptr<boost::asio::ssl::context> tls_;  // outlives every connection, as the core does
   boost::asio::any_io_executor io_;
   Authenticator auth_;
   // Store reads (token checks, the rooms' account reads) run here, never on
@@ -137,6 +144,8 @@ class RoomCore {
   // guarded by fileMu_: refused openings not logged yet, and the last line about them
   std::uint64_t openingsUnlogged_ = 0;
   std::chrono::steady_clock::time_point openingLogged_{};
+  std::uint64_t tlsUnlogged_ = 0;  // guarded by fileMu_: failed TLS handshakes, likewise
+  std::chrono::steady_clock::time_point tlsLogged_{};
   std::atomic<int> port_{0};
 };
 
