@@ -1,7 +1,5 @@
 #include "server/room/room_connection.h"
 
-#include <unistd.h>
-
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -9,8 +7,8 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "server/metrics/server_metrics.h"
 #include "server/room/room_core.h"
@@ -28,6 +26,18 @@ namespace {
 asio::io_context* contextOf(const asio::any_io_executor& e) {
   return &static_cast<asio::io_context&>(asio::query(e, asio::execution::context));
 }
+
+// {"seq":N,"received":M, (59 bytes at most).
+std::size_t seqPrefix(char (&out)[RoomTransport::kMaxPrefixBytes], std::int64_t seq,
+                      std::int64_t received) {
+  constexpr std::string_view a = "{\"seq\":", b = ",\"received\":";
+  char* p = std::copy(a.begin(), a.end(), out);
+  p = std::to_chars(p, p + 20, seq).ptr;
+  p = std::copy(b.begin(), b.end(), p);
+  p = std::to_chars(p, p + 20, received).ptr;
+  *p++ = ',';
+  return static_cast<std::size_t>(p - out);
+}
 }  // namespace
 
 RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::socket socket)
@@ -38,6 +48,9 @@ RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::so
       pinger_(std::in_place, ws_.get_executor()),
       home_(contextOf(ws_.get_executor())),
       open_(metrics::server().connections(metrics::PortKind::Room)) {
+  // The WebSocket layer's own frames (pongs, closes) go out at once, in
+  // their place in the queue.
+  transport().onQueued([this] { flush(); });
   beast::error_code ec;
   auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string() + ":" + std::to_string(remote.port());
@@ -54,7 +67,7 @@ void RoomConnection::start() {
   upgrade_.emplace();  // from here until the WebSocket handshake
   upgrade_->header_limit(limits.maxHeaderBytes);
   upgrade_->body_limit(0);
-  if (ws_.next_layer().tls()) return secure();
+  if (transport().tls()) return secure();
   readUpgrade();
 }
 
@@ -63,7 +76,7 @@ void RoomConnection::start() {
 // connection without a session; the core logs such ends in bulk.
 void RoomConnection::secure() {
   beast::get_lowest_layer(ws_).expires_at(opensBy_);
-  ws_.next_layer().async_handshake([self = shared_from_this()](beast::error_code ec) {
+  transport().handshake([self = shared_from_this()](beast::error_code ec) {
     if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
     if (ec) {
       self->core_.refusedTls(self->peer_, ec.message());
@@ -82,14 +95,15 @@ void RoomConnection::readUpgrade() {
   // the HTTP core's: a socket that never authenticates holds its place in
   // the opening budget briefly.
   beast::get_lowest_layer(ws_).expires_at(opensBy_);
-  http::async_read(ws_.next_layer(), buffer_, *upgrade_,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                     if (ec)
-                       return self->ended("no WebSocket upgrade request (" + ec.message() + ")");
-                     if (!ws::is_upgrade(self->upgrade_->get()))
-                       return self->ended("not a WebSocket upgrade request");
-                     self->accept();
-                   });
+  auto read = [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->ended("no WebSocket upgrade request (" + ec.message() + ")");
+    if (!ws::is_upgrade(self->upgrade_->get()))
+      return self->ended("not a WebSocket upgrade request");
+    self->accept();
+  };
+  // Through TLS, which reads from the TCP stream under its deadline.
+  if (transport().tls()) return http::async_read(transport(), buffer_, *upgrade_, std::move(read));
+  http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_, std::move(read));
 }
 
 void RoomConnection::accept() {
@@ -107,9 +121,20 @@ void RoomConnection::accept() {
   ws_.read_message_max(0);  // read() applies maxFrameBytes itself
   ws_.auto_fragment(false);
   ws_.text(true);
+  // The transport writes text frames as they are: no compression.
+  ws::permessage_deflate deflate;
+  deflate.server_enable = false;
+  ws_.set_option(deflate);
   ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
     self->upgrade_.reset();
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
+    // The closing handshake is bounded by the connection's own timer (the
+    // stream's stays on the thread it was made on).
+    ws::stream_base::timeout none{};
+    none.handshake_timeout = ws::stream_base::none();
+    none.idle_timeout = ws::stream_base::none();
+    none.keep_alive_pings = false;
+    self->ws_.set_option(none);
     self->tokens_ = self->core_.options().floodBurst;
     self->refilled_ = self->heard_ = std::chrono::steady_clock::now();
     // The opening frame must come by the opening's deadline.
@@ -166,7 +191,7 @@ void RoomConnection::moveTo(asio::any_io_executor executor) {
 }
 
 void RoomConnection::readOrMove() {
-  if (moveTo_ && writing_) {
+  if (moveTo_ && transport().writing()) {
     readAfterWrite_ = true;  // onWritten moves and reads
     return;
   }
@@ -179,19 +204,10 @@ void RoomConnection::readOrMove() {
 void RoomConnection::move() {
   auto to = std::move(*moveTo_);
   moveTo_.reset();
-  auto& socket = beast::get_lowest_layer(ws_).socket();
   beast::error_code ec;
-  const auto protocol = socket.local_endpoint(ec).protocol();
-  if (ec) return read();  // broken already: the read says so
-  const auto fd = socket.release(ec);
-  if (ec) return read();
-  asio::ip::tcp::socket moved(to);
-  moved.assign(protocol, fd, ec);
-  if (ec) {
-    ::close(fd);
-    return ended("cannot move the connection: " + ec.message());
-  }
-  socket = std::move(moved);
+  transport().moveTo(to, ec);
+  if (ec && transport().socket().is_open()) return read();  // broken already: the read says so
+  if (ec) return ended("cannot move the connection: " + ec.message());
   // Waits of the old timers end on the old thread as cancelled, touching
   // nothing; the new ones are armed here.
   timer_->cancel();
@@ -365,23 +381,37 @@ void RoomConnection::abort() {
 }
 
 void RoomConnection::flush() {
-  if (writing_ || closed_ || upgrade_) return;
-  if (!control_.empty()) {
-    frame_ = std::move(control_.front());
+  auto& t = transport();
+  if (t.writing()) return;
+  if (!closed_ && !upgrade_) fill();
+  if (t.idle()) return;
+  if (!t.write([self = shared_from_this()](beast::error_code ec) { self->onWritten(ec); })) return;
+  // All out now; frames past one write's bound go in the next turn, so
+  // one busy connection does not hold its thread.
+  if (!closed_ && session_ && session_->next(written_)) wake();
+}
+
+void RoomConnection::fill() {
+  auto& t = transport();
+  while (!control_.empty()) {
+    t.queueText(std::move(control_.front()));
     control_.pop_front();
-    writing_ = true;
-    ws_.async_write(
-        asio::buffer(frame_),
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
-    return;
   }
   if (closing_) {
-    // Everything queued before the close is out: now the closing handshake.
+    // Everything queued before the close is out: now the closing handshake,
+    // which the peer has the header time to answer.
     closed_ = true;
-    timer_->cancel();
     pinger_->cancel();
+    timer_->expires_after(core_.options().limits.headerTimeout);
+    timer_->async_wait([w = weak_from_this(), io = home_.load()](boost::system::error_code e) {
+      auto c = w.lock();
+      if (e || !c || c->home_.load(std::memory_order_acquire) != io) return;
+      beast::error_code ignored;
+      beast::get_lowest_layer(c->ws_).socket().close(ignored);
+    });
     ws_.async_close(ws::close_reason(closeCode_, closeReason_.substr(0, 120)),
                     [self = shared_from_this()](beast::error_code) {
+                      self->timer_->cancel();
                       beast::error_code ignored;
                       beast::get_lowest_layer(self->ws_).socket().close(ignored);
                     });
@@ -389,34 +419,29 @@ void RoomConnection::flush() {
   }
   if (pingDue_) {
     pingDue_ = false;
-    writing_ = true;
-    ws_.async_ping({}, [self = shared_from_this()](beast::error_code ec) { self->onWritten(ec); });
-    return;
+    t.queuePing();
   }
   if (!session_) return;
-  auto next = session_->next(written_);
-  if (!next) return;
-  writing_ = true;
-  written_ = next->seq;
-  body_ = std::move(next->body);
   // {"seq":N,"received":M, + the body after its opening brace. The frame
   // acknowledges the client's frames too, so a separate ack goes only when
   // nothing else does within the delay.
-  const std::int64_t received = session_->received();
-  int n = std::snprintf(seqPrefix_, sizeof seqPrefix_, "{\"seq\":%lld,\"received\":%lld,",
-                        static_cast<long long>(written_), static_cast<long long>(received));
-  unacked_ = 0;
-  std::array<asio::const_buffer, 2> parts{asio::buffer(seqPrefix_, static_cast<std::size_t>(n)),
-                                          asio::buffer(body_->data() + 1, body_->size() - 1)};
-  ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    self->onWritten(ec);
-  });
+  std::size_t bytes = 0;
+  std::int64_t received = -1;
+  while (t.queuedFrames() < RoomTransport::kMaxFramesPerWrite &&
+         bytes < RoomTransport::kMaxBytesPerWrite) {
+    auto next = session_->next(written_);
+    if (!next) break;
+    if (received < 0) received = session_->received();
+    written_ = next->seq;
+    char prefix[RoomTransport::kMaxPrefixBytes];
+    const std::size_t n = seqPrefix(prefix, written_, received);
+    bytes += next->body->size();
+    t.queueText(std::string_view(prefix, n), std::move(next->body), 1);
+  }
+  if (received >= 0) unacked_ = 0;
 }
 
 void RoomConnection::onWritten(beast::error_code ec) {
-  writing_ = false;
-  body_.reset();
-  frame_.clear();
   if (ec) {
     // Reading waited for this write (to move): no read reports the loss.
     if (readAfterWrite_) {

@@ -3,10 +3,13 @@
 // upgrade request within the core's header limits and deadline, then frames:
 // the first must open a session within the opening time; after that every
 // frame goes to the core. It writes the core's control frames (handshake
-// replies, acknowledgements) and its session's numbered send queue, one frame at
-// a time. Everything runs on the connection's thread (its io_context has
-// that one thread) except wake(), sendControl(), close(), abort() and
-// moveTo(), which post there.
+// replies, acknowledgements) and its session's numbered send queue through
+// its transport (room_transport.h), the socket's one writer: what is queued
+// when a write ends goes out together in the next, in one gathered write.
+// Deliveries wake the connection with a posted handler, so the frames of one
+// turn of the event loop share a write. Everything runs on the connection's thread (its io_context
+// has that one thread) except wake(), sendControl(), close(), abort() and moveTo(), which post
+// there.
 //
 // A connection that joins a room moves to the room's thread (moveTo): its
 // socket is handed to that thread's event loop between two frames, when no
@@ -15,9 +18,9 @@
 // the connection. Pings are the connection's own (one timer on its thread),
 // not the WebSocket layer's, whose timer could not move with it.
 //
-// With the server's certificate the connection is WSS: the TLS handshake
-// comes first, within the opening time (RoomSocket; a failed one closes
-// quietly, counted in a log line at most every few seconds).
+// With the server's certificate the connection is WSS: its transport speaks
+// TLS, whose handshake comes first, within the opening time; a failed one
+// closes quietly, counted in a log line at most every ten seconds.
 //
 // Refused and closed here, with the reason logged: a frame over the size
 // limit, a binary frame, more operations than the flood limit allows, and
@@ -43,7 +46,7 @@
 
 #include "server/metrics/instruments.h"
 #include "server/room/opening_budget.h"
-#include "server/room/room_socket.h"
+#include "server/room/room_transport.h"
 
 namespace zv::server::room {
 
@@ -106,6 +109,10 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void onFrame();
   bool flooding();
   void flush();
+  // Queues what is due (control frames, the close, a ping, the send queue's
+  // next frames) in the transport.
+  void fill();
+  RoomTransport& transport() { return ws_.next_layer(); }
   void onWritten(boost::beast::error_code ec);
   void frameAcknowledged();
   void sendAck();
@@ -115,7 +122,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
   RoomCore& core_;
-  boost::beast::websocket::stream<RoomSocket> ws_;
+  boost::beast::websocket::stream<RoomTransport> ws_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
   // first-frame deadline, then the acknowledgement delay (remade on a move)
@@ -131,7 +138,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::int64_t acked_ = 0;    // the highest seq the client acknowledged on it
   OpeningBudget::Ticket opening_;
   std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
-  bool writing_ = false, closing_ = false, closed_ = false, ackArmed_ = false;
+  bool closing_ = false, closed_ = false, ackArmed_ = false;
   bool reading_ = false, readAfterWrite_ = false, pingDue_ = false;
   std::optional<boost::asio::any_io_executor> moveTo_;  // where to move before the next read
   std::chrono::steady_clock::time_point heard_;         // last frame, ping or pong from the peer
@@ -140,9 +147,6 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::chrono::steady_clock::time_point refilled_;
   std::string closeReason_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
-  std::string frame_;   // the frame being written (control), kept alive for the write
-  char seqPrefix_[64];  // "{\"seq\":N,\"received\":M," for a send-queue frame
-  std::shared_ptr<const std::string> body_;  // the send-queue body being written
   std::atomic<bool> wakePosted_{false};
   metrics::OpenCount open_;
 };

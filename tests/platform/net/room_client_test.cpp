@@ -124,6 +124,10 @@ class RoomClientTest : public ::testing::Test {
       log_ += line + "\n";
     };
     if (cert_) o.tls = server::HttpTls{cert_->cert.string(), cert_->key.string()};
+    if (bigChats_) {
+      o.chat.burst = o.chat.perSecond = 1000;
+      o.chat.bytesBurst = o.chat.bytesPerSecond = 1 << 20;
+    }
     server_ =
         std::make_unique<server::room::RoomServer>(&store_, server::room::relayEverywhere(), o);
     port_ = server_->start("127.0.0.1", port);
@@ -174,6 +178,7 @@ class RoomClientTest : public ::testing::Test {
   }
 
   std::optional<zv::test::TestCert> cert_;  // the server's, with TLS
+  bool bigChats_ = false;                   // chat limits a burst stays within
   zv::test::TempDir dir_;
   server::Store store_;
   std::mutex logMu_;
@@ -237,6 +242,28 @@ TEST_F(RoomClientTest, TheServersFramesAcknowledgeTheClients) {
     a->client.sendChat("m" + std::to_string(i));
     ASSERT_TRUE(a->await("chat " + a->user + " m" + std::to_string(i))) << i;
   }
+}
+
+// A burst larger than one write of the server's takes (frames and bytes),
+// queued while earlier writes are under way: every chat reaches the other
+// member whole and in order.
+TEST_P(RoomClientOverEither, ABurstPastOneWriteArrivesWholeAndInOrder) {
+  bigChats_ = true;
+  start(0);
+  auto a = player(), b = player();
+  ASSERT_TRUE(a->connect());
+  ASSERT_TRUE(b->connect());
+  meet(*a, *b);
+  constexpr int kChats = 90;
+  const std::string filler(3000, 'x');
+  for (int i = 0; i < kChats; ++i) a->client.sendChat(std::to_string(i) + filler);
+  ASSERT_TRUE(b->await("chat " + a->user + " " + std::to_string(kChats - 1) + filler));
+  std::vector<std::string> got;
+  for (const auto& line : b->rec.seen)
+    if (line.rfind("chat " + a->user, 0) == 0) got.push_back(line);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kChats));
+  for (int i = 0; i < kChats; ++i)
+    EXPECT_EQ(got[i], "chat " + a->user + " " + std::to_string(i) + filler) << i;
 }
 
 TEST_P(RoomClientOverEither, ACutConnectionGivesNineThenEightAndNothingIsLost) {

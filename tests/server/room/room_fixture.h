@@ -40,21 +40,39 @@ inline Json byId(const char* op, const std::string& id) {
   return {{"op", op}, {"roomId", id}};
 }
 
-// A blocking WebSocket client; each read waits at most `limit`.
+// A blocking WebSocket client; each read waits at most `limit`. With
+// receiveBuffer, its socket takes that few bytes before the server's writes
+// wait (a slow reader).
 class WsClient {
  public:
-  explicit WsClient(int port, std::chrono::milliseconds limit = 5000ms) : ws_(io_), limit_(limit) {
+  explicit WsClient(int port, std::chrono::milliseconds limit = 5000ms, int receiveBuffer = 0)
+      : ws_(io_), limit_(limit) {
     boost::asio::ip::tcp::endpoint at(boost::asio::ip::make_address("127.0.0.1"),
                                       static_cast<unsigned short>(port));
     boost::system::error_code ec;
-    ws_.next_layer().connect(at, ec);
+    ws_.next_layer().open(at.protocol(), ec);
+    if (!ec && receiveBuffer > 0)
+      ws_.next_layer().set_option(boost::asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+    if (!ec) ws_.next_layer().connect(at, ec);
     // Small frames go out at once, as the real client sends them.
     if (!ec) ws_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true), ec);
     if (!ec) ws_.handshake("127.0.0.1", "/", ec);
     ok_ = !ec;
     ws_.read_message_max(1 << 20);
+    ws_.control_callback([this](boost::beast::websocket::frame_type kind, auto) {
+      if (kind == boost::beast::websocket::frame_type::pong) ++pongs_;
+    });
   }
   bool ok() const { return ok_; }
+  // A ping; its pong is counted as reads come across it.
+  bool ping() {
+    boost::system::error_code ec;
+    bounded(
+        [&](auto done) { ws_.async_ping({}, [done](boost::system::error_code e) { done(e); }); },
+        ec);
+    return !ec;
+  }
+  int pongs() const { return pongs_; }
 
   bool sendText(const std::string& s) { return write(s, true); }
   bool sendBinary(const std::string& s) { return write(s, false); }
@@ -174,6 +192,7 @@ class WsClient {
   boost::beast::flat_buffer buffer_;
   std::chrono::milliseconds limit_;
   std::int64_t seq_ = 0;
+  int pongs_ = 0;
   bool ok_ = false;
 };
 

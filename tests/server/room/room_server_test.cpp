@@ -409,8 +409,8 @@ TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCa
   struct Case {
     const char* what;
     std::function<void(WsClient&)> send;
-    const char* reason;   // logged (and the close reason); "" = refused, kept open
-    bool saysWhy = true;  // the close frame carries the reason
+    const char* reason;               // logged (and the close reason); "" = refused, kept open
+    const char* closeSays = nullptr;  // the close reason, when it is not the logged one
   } cases[] = {
       {"bad JSON", [](WsClient& c) { c.sendText("{\"op\":\"chat\","); }, "not a JSON object"},
       {"not an object", [](WsClient& c) { c.sendText("[1,2,3]"); }, "not a JSON object"},
@@ -428,8 +428,9 @@ TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCa
          c.send(j);
        },
        "out of order"},
-      {"an unmasked frame", [](WsClient& c) { c.sendRaw("\x81\x05hello"); }, "protocol error",
-       false},
+      {"an unmasked frame", [](WsClient& c) { c.sendRaw("\x81\x05hello"); }, "protocol error"},
+      {"text that is not UTF-8", [](WsClient& c) { c.sendText("{\"op\":\"\xff\xfe\"}"); },
+       "protocol error", "not valid UTF-8"},
       {"a flood",
        [](WsClient& c) {
          for (int i = 0; i < 150; ++i) c.op(byId("getLiveRoomInfo", "1"));
@@ -454,9 +455,8 @@ TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCa
     c.send(*bad);
     if (*c.reason) {
       EXPECT_TRUE(bad->closedByServer());
-      if (c.saysWhy) {
-        EXPECT_NE(bad->closeReason().find(c.reason), std::string::npos) << bad->closeReason();
-      }
+      EXPECT_NE(bad->closeReason().find(c.closeSays ? c.closeSays : c.reason), std::string::npos)
+          << bad->closeReason();
       EXPECT_TRUE(logged({"closed", c.reason})) << dumpLog();
     } else {
       auto r = bad->read();
