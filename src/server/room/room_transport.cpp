@@ -211,8 +211,9 @@ void teardown(beast::role_type role, RoomTransport& t, beast::error_code& ec) {
 
 void asyncTeardownWhenWritten(beast::role_type role, RoomTransport& t,
                               std::function<void(beast::error_code)> done, int polls) {
-  constexpr int kPolls = 300;                                              // of 10 ms
-  if (t.idle() && t.tls_) return t.tls_->async_shutdown(std::move(done));  // close_notify
+  constexpr int kPolls = 300;  // of 10 ms
+  // Over TLS the end is a close_notify (and the peer's), once the close frame is out.
+  if (t.idle() && t.tls_) return t.tls_->async_shutdown(std::move(done));
   if (t.idle() || polls >= kPolls)
     return beast::websocket::async_teardown(role, t.socket(), std::move(done));
   auto timer =

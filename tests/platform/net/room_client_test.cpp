@@ -312,7 +312,7 @@ TEST_P(RoomClientOverEither, RecoveryAfterTheAllowanceFailsCleanly) {
   EXPECT_TRUE(a->connect(1));
 }
 
-TEST_F(RoomClientTest, AServerRestartedUnderAConnectedClientGivesACleanError) {
+TEST_P(RoomClientOverEither, AServerRestartedUnderAConnectedClientGivesACleanError) {
   auto a = player();
   ASSERT_TRUE(a->connect(30));
   int port = port_;
