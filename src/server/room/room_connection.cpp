@@ -26,6 +26,44 @@ namespace {
 asio::io_context* contextOf(const asio::any_io_executor& e) {
   return &static_cast<asio::io_context&>(asio::query(e, asio::execution::context));
 }
+}  // namespace
+
+// The connections of one event loop (one thread) woken during its current
+// turn: one posted handler flushes them all once the handlers queued now
+// have run, so the deliveries of one turn to a connection share a write,
+// and a delivery costs no handler of its own. Its event loop's thread only.
+class RoomConnection::FlushList : public asio::execution_context::service {
+ public:
+  static inline asio::execution_context::id id;
+  explicit FlushList(asio::execution_context& context)
+      : service(context), io_(static_cast<asio::io_context&>(context)) {}
+
+  void add(std::weak_ptr<RoomConnection> c) {
+    dirty_.push_back(std::move(c));
+    if (posted_) return;
+    posted_ = true;
+    asio::post(io_, [this] { run(); });
+  }
+
+ private:
+  void run() {
+    posted_ = false;
+    running_.swap(dirty_);
+    for (auto& w : running_)
+      if (auto c = w.lock()) c->flushWoken();
+    running_.clear();
+  }
+  void shutdown() override {
+    dirty_.clear();
+    running_.clear();
+  }
+
+  asio::io_context& io_;
+  std::vector<std::weak_ptr<RoomConnection>> dirty_, running_;
+  bool posted_ = false;
+};
+
+namespace {
 
 // {"seq":N,"received":M, (59 bytes at most).
 std::size_t seqPrefix(char (&out)[RoomTransport::kMaxPrefixBytes], std::int64_t seq,
@@ -47,6 +85,7 @@ RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::so
       timer_(std::in_place, ws_.get_executor()),
       pinger_(std::in_place, ws_.get_executor()),
       home_(contextOf(ws_.get_executor())),
+      flushList_(&asio::use_service<FlushList>(*home_.load())),
       open_(metrics::server().connections(metrics::PortKind::Room)) {
   // The WebSocket layer's own frames (pongs, closes) go out at once, in
   // their place in the queue.
@@ -216,6 +255,7 @@ void RoomConnection::move() {
   pinger_.emplace(to);
   ackArmed_ = false;
   core_.countMove();
+  flushList_ = &asio::use_service<FlushList>(*contextOf(to));
   home_.store(contextOf(to), std::memory_order_release);
   // From here on the connection is the new thread's: this one touches it no more.
   asio::post(to, [self = shared_from_this()] {
@@ -352,10 +392,16 @@ void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientRecei
 
 void RoomConnection::wake() {
   if (wakePosted_.exchange(true)) return;
-  atHome([self = shared_from_this()] {
-    self->wakePosted_ = false;
-    self->flush();
-  });
+  if (home_.load(std::memory_order_acquire)->get_executor().running_in_this_thread())
+    return flushList_->add(weak_from_this());
+  atHome([self = shared_from_this()] { self->flushWoken(); });
+}
+
+void RoomConnection::flushWoken() {
+  if (!home_.load(std::memory_order_acquire)->get_executor().running_in_this_thread())
+    return atHome([self = shared_from_this()] { self->flushWoken(); });  // moved meanwhile
+  wakePosted_ = false;
+  flush();
 }
 
 void RoomConnection::sendControl(std::string text) {

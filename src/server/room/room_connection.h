@@ -6,8 +6,10 @@
 // replies, acknowledgements) and its session's numbered send queue through
 // its transport (room_transport.h), the socket's one writer: what is queued
 // when a write ends goes out together in the next, in one gathered write.
-// Deliveries wake the connection with a posted handler, so the frames of one
-// turn of the event loop share a write. Everything runs on the connection's thread (its io_context
+// A delivery on the connection's thread puts it on that event loop's flush
+// list, flushed by one posted handler once the handlers queued in the turn
+// have run: the frames of one turn share a write, and no delivery costs a
+// handler of its own. Everything runs on the connection's thread (its io_context
 // has that one thread) except wake(), sendControl(), close(), abort() and moveTo(), which post
 // there.
 //
@@ -109,6 +111,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void onFrame();
   bool flooding();
   void flush();
+  // flush() for a wake(), on the connection's thread wherever it is now.
+  void flushWoken();
   // Queues what is due (control frames, the close, a ping, the send queue's
   // next frames) in the transport.
   void fill();
@@ -130,6 +134,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::optional<boost::asio::steady_timer> pinger_;  // keep-alive ticks (remade on a move)
   std::string peer_;
   std::atomic<boost::asio::io_context*> home_;
+  class FlushList;
+  FlushList* flushList_;  // home_'s (read and changed on its thread only)
 
   // the connection's thread only
   std::shared_ptr<Session> session_;

@@ -2,6 +2,8 @@
 
 #include "server/room/room_connection.h"
 
+#include <algorithm>
+
 namespace zv::server::room {
 
 GuessGuard::Clock::duration GuessGuard::refusedFor(Clock::time_point now) const {
@@ -22,6 +24,16 @@ bool GuessGuard::miss(Clock::time_point now, int perMinute, Clock::duration paus
 Session::Session(std::int64_t id, std::string user, std::chrono::seconds recovery,
                  SendQueueLimits limits, boost::asio::any_io_executor executor)
     : id_(id), user_(std::move(user)), recovery_(recovery), limits_(limits), expiry_(executor) {}
+
+void Session::Ring::push_back(Entry e) {
+  if (size_ == v_.size()) {
+    std::vector<Entry> grown(std::max<std::size_t>(8, 2 * v_.size()));
+    for (std::size_t i = 0; i < size_; ++i) grown[i] = std::move((*this)[i]);
+    v_ = std::move(grown);
+    head_ = 0;
+  }
+  (*this)[size_++] = std::move(e);
+}
 
 bool Session::send(Body body) {
   std::shared_ptr<RoomConnection> wake;

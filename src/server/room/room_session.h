@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,12 +106,37 @@ class Session {
   std::atomic<std::shared_ptr<Room>> chatRoom;
 
  private:
+  // The send queue's storage: a ring that keeps what it grew to, so a
+  // frame queued costs no allocation.
+  class Ring {
+   public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    Entry& front() { return v_[head_]; }
+    Entry& back() { return (*this)[size_ - 1]; }
+    Entry& operator[](std::size_t i) { return v_[(head_ + i) & (v_.size() - 1)]; }
+    void push_back(Entry e);
+    void pop_front() {
+      v_[head_].body.reset();
+      head_ = (head_ + 1) & (v_.size() - 1);
+      --size_;
+    }
+    void clear() {
+      v_ = {};
+      head_ = size_ = 0;
+    }
+
+   private:
+    std::vector<Entry> v_;  // a power of two long
+    std::size_t head_ = 0, size_ = 0;
+  };
+
   const std::int64_t id_;
   const std::string user_;
   const std::chrono::seconds recovery_;
   const SendQueueLimits limits_;
   mutable std::mutex mu_;
-  std::deque<Entry> sendQueue_;  // guarded by mu_, seq ascending
+  Ring sendQueue_;  // guarded by mu_, seq ascending
   std::size_t sendQueueBytes_ = 0;
   std::int64_t nextSeq_ = 1;
   std::int64_t received_ = 0;  // last client seq processed

@@ -82,8 +82,37 @@ void RoomTransport::moveTo(const executor_type& executor, beast::error_code& ec)
   socket = std::move(moved);
 }
 
+// The queue's storage is the thread's while frames wait: most of the time
+// a connection has none (its frames go out as they are queued), so spare
+// vectors are kept per thread, not per connection.
+namespace {
+template <class V>
+std::vector<V>& spares() {
+  thread_local std::vector<V> pool;
+  return pool;
+}
+}  // namespace
+
 RoomTransport::Out& RoomTransport::push() {
+  if (out_.capacity() == 0) {
+    auto& pool = spares<std::vector<Out>>();
+    if (!pool.empty()) {
+      out_ = std::move(pool.back());
+      pool.pop_back();
+    } else {
+      out_.reserve(8);
+    }
+  }
   return out_.emplace_back();
+}
+
+void RoomTransport::drained() {
+  out_.clear();
+  head_ = 0;
+  constexpr std::size_t kSpares = 64, kLargest = 4 * kMaxFramesPerWrite;
+  auto& pool = spares<std::vector<Out>>();
+  if (pool.size() < kSpares && out_.capacity() <= kLargest) pool.push_back(std::move(out_));
+  out_ = {};
 }
 
 void RoomTransport::queueText(std::string_view prefix, Body body, std::size_t skip) {
@@ -167,8 +196,7 @@ RoomTransport::Sent RoomTransport::writeNow(beast::error_code& ec) {
       ++head_;
     }
     if (head_ == out_.size()) {
-      out_.clear();
-      head_ = 0;
+      drained();
       return Sent::All;
     }
     if (static_cast<std::size_t>(wrote) < bytes) return Sent::Blocked;  // the socket is full

@@ -145,6 +145,7 @@ class RoomTransport {
                                        int polls);
   void queueRaw(std::string bytes);
   Out& push();
+  void drained();  // all written: the queue's storage goes back to the thread
 
   boost::beast::tcp_stream stream_;
   std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;
