@@ -223,8 +223,9 @@ void RoomTransport::writeTls(std::function<void(beast::error_code)> done) {
         if (ec) return done(ec);
         for (std::size_t i = 0; i < frames; ++i) out_[head_++].body.reset();
         if (head_ < out_.size()) return writeTls(std::move(done));
-        out_.clear();
-        head_ = 0;
+        drained();
+        // A burst's buffer goes; a small one stays for the next write.
+        if (linear_.capacity() > kKeptLinearBytes) linear_ = std::string();
         done(beast::error_code{});
       });
 }

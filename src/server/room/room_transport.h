@@ -63,6 +63,8 @@ class RoomTransport {
   static constexpr std::size_t kMaxFramesPerWrite = 64;
   static constexpr std::size_t kMaxBytesPerWrite = 256 * 1024;
   static constexpr std::size_t kMaxPrefixBytes = 64;
+  // TLS: the buffer of one write kept between writes, at most.
+  static constexpr std::size_t kKeptLinearBytes = 16 * 1024;
 
   // The socket's writes never block (the upgrade's answer comes through
   // the queue too). TLS with tls (the server's, which outlives the transport).
