@@ -186,9 +186,9 @@ struct RoomClient::Net {
     deadline.cancel();
   }
 
-  // Opens a connection and sends connect (recovering false) or recover.
   std::string where() const { return host + ":" + std::to_string(port); }
 
+  // Opens a connection and sends connect (recovering false) or recover.
   void open(bool recovering) {
     drop();
     state = recovering ? State::Recovering : State::Opening;
