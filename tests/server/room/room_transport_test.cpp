@@ -4,9 +4,16 @@
 // frames, never inside one, and across a move to another thread.
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <future>
 #include <string>
+#include <thread>
 
 #include "room_fixture.h"
+#include "server/room/room_transport.h"
 
 namespace zv::server::room::testing {
 namespace transport_cases {
@@ -152,6 +159,90 @@ TEST_F(RoomTransportTest, AServersCloseComesAfterTheFramesQueuedBeforeIt) {
   EXPECT_TRUE(r.inOrder);
   EXPECT_TRUE(r.whole);
   EXPECT_NE(b->closeReason().find("flood"), std::string::npos) << b->closeReason();
+}
+
+// The transport alone, under a WebSocket stream, on a socket that takes 4 KiB
+// at a time: every write of a long queue goes out in parts.
+TEST(RoomTransportAlone, FramesWrittenInPartsArriveWholeAndInOrderWithPongsBetweenAndTheClose) {
+  namespace asio = boost::asio;
+  namespace ws = boost::beast::websocket;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  asio::io_context clientIo;
+  ws::stream<asio::ip::tcp::socket> client(clientIo);
+  client.next_layer().open(asio::ip::tcp::v4());
+  client.next_layer().set_option(asio::socket_base::receive_buffer_size(4096));
+  client.next_layer().connect(acceptor.local_endpoint());
+  auto accepted = acceptor.accept();
+  accepted.set_option(asio::socket_base::send_buffer_size(4096));
+  ws::stream<RoomTransport> server(std::move(accepted));
+  RoomTransport& t = server.next_layer();
+  std::function<void()> pump = [&] {
+    while (!t.idle() && !t.writing())
+      if (!t.write([&](boost::beast::error_code ec) {
+            if (!ec) pump();
+          }))
+        return;
+  };
+  t.onQueued([&] { pump(); });
+  boost::beast::flat_buffer in;
+  std::promise<boost::beast::error_code> ended;
+  std::function<void()> readOn = [&] {
+    server.async_read(in, [&](boost::beast::error_code ec, std::size_t) {
+      in.consume(in.size());
+      if (ec) return ended.set_value(ec);
+      readOn();
+    });
+  };
+  // 100 frames at first, and 10 more after the pong of each ping (queued
+  // while the earlier ones are still going out).
+  const std::string filler(3000, 'x');
+  int queued = 0;
+  auto more = [&](int frames) {
+    for (int i = 0; i < frames; ++i, ++queued) {
+      std::string prefix = "{\"n\":" + std::to_string(queued) + ",";
+      t.queueText(prefix, std::make_shared<const std::string>("{\"x\":\"" + filler + "\"}"), 1);
+    }
+    pump();
+  };
+  server.control_callback([&](ws::frame_type kind, auto) {
+    if (kind == ws::frame_type::ping) asio::post(io, [&] { more(10); });
+  });
+  server.async_accept([&](boost::beast::error_code ec) {
+    ASSERT_FALSE(ec);
+    more(100);
+    EXPECT_TRUE(t.writing()) << "the socket took it all: nothing was written in parts";
+    readOn();
+  });
+  std::thread loop([&] { io.run(); });
+
+  client.handshake("127.0.0.1", "/");
+  int pongs = 0, pings = 0;
+  client.control_callback([&](ws::frame_type kind, auto) {
+    if (kind == ws::frame_type::pong) ++pongs;
+  });
+  boost::beast::flat_buffer got;
+  constexpr int kPings = 20;
+  for (int n = 0; n < 100 + 10 * kPings; ++n) {
+    if (n % 10 == 0 && pings < kPings) {
+      client.ping({});
+      ++pings;
+    }
+    boost::beast::error_code ec;
+    client.read(got, ec);
+    ASSERT_FALSE(ec) << "frame " << n << ": " << ec.message();
+    auto j = Json::parse(boost::beast::buffers_to_string(got.data()), nullptr, false);
+    got.consume(got.size());
+    ASSERT_TRUE(j.is_object()) << "frame " << n << " is not whole";
+    EXPECT_EQ(j["n"], n);
+    EXPECT_EQ(j["x"], filler);
+  }
+  EXPECT_EQ(pongs, kPings);
+  client.close(ws::close_code::normal);  // answered through the queue
+  auto f = ended.get_future();
+  ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(f.get(), ws::error::closed);
+  loop.join();
 }
 
 }  // namespace transport_cases
