@@ -121,7 +121,7 @@ void RoomTransport::queueText(std::string_view prefix, Body body, std::size_t sk
   Out& o = push();
   const std::size_t length = prefix.size() + body->size() - skip;
   const std::size_t h = frameHeader(o.head, 0x1, length);
-  std::memcpy(o.head + h, prefix.data(), prefix.size());
+  if (!prefix.empty()) std::memcpy(o.head + h, prefix.data(), prefix.size());  // data() may be null
   o.headBytes = static_cast<std::uint8_t>(h + prefix.size());
   o.skip = static_cast<std::uint32_t>(skip);
   o.body = std::move(body);
