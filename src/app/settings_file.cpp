@@ -150,6 +150,15 @@ Apply caFile() {
   };
 }
 
+Apply roomTls() {
+  return [](const toml::node& n, ClientSettings& s) -> std::optional<std::string> {
+    auto v = n.as_boolean();
+    if (!v) return "must be true or false";
+    s.roomTls = v->get();
+    return std::nullopt;
+  };
+}
+
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -186,9 +195,15 @@ std::vector<Key> makeKeys() {
        "# always the GPU renderer, \"software\" always the software one.",
        [](const ClientSettings& s) { return quoted(s.renderer); }, renderer()},
       {"ca_file",
-       "Certificates (a PEM file) the client trusts for https backends besides the\n"
-       "# system's, such as the authority of your own servers; \"\" for none.",
+       "Certificates (a PEM file) the client trusts for https backends and TLS room\n"
+       "# servers besides the system's, such as the authority of your own servers;\n"
+       "# \"\" for none.",
        [](const ClientSettings& s) { return quoted(s.caFile); }, caFile()},
+      {"room_tls",
+       "Reach the room servers over TLS (wss), for servers started with --tls-cert;\n"
+       "# their certificate must name the room host. The client's own servers stay plain.",
+       [](const ClientSettings& s) { return std::string(s.roomTls ? "true" : "false"); },
+       roomTls()},
   };
   // Each game's room server, after the backends.
   std::vector<Key> rooms;

@@ -7,7 +7,8 @@
 //   account_backend = "https://accounts.example.com"   # "/app/index.php" is added
 //   ludo_room_port = 12349
 //   table_bots = 3        # bots of the embedded servers, 0 to 12
-//   ca_file = "/etc/zenvora/ca.pem"   # trusted for https backends too
+//   ca_file = "/etc/zenvora/ca.pem"   # trusted for https backends and TLS rooms too
+//   room_tls = true       # wss to the room servers
 //
 // A file that cannot be read, or a value of the wrong kind, is an error that
 // names the file and the line, so a typo never passes silently.
@@ -52,6 +53,9 @@ struct ClientSettings {
   // Certificates (PEM) trusted for https backends besides the system's: the
   // authority of an operator's own servers; "" for the system's only.
   std::string caFile;
+  // The room servers speak TLS (wss); ignored with the client's own servers,
+  // which are plain loopback.
+  bool roomTls = false;
 };
 
 // Reads file over the defaults into out. A missing file leaves the defaults.

@@ -79,8 +79,10 @@ const char* kUsage =
     "  --wallet-delay-ms N       added before each wallet call, to test a slow disk (0)\n"
     "  --ludo-app-key KEY        application key of the Ludo room server (twenty 0s)\n"
     "  --teenpatti-app-key KEY   application key of the Teen Patti room server (twenty 0s)\n"
-    "  --tls-cert FILE           HTTPS on the HTTP port with this certificate chain (PEM)\n"
-    "  --tls-key FILE            and its private key (PEM); both or neither (plain HTTP)\n"
+    "  --tls-cert FILE           HTTPS on the HTTP port and WSS on the room ports with this\n"
+    "                            certificate chain (PEM)\n"
+    "  --tls-key FILE            and its private key (PEM); both or neither (plain HTTP\n"
+    "                            and WebSocket)\n"
     "  --metrics-token-file FILE GET /metrics on the HTTP port (Prometheus text format) then\n"
     "                            needs \"Authorization: Bearer T\", T the file's first line;\n"
     "                            without it only loopback clients may read the metrics\n"
@@ -332,6 +334,7 @@ int main(int argc, char** argv) {
       o.chat.bytesPerSecond = chatRate * 8 * 1024 / 10;
       o.chat.bytesBurst = 2 * o.chat.bytesPerSecond;
       o.openingsPerAddress = static_cast<std::size_t>(roomOpeningsPerAddress);
+      o.tls = options.tls;  // WSS with the HTTP port's certificate
       return std::make_unique<zv::server::room::RoomServer>(
           &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, std::move(matching));
     };
@@ -351,9 +354,9 @@ int main(int argc, char** argv) {
     std::cout << line.dump() << std::endl;
     serverLog(Level::Info,
               std::string(options.tls ? "backends on https://" : "backends on http://") + bind +
-                  ":" + std::to_string(port) + ", rooms (" + roomLogic + " logic) on " +
-                  std::to_string(ludoPort) + " (Ludo) and " + std::to_string(teenPattiPort) +
-                  " (Teen Patti)" +
+                  ":" + std::to_string(port) + ", rooms (" + roomLogic + " logic" +
+                  (options.tls ? ", WSS" : "") + ") on " + std::to_string(ludoPort) +
+                  " (Ludo) and " + std::to_string(teenPattiPort) + " (Teen Patti)" +
                   (presence ? ", matched across the nodes on redis " + presence->text() : ""));
 
     int sig = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -48,10 +49,12 @@ const char* kUsage =
     "                 virtual with real backends too: `await` waits for their replies.\n"
     "  --quick-bots   with --local: the table bots sit after 1 s and think 0.05 s\n"
     "                 before each move (default 5 s and 0.5 s), for quick walks\n"
-    "  --ca-file FILE certificates (PEM) trusted for an https:// backend besides the\n"
-    "                 system's (settings.toml: ca_file)\n"
-    "  --room HOST:PORT  use the real room server at HOST:PORT for both games\n"
-    "                 (implies --realtime); --local starts room servers too\n"
+    "  --ca-file FILE certificates (PEM) trusted for an https:// backend and TLS room\n"
+    "                 servers besides the system's (settings.toml: ca_file)\n"
+    "  --room [wss://|ws://]HOST:PORT  use the real room server at HOST:PORT for\n"
+    "                 both games (implies --realtime): over TLS with wss://, plain\n"
+    "                 with ws://, else as settings.toml's room_tls says; --local\n"
+    "                 starts plain room servers too\n"
     "  --strict       stop at the first failed command\n"
     "  --assets DIR   layout folder (default: the source tree's assets)\n"
     "  --help         this text\n"
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
   bool strict = false;
   std::string roomHost;
   int roomPort = 0;
+  std::optional<bool> roomTls;  // wss:// or ws:// given; else as the settings say
   auto text = [](auto& out) {
     return [&out](const std::string& v) {
       out = v;
@@ -232,7 +236,14 @@ int main(int argc, char** argv) {
           "--backend takes an http:// or https:// address")
       .option(
           {"--room"},
-          [&](const std::string& v) {
+          [&](const std::string& given) {
+            std::string v = given;
+            roomTls.reset();
+            for (const char* scheme : {"wss://", "ws://"})
+              if (v.rfind(scheme, 0) == 0) {
+                roomTls = scheme[2] == 's';
+                v = v.substr(std::string(scheme).size());
+              }
             const auto colon = v.rfind(':');
             char* end = nullptr;
             const long port =
@@ -245,7 +256,7 @@ int main(int argc, char** argv) {
             opts.realtime = true;
             return true;
           },
-          "--room takes HOST:PORT")
+          "--room takes HOST:PORT or wss://HOST:PORT")
       .option(
           {"--ca-file"},
           [&](const std::string& v) {
@@ -354,7 +365,12 @@ int main(int argc, char** argv) {
     }
   }
   if (local || !roomHost.empty()) {
-    rooms = std::make_unique<zv::net::RoomClient>(mainQueue);
+    // TLS for a wss:// room server, or as the settings say for theirs; the
+    // local servers are plain.
+    zv::net::RoomClientOptions roomOptions;
+    roomOptions.tls = !roomHost.empty() && roomTls.value_or(settings.roomTls);
+    roomOptions.caFile = caFile.empty() ? settings.caFile : caFile;
+    rooms = std::make_unique<zv::net::RoomClient>(mainQueue, roomOptions);
     opts.room = rooms.get();
     opts.mainQueue = &mainQueue;
   }
@@ -376,6 +392,9 @@ int main(int argc, char** argv) {
   addAwaitCommand(runner, host);
   if (std::getenv("ZENVORA_LOG")) host.log().setEcho(true, zv::LogLevel::Info);
   RoomTrace trace(host.log());
+  if (rooms)
+    rooms->setFailureLog(
+        [&log = host.log()](const std::string& why) { log.warn("RoomClient", why); });
   zv::AsyncHandle tracing;
   if (rooms) tracing = rooms->listen(trace);
 

@@ -267,7 +267,11 @@ int main(int argc, char** argv) {
   zv::net::CurlHttpOptions httpOptions;
   httpOptions.caFile = settings.caFile;
   zv::net::CurlHttpClient http(mainQueue, httpOptions);
-  zv::net::RoomClient room(mainQueue);
+  // TLS rooms when the settings ask for them; the client's own servers are plain.
+  zv::net::RoomClientOptions roomOptions;
+  roomOptions.tls = settings.roomTls && !servers;
+  roomOptions.caFile = settings.caFile;
+  zv::net::RoomClient room(mainQueue, roomOptions);
   args.host.http = &http;
   if (!args.scriptedRoom) args.host.room = &room;
   args.host.mainQueue = &mainQueue;
@@ -291,6 +295,7 @@ int main(int argc, char** argv) {
   }
   zv::Engine& engine = host->engine();
   engine.settings() = settings.settings;
+  room.setFailureLog([&log = host->log()](const std::string& why) { log.warn("RoomClient", why); });
 
   if (args.script.empty()) {
     (void)engine.openScene("Splash");

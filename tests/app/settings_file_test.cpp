@@ -33,7 +33,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   for (const char* key :
        {"account_backend", "ludo_backend", "ludo_room_host", "ludo_room_port", "ludo_app_key",
         "teenpatti_room_host", "teenpatti_room_port", "teenpatti_app_key", "store_url",
-        "social_url", "table_bots", "renderer", "ca_file"})
+        "social_url", "table_bots", "renderer", "ca_file", "room_tls"})
     EXPECT_NE(t.find(std::string("# ") + key + " = "), std::string::npos) << key;
   // Uncommenting every line gives the same values.
   std::string uncommented;
@@ -48,6 +48,7 @@ TEST(SettingsFile, TheTemplateListsEverySettingAndReadsBackAsTheDefaults) {
   EXPECT_EQ(again.settings.service("teenpatti").appKey, "00000000000000000000");
   EXPECT_EQ(again.settings.service("ludo").roomPort, 12349);
   EXPECT_EQ(again.tableBots, 3);
+  EXPECT_FALSE(again.roomTls) << "plain rooms by default";
   // A file that is already there is never overwritten.
   dir.write("settings.toml", "ludo_room_port = 4000\n");
   ASSERT_FALSE(app::writeSettingsTemplate(file));
@@ -65,9 +66,11 @@ teenpatti_app_key = "ABCDEFGHIJ0123456789"
 teenpatti_room_port = 7000
 store_url = "https://store.example/zenvora"
 renderer = "software"
+room_tls = true
 )",
                                   "settings.toml", s));
   EXPECT_EQ(s.renderer, "software");
+  EXPECT_TRUE(s.roomTls);
   EXPECT_TRUE(s.backendsConfigured);
   EXPECT_EQ(s.settings.accountUrl, "https://games.example.com/app/index.php");
   EXPECT_EQ(s.settings.ludoUrl, "https://games.example.com/app/ludo/index.php");
@@ -110,6 +113,7 @@ TEST(SettingsFile, ABadValueIsAnErrorThatNamesItsLineAndChangesNothing) {
       {"renderer = \"vulkan\"\n", "line 1: renderer must be \"auto\", \"gpu\" or \"software\""},
       {"ca_file = \"/no/such/ca.pem\"\n", "line 1: ca_file must name a PEM file that exists"},
       {"ca_file = 1\n", "line 1: ca_file must be text"},
+      {"room_tls = \"yes\"\n", "line 1: room_tls must be true or false"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

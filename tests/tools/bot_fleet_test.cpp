@@ -191,6 +191,16 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
                               "postgres://zenvora@127.0.0.1:5432/zenvora"});
   ASSERT_TRUE(pg.command) << pg.error;
   EXPECT_EQ(pg.command->store, "postgres://zenvora@127.0.0.1:5432/zenvora");
+  EXPECT_FALSE(pg.command->fleet.roomTls);
+  zv::test::TempDir dir;
+  const auto ca = dir.write("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+  auto wss = parseBotsCommand({"--backend", "https://h:1", "--room", "wss://rooms.example:2",
+                               "--ca-file", ca.string()});
+  ASSERT_TRUE(wss.command) << wss.error;
+  EXPECT_TRUE(wss.command->fleet.roomTls);
+  EXPECT_EQ(wss.command->fleet.roomHost, "rooms.example");
+  EXPECT_EQ(wss.command->fleet.roomPort, 2);
+  EXPECT_EQ(wss.command->fleet.caFile, ca.string());
   auto tp = parseBotsCommand(
       {"--local", "--game", "teenpatti", "--tables", "3", "--boot", "20", "--buy-in", "3000"});
   ASSERT_TRUE(tp.command) << tp.error;
@@ -209,6 +219,8 @@ TEST(BotsCommand, ReadsTheOptionsAndRefusesWhatIsNotACommand) {
       {"--local", "--bots", "0"},
       {"--local", "--bots", "2", "--tables", "1"},
       {"--local", "--room", "host:0"},
+      {"--local", "--room", "wss://host"},
+      {"--local", "--ca-file", "/no/such/ca.pem"},
       {"--local", "--backend", "http://x"},
       {"--backend", "http://x", "--room", "h:1", "--turn-seconds", "1"},
       {"--local", "--frobnicate", "1"},

@@ -4,6 +4,8 @@
 // the match. Both must end up in one room, each hearing the other's join
 // hello ("GAME_REQUEST") once, and its own once. The first one's hello went
 // out while it sat alone: the relay hands it to the second on its subscribe.
+// Once in the clear, once over TLS (HTTPS and WSS with a certificate made
+// for the test, trusted by the drivers through --ca-file).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "child_process.h"
 #include "server_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_cert.h"
 
 namespace zv::test {
 namespace {
@@ -75,17 +78,28 @@ Player readPlayer(const std::string& out) {
   return p;
 }
 
-TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
+class TwoDrivers : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
+  const bool tls = GetParam();
   TempDir tmp;
-  ChildProcess server(
-      {ZENVORA_SERVER, "--data", (tmp.path() / "server").string(), "--bind", "127.0.0.1",
-       "--http-port", "0", "--ludo-port", "0", "--teenpatti-port", "0", "--room-logic", "relay"},
-      tmp.path() / "ports", tmp.path() / "server.log");
+  TestCert cert("IP:127.0.0.1");
+  std::vector<std::string> serverArgs = {ZENVORA_SERVER, "--data", (tmp.path() / "server").string(),
+                                         "--bind", "127.0.0.1"};
+  for (const char* port : {"--http-port", "--ludo-port", "--teenpatti-port"})
+    serverArgs.insert(serverArgs.end(), {port, "0"});
+  serverArgs.insert(serverArgs.end(), {"--room-logic", "relay"});
+  if (tls)
+    serverArgs.insert(serverArgs.end(),
+                      {"--tls-cert", cert.cert.string(), "--tls-key", cert.key.string()});
+  ChildProcess server(serverArgs, tmp.path() / "ports", tmp.path() / "server.log");
   ASSERT_TRUE(server.started());
   Json ports = listeningPorts(tmp.path() / "ports");
   ASSERT_TRUE(ports.is_object()) << slurp(tmp.path() / "server.log");
-  const std::string backend = "http://127.0.0.1:" + std::to_string(ports["http"].get<int>());
-  const std::string room = "127.0.0.1:" + std::to_string(ports["ludo"].get<int>());
+  const std::string backend = std::string(tls ? "https" : "http") +
+                              "://127.0.0.1:" + std::to_string(ports["http"].get<int>());
+  const std::string room =
+      std::string(tls ? "wss://" : "") + "127.0.0.1:" + std::to_string(ports["ludo"].get<int>());
 
   const std::vector<std::pair<std::string, std::string>> who = {{"Asha", "9000000001"},
                                                                 {"Ravi", "9000000002"}};
@@ -97,11 +111,19 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
     for (auto& l : playerScript(who[i].first, who[i].second, 2 * static_cast<int>(i)))
       script += l + "\n";
     std::ofstream(dir / "script.txt") << script;
-    drivers.push_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{ZENVORA_DRIVER, "--seed", std::to_string(i + 1), "--data",
-                                 (dir / "data").string(), "--backend", backend, "--room", room,
-                                 "--script", (dir / "script.txt").string()},
-        dir / "out.txt", dir / "err.txt"));
+    std::vector<std::string> args{ZENVORA_DRIVER,
+                                  "--seed",
+                                  std::to_string(i + 1),
+                                  "--data",
+                                  (dir / "data").string(),
+                                  "--backend",
+                                  backend,
+                                  "--room",
+                                  room,
+                                  "--script",
+                                  (dir / "script.txt").string()};
+    if (tls) args.insert(args.end(), {"--ca-file", cert.cert.string()});
+    drivers.push_back(std::make_unique<ChildProcess>(args, dir / "out.txt", dir / "err.txt"));
     ASSERT_TRUE(drivers.back()->started());
   }
   std::vector<Player> players;
@@ -126,7 +148,13 @@ TEST(TwoDrivers, MeetInOneRoomOfTheRelayServerAndHearEachOthersHello) {
   EXPECT_EQ(heard(players[0], players[1].id), 1) << Json(players[0].hellosFrom).dump();
   EXPECT_EQ(heard(players[1], players[0].id), 1) << Json(players[1].hellosFrom).dump();
   for (auto& p : players) EXPECT_EQ(heard(p, p.id), 1) << Json(p.hellosFrom).dump();
+  if (tls) {
+    EXPECT_NE(log.find("WSS"), std::string::npos) << log;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, TwoDrivers, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
 }  // namespace
 }  // namespace zv::test

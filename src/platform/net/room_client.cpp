@@ -1,19 +1,26 @@
 #include "platform/net/room_client.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -22,6 +29,7 @@ namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace ssl = asio::ssl;
 namespace ws = beast::websocket;
 using tcp = asio::ip::tcp;
 using Json = nlohmann::ordered_json;
@@ -51,10 +59,57 @@ Json props(const RoomProperties& p) {
   return j;
 }
 
-// One WebSocket connection; handlers check they belong to the current one.
+// The client's TLS settings: TLS 1.2 or later, the peer verified against
+// the system's authorities and caFile. Throws with the reason when caFile
+// cannot be used.
+std::unique_ptr<ssl::context> clientTls(const std::string& caFile) {
+  auto c = std::make_unique<ssl::context>(ssl::context::tls_client);
+  c->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                 ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  c->set_verify_mode(ssl::verify_peer);
+  c->set_default_verify_paths();
+  if (!caFile.empty()) {
+    try {
+      c->load_verify_file(caFile);
+    } catch (const boost::system::system_error& e) {
+      throw std::runtime_error("cannot use the CA file " + caFile + ": " + e.what());
+    }
+  }
+  return c;
+}
+
+bool isAddress(const std::string& host) {
+  boost::system::error_code ec;
+  asio::ip::make_address(host, ec);
+  return !ec;
+}
+
+// One WebSocket connection, plain or over TLS; handlers check they belong to
+// the current one.
 struct Conn {
-  explicit Conn(asio::io_context& io) : ws(io), resolver(io) {}
-  ws::stream<beast::tcp_stream> ws;
+  using Plain = ws::stream<beast::tcp_stream>;
+  using Secure = ws::stream<beast::ssl_stream<beast::tcp_stream>>;
+  Conn(asio::io_context& io, ssl::context* tls) : resolver(io) {
+    if (tls)
+      secure.emplace(io, *tls);
+    else
+      plain.emplace(io);
+  }
+  // f(the WebSocket stream), whichever it is.
+  template <class F>
+  void with(F&& f) {
+    if (secure)
+      f(*secure);
+    else
+      f(*plain);
+  }
+  beast::tcp_stream& tcp() {
+    return secure ? beast::get_lowest_layer(*secure) : beast::get_lowest_layer(*plain);
+  }
+  const ws::close_reason& reason() const { return secure ? secure->reason() : plain->reason(); }
+
+  std::optional<Plain> plain;
+  std::optional<Secure> secure;
   beast::flat_buffer buffer;
   tcp::resolver resolver;
   std::string out;  // the frame being written
@@ -76,6 +131,13 @@ struct RoomClient::Net {
         retry(io),
         ackTimer(io),
         deadline(io) {
+    if (o.tls) {
+      try {
+        tls = clientTls(o.caFile);
+      } catch (const std::exception& e) {
+        tlsError = e.what();  // every connect fails with it
+      }
+    }
     thread = std::thread([this] { io.run(); });
   }
 
@@ -93,12 +155,19 @@ struct RoomClient::Net {
   void post(std::function<void()> fn) { asio::post(io, std::move(fn)); }
 
   // ---- main-loop callbacks
-  void connectDone(int result) {
+  // why: the reason of a failed attempt ("" for none).
+  void connectDone(int result, std::string why = {}) {
     std::int64_t id = session;
-    deliver("room connect " + std::to_string(result), [result, id](RoomClient& c) {
-      if (result == RoomResult::Success) c.sessionId_ = id;
-      c.notify([result](RoomListener& l) { l.onConnectDone(result); });
-    });
+    const bool good = result == RoomResult::Success || result == RoomResult::Recovered;
+    if (!good && why.empty()) why = "result " + std::to_string(result);
+    if (good) why.clear();
+    deliver("room connect " + std::to_string(result),
+            [result, id, why = std::move(why)](RoomClient& c) {
+              if (result == RoomResult::Success) c.sessionId_ = id;
+              c.failure_ = why;
+              if (!why.empty() && c.failureLog_) c.failureLog_(why);
+              c.notify([result](RoomListener& l) { l.onConnectDone(result); });
+            });
   }
   void disconnectDone(int result) {
     deliver("room disconnect", [result](RoomClient& c) {
@@ -112,49 +181,98 @@ struct RoomClient::Net {
     conn->dead = true;
     beast::error_code ignored;
     conn->resolver.cancel();
-    beast::get_lowest_layer(conn->ws).socket().close(ignored);
+    conn->tcp().socket().close(ignored);
     conn.reset();
     deadline.cancel();
   }
 
+  std::string where() const { return host + ":" + std::to_string(port); }
+
   // Opens a connection and sends connect (recovering false) or recover.
   void open(bool recovering) {
     drop();
-    auto c = std::make_shared<Conn>(io);
-    conn = c;
     state = recovering ? State::Recovering : State::Opening;
+    if (o.tls && !tls) {
+      state = State::Idle;
+      resetChannel();
+      return connectDone(RoomResult::ConnectionError, tlsError);
+    }
+    auto c = std::make_shared<Conn>(io, tls.get());
+    conn = c;
     deadline.expires_after(o.connectTimeout);
     deadline.async_wait([this, c](boost::system::error_code ec) {
       if (ec || c != conn) return;
-      opened(c, RoomResult::ConnectionError, Json());
+      opened(c, RoomResult::ConnectionError, Json(),
+             "no answer from " + where() + " within the connect time");
     });
     c->resolver.async_resolve(
         host, std::to_string(port),
         [this, c](boost::system::error_code ec, tcp::resolver::results_type found) {
           if (c != conn) return;
-          if (ec) return opened(c, RoomResult::ConnectionError, Json());
-          beast::get_lowest_layer(c->ws).async_connect(
+          if (ec)
+            return opened(c, RoomResult::ConnectionError, Json(),
+                          "cannot find " + host + ": " + ec.message());
+          c->tcp().async_connect(
               found, [this, c](boost::system::error_code e, const tcp::endpoint&) {
                 if (c != conn) return;
-                if (e) return opened(c, RoomResult::ConnectionError, Json());
+                if (e)
+                  return opened(c, RoomResult::ConnectionError, Json(),
+                                "cannot connect to " + where() + ": " + e.message());
+                if (c->secure) return secure(c);
                 handshake(c);
               });
         });
   }
 
+  // The TLS handshake: the certificate must chain to a trusted authority and
+  // name host (checked by OpenSSL, which says which check failed).
+  void secure(const std::shared_ptr<Conn>& c) {
+    auto& s = c->secure->next_layer();
+    SSL* h = s.native_handle();
+    X509_VERIFY_PARAM* param = SSL_get0_param(h);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const bool named = isAddress(host)
+                           ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1
+                           : SSL_set_tlsext_host_name(h, host.c_str()) == 1 &&
+                                 X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
+    if (!named)
+      return opened(c, RoomResult::ConnectionError, Json(), "cannot check TLS for " + host);
+    s.async_handshake(ssl::stream_base::client, [this, c](beast::error_code ec) {
+      if (c != conn) return;
+      if (ec) {
+        const long verified = SSL_get_verify_result(c->secure->next_layer().native_handle());
+        std::string why = verified != X509_V_OK ? std::string("the certificate is refused: ") +
+                                                      X509_verify_cert_error_string(verified)
+                                                : ec.message();
+        return opened(c, RoomResult::ConnectionError, Json(),
+                      "TLS with " + where() + " failed: " + why);
+      }
+      handshake(c);
+    });
+  }
+
   void handshake(const std::shared_ptr<Conn>& c) {
     beast::error_code ignored;
-    beast::get_lowest_layer(c->ws).socket().set_option(tcp::no_delay(true), ignored);
-    ws::stream_base::timeout t{};
-    t.handshake_timeout = o.connectTimeout;
-    t.idle_timeout = o.idleTimeout;
-    t.keep_alive_pings = true;
-    c->ws.set_option(t);
-    c->ws.read_message_max(o.maxFrameBytes);
-    c->ws.text(true);
-    c->ws.async_handshake(host + ":" + std::to_string(port), "/", [this, c](beast::error_code ec) {
-      if (c != conn) return;
-      if (ec) return opened(c, RoomResult::ConnectionError, Json());
+    c->tcp().socket().set_option(tcp::no_delay(true), ignored);
+    c->with([&](auto& ws) {
+      ws::stream_base::timeout t{};
+      t.handshake_timeout = o.connectTimeout;
+      t.idle_timeout = o.idleTimeout;
+      t.keep_alive_pings = true;
+      ws.set_option(t);
+      ws.read_message_max(o.maxFrameBytes);
+      ws.text(true);
+      ws.async_handshake(where(), "/", [this, c](beast::error_code ec) { greet(c, ec); });
+    });
+  }
+
+  // After the WebSocket handshake: the opening frame, then its answer.
+  void greet(const std::shared_ptr<Conn>& c, beast::error_code ec) {
+    if (c != conn) return;
+    if (ec)
+      return opened(c, RoomResult::ConnectionError, Json(),
+                    "WebSocket handshake with " + where() + " failed: " + ec.message());
+    {
       Json j;
       j["op"] = state == State::Recovering ? "recover" : "connect";
       j["version"] = wire::room::kProtocolVersion;
@@ -168,24 +286,35 @@ struct RoomClient::Net {
         j["recovery"] = recovery;
       }
       c->out = text(j);
-      c->ws.async_write(asio::buffer(c->out), [this, c](beast::error_code e, std::size_t) {
+    }
+    c->with([&](auto& ws) {
+      ws.async_write(asio::buffer(c->out), [this, c, &ws](beast::error_code e, std::size_t) {
         if (c != conn) return;
-        if (e) return opened(c, RoomResult::ConnectionError, Json());
-        c->ws.async_read(c->buffer, [this, c](beast::error_code er, std::size_t) {
+        if (e)
+          return opened(c, RoomResult::ConnectionError, Json(),
+                        "the connection to " + where() + " broke: " + e.message());
+        ws.async_read(c->buffer, [this, c](beast::error_code er, std::size_t) {
           if (c != conn) return;
-          if (er) return opened(c, RoomResult::ConnectionError, Json());
+          if (er)
+            return opened(c, RoomResult::ConnectionError, Json(),
+                          "no answer to the opening from " + where() + ": " + er.message());
           Json reply = Json::parse(beast::buffers_to_string(c->buffer.data()), nullptr, false);
           c->buffer.consume(c->buffer.size());
-          if (!reply.is_object()) return opened(c, RoomResult::ConnectionError, Json());
+          if (!reply.is_object())
+            return opened(c, RoomResult::ConnectionError, Json(),
+                          "the answer of " + where() + " is not a JSON object");
           opened(c, static_cast<int>(num(reply, "result", RoomResult::ConnectionError)), reply);
         });
       });
     });
   }
 
-  // The opening of c ended with result (reply is the server's, when it answered).
-  void opened(const std::shared_ptr<Conn>& c, int result, const Json& reply) {
+  // The opening of c ended with result (reply is the server's, when it
+  // answered; why says what failed before that).
+  void opened(const std::shared_ptr<Conn>& c, int result, const Json& reply, std::string why = {}) {
     deadline.cancel();
+    if (why.empty() && !reply.is_null())
+      why = "the room server at " + where() + " answered result " + std::to_string(result);
     const bool recovering = state == State::Recovering;
     const bool good = result == (recovering ? RoomResult::Recovered : RoomResult::Success);
     if (!good) {
@@ -204,7 +333,8 @@ struct RoomClient::Net {
       if (recovering || result != RoomResult::Success) resetChannel();
       return connectDone(result == RoomResult::Success || result == RoomResult::Recovered
                              ? RoomResult::ConnectionError
-                             : result);
+                             : result,
+                         std::move(why));
     }
     c->writing = false;
     if (recovering) {
@@ -240,25 +370,29 @@ struct RoomClient::Net {
 
   // ---- the channel
   void read(const std::shared_ptr<Conn>& c) {
-    c->ws.async_read(c->buffer, [this, c](beast::error_code ec, std::size_t) {
-      if (c != conn) return;
-      if (ec) return lost(c, ec);
-      std::string frame = beast::buffers_to_string(c->buffer.data());
-      c->buffer.consume(c->buffer.size());
-      if (!onFrame(frame)) {
-        // The server broke the protocol: start over as after a loss.
-        beast::error_code ignored;
-        beast::get_lowest_layer(c->ws).socket().close(ignored);
-        return lost(c, ws::error::closed);
-      }
-      if (c == conn && state != State::Idle) read(c);
+    c->with([&](auto& ws) {
+      ws.async_read(c->buffer, [this, c](beast::error_code ec, std::size_t) {
+        if (c != conn) return;
+        if (ec) return lost(c, ec);
+        std::string frame = beast::buffers_to_string(c->buffer.data());
+        c->buffer.consume(c->buffer.size());
+        if (!onFrame(frame)) {
+          // The server broke the protocol: start over as after a loss.
+          beast::error_code ignored;
+          c->tcp().socket().close(ignored);
+          return lost(c, ws::error::closed);
+        }
+        if (c == conn && state != State::Idle) read(c);
+      });
     });
   }
 
   void lost(const std::shared_ptr<Conn>& c, beast::error_code ec) {
-    const bool meant = ec == ws::error::closed &&
-                       c->ws.reason().code != ws::close_code::going_away &&
-                       c->ws.reason().code != ws::close_code::none;
+    const bool meant = ec == ws::error::closed && c->reason().code != ws::close_code::going_away &&
+                       c->reason().code != ws::close_code::none;
+    const std::string why =
+        "the connection to " + where() + " was lost: " +
+        (meant ? std::string(c->reason().reason.data(), c->reason().reason.size()) : ec.message());
     drop();
     ackTimer.cancel();
     if (state == State::Closing) {
@@ -270,11 +404,11 @@ struct RoomClient::Net {
     if (granted > 0 && session != 0 && !meant) {
       state = State::Lost;
       lostAt = Clock::now();
-      return connectDone(RoomResult::LostRecoverable);
+      return connectDone(RoomResult::LostRecoverable, why);
     }
     state = State::Idle;
     resetChannel();
-    connectDone(RoomResult::ConnectionError);
+    connectDone(RoomResult::ConnectionError, why);
   }
 
   // Handles one frame from the server; false when it breaks the protocol.
@@ -425,10 +559,12 @@ struct RoomClient::Net {
       written = it->first;
     }
     c->writing = true;
-    c->ws.async_write(asio::buffer(c->out), [this, c](beast::error_code ec, std::size_t) {
-      c->writing = false;
-      if (c != conn || ec) return;  // the read side reports the loss
-      flush();
+    c->with([&](auto& ws) {
+      ws.async_write(asio::buffer(c->out), [this, c](beast::error_code ec, std::size_t) {
+        c->writing = false;
+        if (c != conn || ec) return;  // the read side reports the loss
+        flush();
+      });
     });
   }
 
@@ -441,6 +577,9 @@ struct RoomClient::Net {
 
   RoomClientOptions o;
   Deliver deliver;
+  // With o.tls, unless tlsError says why not; it outlives every stream on io.
+  std::unique_ptr<ssl::context> tls;
+  std::string tlsError;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work;
   asio::steady_timer retry, ackTimer, deadline;
@@ -642,7 +781,7 @@ void RoomClient::disconnect() {
     n->state = S::Idle;
     n->resetChannel();
     n->session = 0;
-    if (opening) n->connectDone(RoomResult::ConnectionError);
+    if (opening) n->connectDone(RoomResult::ConnectionError, "disconnected while connecting");
     n->disconnectDone(RoomResult::Success);
   });
 }

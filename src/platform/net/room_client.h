@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ struct RoomClientOptions {
   std::size_t maxUnacknowledged = 256;            // frames kept for sending again
   std::size_t ackEvery = 32;                      // acknowledge after this many frames
   std::chrono::milliseconds ackDelay{1000};       // or this long after the first
+  bool tls = false;    // wss: TLS to every room server, redirects included
+  std::string caFile;  // with tls: certificates (PEM) trusted besides the system's
 };
 
 class RoomClient : public RoomService {
@@ -66,13 +69,20 @@ class RoomClient : public RoomService {
   void disconnect() override;
   // The session id of the last successful connect (main loop); 0 before.
   std::int64_t sessionId() const override { return sessionId_; }
+  // Why the last connect or recovery attempt failed, in words (main loop):
+  // the network, TLS or the server's answer; "" after a success.
+  const std::string& failure() const { return failure_; }
+  // Main loop: every failed attempt's reason also goes to log.
+  void setFailureLog(std::function<void(const std::string&)> log) { failureLog_ = std::move(log); }
 
   struct Net;
 
  private:
   MainLoopQueue& queue_;
-  bool initialized_ = false;    // main loop
-  std::int64_t sessionId_ = 0;  // main loop
+  bool initialized_ = false;                            // main loop
+  std::int64_t sessionId_ = 0;                          // main loop
+  std::string failure_;                                 // main loop
+  std::function<void(const std::string&)> failureLog_;  // main loop
   std::unique_ptr<Net> net_;
 };
 

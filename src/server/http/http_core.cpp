@@ -12,39 +12,13 @@
 #include "server/cores.h"
 #include "server/http/http_connection.h"
 #include "server/http/listener.h"
+#include "server/http/tls_context.h"
 #include "server/metrics/server_metrics.h"
 
 namespace zv::server {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
-
-namespace {
-
-std::unique_ptr<asio::ssl::context> tlsContext(const HttpTls& tls) {
-  namespace ssl = asio::ssl;
-  auto c = std::make_unique<ssl::context>(ssl::context::tls_server);
-  c->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                 ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
-                 ssl::context::single_dh_use);
-  auto use = [](const std::string& what, const std::string& file, auto load) {
-    try {
-      load();
-    } catch (const boost::system::system_error& e) {
-      throw std::runtime_error("cannot use the TLS " + what + " " + file + ": " + e.what());
-    }
-  };
-  use("certificate", tls.certificateFile,
-      [&] { c->use_certificate_chain_file(tls.certificateFile); });
-  use("private key", tls.privateKeyFile,
-      [&] { c->use_private_key_file(tls.privateKeyFile, ssl::context::pem); });
-  if (SSL_CTX_check_private_key(c->native_handle()) != 1)
-    throw std::runtime_error("the TLS private key " + tls.privateKeyFile +
-                             " does not belong to the certificate " + tls.certificateFile);
-  return c;
-}
-
-}  // namespace
 
 struct HttpCore::Impl {
   Impl(std::vector<HttpRoute> routes, HttpLimits limits, ErrorBody errorBody,
@@ -59,7 +33,7 @@ struct HttpCore::Impl {
             asio::make_strand(io), [this] { return asio::make_strand(io); },
             [this](tcp::socket socket) { onAccept(std::move(socket)); }) {
     if (tlsFiles) {
-      tls = tlsContext(*tlsFiles);
+      tls = serverTlsContext(*tlsFiles);
       ctx.tls = tls.get();
     }
     for (const auto& r : ctx.routes) ctx.latency.push_back(&metrics::server().httpLatency(r.path));

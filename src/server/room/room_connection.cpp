@@ -90,7 +90,7 @@ std::size_t seqPrefix(char (&out)[RoomTransport::kMaxPrefixBytes], std::int64_t 
 RoomConnection::RoomConnection(std::shared_ptr<RoomCore> core, asio::ip::tcp::socket socket)
     : coreRef_(std::move(core)),
       core_(*coreRef_),
-      ws_(std::move(socket)),
+      ws_(std::move(socket), core_.tls()),
       timer_(std::in_place, ws_.get_executor()),
       pinger_(std::in_place, ws_.get_executor()),
       home_(contextOf(ws_.get_executor())),
@@ -111,7 +111,27 @@ RoomConnection::~RoomConnection() {
 void RoomConnection::start() {
   core_.registry().busy(this);
   opensBy_ = std::chrono::steady_clock::now() + core_.options().openingTimeout;
+  const auto& limits = core_.options().limits;
+  upgrade_.emplace();  // from here until the WebSocket handshake
+  upgrade_->header_limit(limits.maxHeaderBytes);
+  upgrade_->body_limit(0);
+  if (transport().tls()) return secure();
   readUpgrade();
+}
+
+// The TLS handshake shares the opening's deadline. A failed one (a plain
+// client, a scanner, an unknown certificate on the client's side) ends the
+// connection without a session; the core logs such ends in bulk.
+void RoomConnection::secure() {
+  beast::get_lowest_layer(ws_).expires_at(opensBy_);
+  transport().handshake([self = shared_from_this()](beast::error_code ec) {
+    if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
+    if (ec) {
+      self->core_.refusedTls(self->peer_, ec.message());
+      return self->ended("");
+    }
+    self->readUpgrade();
+  });
 }
 
 void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
@@ -123,22 +143,19 @@ void RoomConnection::holdOpening(OpeningBudget::Ticket ticket) {
 }
 
 void RoomConnection::readUpgrade() {
-  const auto& limits = core_.options().limits;
-  upgrade_.emplace();
-  upgrade_->header_limit(limits.maxHeaderBytes);
-  upgrade_->body_limit(0);
   // The upgrade and the opening frame share one deadline, shorter than
   // the HTTP core's: a socket that never authenticates holds its place in
   // the opening budget briefly.
   beast::get_lowest_layer(ws_).expires_at(opensBy_);
-  http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                     if (ec)
-                       return self->ended("no WebSocket upgrade request (" + ec.message() + ")");
-                     if (!ws::is_upgrade(self->upgrade_->get()))
-                       return self->ended("not a WebSocket upgrade request");
-                     self->accept();
-                   });
+  auto read = [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->ended("no WebSocket upgrade request (" + ec.message() + ")");
+    if (!ws::is_upgrade(self->upgrade_->get()))
+      return self->ended("not a WebSocket upgrade request");
+    self->accept();
+  };
+  // Through TLS, which reads from the TCP stream under its deadline.
+  if (transport().tls()) return http::async_read(transport(), buffer_, *upgrade_, std::move(read));
+  http::async_read(beast::get_lowest_layer(ws_), buffer_, *upgrade_, std::move(read));
 }
 
 void RoomConnection::accept() {

@@ -20,6 +20,10 @@
 // the connection. Pings are the connection's own (one timer on its thread),
 // not the WebSocket layer's, whose timer could not move with it.
 //
+// With the server's certificate the connection is WSS: its transport speaks
+// TLS, whose handshake comes first, within the opening time; a failed one
+// closes quietly, counted in a log line at most every ten seconds.
+//
 // Refused and closed here, with the reason logged: a frame over the size
 // limit, a binary frame, more operations than the flood limit allows, and
 // any WebSocket protocol error. Pings (the connection's own keep-alive) find idle
@@ -30,7 +34,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -96,6 +99,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Runs f on the connection's thread, wherever the connection is by then.
   template <class F>
   void atHome(F f);
+  void secure();  // the TLS handshake, before the upgrade request
   void readUpgrade();
   void accept();
   void read();

@@ -13,6 +13,7 @@
 
 #include "server/accounts/credentials.h"
 #include "server/accounts/store.h"
+#include "server/http/tls_context.h"
 #include "server/metrics/server_metrics.h"
 #include "server/room/room_connection.h"
 #include "server/server_log.h"
@@ -46,6 +47,7 @@ constexpr int kSeatAttempts = 3;
 RoomCore::RoomCore(asio::any_io_executor io, Store* store, LogicChooser chooser,
                    RoomServerOptions options, Authenticator auth, MatchmakingServices services)
     : options_(std::move(options)),
+      tls_(options_.tls ? serverTlsContext(*options_.tls) : nullptr),
       io_(io),
       auth_(std::move(auth)),
       reads_(std::max<std::size_t>(options_.storeThreads, 1)),
@@ -588,6 +590,24 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
             " (the last from " + peer + "): too many connections without a session",
         ServerLogLevel::Warn);
   writeRoomsFile();
+}
+
+void RoomCore::refusedTls(const std::string& peer, const std::string& why) {
+  std::uint64_t failed = 0;
+  {
+    std::lock_guard lock(fileMu_);
+    ++tlsUnlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (tlsLogged_ == std::chrono::steady_clock::time_point{} ||
+        now - tlsLogged_ >= std::chrono::seconds(10)) {
+      failed = std::exchange(tlsUnlogged_, 0);
+      tlsLogged_ = now;
+    }
+  }
+  if (failed)
+    log(std::to_string(failed) + " TLS handshake" + (failed > 1 ? "s" : "") +
+            " failed (the last from " + peer + ": " + why + ")",
+        ServerLogLevel::Warn);
 }
 
 // The operators' list of this process's own rooms, rewritten at most every

@@ -5,6 +5,7 @@
 // a lost connection).
 // Thread-safe; connections call in from their threads.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -62,6 +63,11 @@ class RoomCore {
   // A connection from peer was refused by the opening budget, or (evicted)
   // let in by closing an older waiting one; counted there, logged here.
   void crowdedOpening(const std::string& peer, bool evicted);
+  // The TLS context of WSS connections (RoomServerOptions::tls); null for plain.
+  boost::asio::ssl::context* tls() const { return tls_.get(); }
+  // A connection's TLS handshake failed: logged with why, at most one line
+  // every ten seconds (with the number since the last).
+  void refusedTls(const std::string& peer, const std::string& why);
   void countMove() { ++moved_; }  // a connection moved to its room's thread
   // The event loops new rooms are dealt out to in turn (set before start);
   // with none, a room runs where its creator's connection is.
@@ -108,6 +114,7 @@ class RoomCore {
   void writeRoomsFile();
 
   RoomServerOptions options_;
+  std::unique_ptr<boost::asio::ssl::context> tls_;  // outlives every connection, as the core does
   boost::asio::any_io_executor io_;
   Authenticator auth_;
   // Store reads (token checks, the rooms' account reads) run here, never on
@@ -139,6 +146,8 @@ class RoomCore {
   // last line about them
   std::uint64_t openingsUnlogged_ = 0, evictionsUnlogged_ = 0;
   std::chrono::steady_clock::time_point openingLogged_{};
+  std::uint64_t tlsUnlogged_ = 0;  // guarded by fileMu_: failed TLS handshakes, likewise
+  std::chrono::steady_clock::time_point tlsLogged_{};
   std::atomic<int> port_{0};
 };
 

@@ -89,6 +89,10 @@ struct RoomServerOptions {
   std::size_t storeThreads = 2;  // the pool of store reads (token checks, account reads)
   // Keeps each finished game's record, on that pool; empty: a line of the log.
   std::function<void(const GameRecord&)> record;
+  // WSS: TLS 1.2 or later with this certificate before the upgrade, within
+  // the opening time (the server throws at construction when the files
+  // cannot be used); plain WebSocket when unset.
+  std::optional<HttpTls> tls;
 };
 
 // Where matchmaking and presence live; null members get the in-process ones.

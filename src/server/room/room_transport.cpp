@@ -59,9 +59,11 @@ std::string withReason(std::string frame) {
 
 }  // namespace
 
-RoomTransport::RoomTransport(asio::ip::tcp::socket socket) : stream_(std::move(socket)) {
+RoomTransport::RoomTransport(asio::ip::tcp::socket socket, asio::ssl::context* tls)
+    : stream_(std::move(socket)) {
   beast::error_code ignored;  // a socket that cannot is broken: its first read says so
   stream_.socket().non_blocking(true, ignored);
+  if (tls) tls_.emplace(stream_, *tls);
 }
 
 void RoomTransport::moveTo(const executor_type& executor, beast::error_code& ec) {
@@ -202,13 +204,45 @@ RoomTransport::Sent RoomTransport::writeNow(beast::error_code& ec) {
   return Sent::All;
 }
 
+void RoomTransport::writeTls(std::function<void(beast::error_code)> done) {
+  // Whole frames, as many as one write takes.
+  linear_.clear();
+  std::size_t frames = 0;
+  for (std::size_t i = head_;
+       i < out_.size() && frames < kMaxFramesPerWrite && linear_.size() < kMaxBytesPerWrite;
+       ++i, ++frames) {
+    const Out& o = out_[i];
+    linear_.append(o.head, o.headBytes);
+    if (o.body) linear_.append(o.body->data() + o.skip, o.body->size() - o.skip);
+  }
+  writing_ = true;
+  asio::async_write(
+      *tls_, asio::buffer(linear_),
+      [this, frames, done = std::move(done)](beast::error_code ec, std::size_t) mutable {
+        writing_ = false;
+        if (ec) return done(ec);
+        for (std::size_t i = 0; i < frames; ++i) out_[head_++].body.reset();
+        if (head_ < out_.size()) return writeTls(std::move(done));
+        drained();
+        // A burst's buffer goes; a small one stays for the next write.
+        if (linear_.capacity() > kKeptLinearBytes) linear_ = std::string();
+        done(beast::error_code{});
+      });
+}
+
 void teardown(beast::role_type role, RoomTransport& t, beast::error_code& ec) {
+  if (t.tls_) {
+    t.tls_->shutdown(ec);
+    return;
+  }
   beast::websocket::teardown(role, t.socket(), ec);
 }
 
 void asyncTeardownWhenWritten(beast::role_type role, RoomTransport& t,
                               std::function<void(beast::error_code)> done, int polls) {
   constexpr int kPolls = 300;  // of 10 ms
+  // Over TLS the end is a close_notify (and the peer's), once the close frame is out.
+  if (t.idle() && t.tls_) return t.tls_->async_shutdown(std::move(done));
   if (t.idle() || polls >= kPolls)
     return beast::websocket::async_teardown(role, t.socket(), std::move(done));
   auto timer =

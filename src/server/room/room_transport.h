@@ -16,11 +16,26 @@
 // the queue goes with it. get_lowest_layer() reaches the TCP stream, used for
 // the upgrade request and its deadline.
 //
+// TLS (WSS): with a TLS context, reads and writes go through a TLS stream
+// over that TCP stream, and the handshake (handshake()) comes first, under
+// the TCP stream's deadline. A write then sends the queued frames as one
+// buffer through TLS (at most a write's bound of them at a time, one write
+// after the other until the queue is empty), so TLS records carry many
+// frames too. A move swaps the socket under the TLS engine, whose state is
+// memory and goes along. The TLS stream's two internal wait timers stay on
+// the thread it was made on, like the WebSocket layer's own timer: they are
+// waited on only when a read and a write need the engine at once, and such a
+// wait completes on the waiting operation's executor, the connection's
+// thread then.
+//
 // Not thread-safe: the connection's thread only.
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -31,6 +46,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,16 +63,27 @@ class RoomTransport {
   static constexpr std::size_t kMaxFramesPerWrite = 64;
   static constexpr std::size_t kMaxBytesPerWrite = 256 * 1024;
   static constexpr std::size_t kMaxPrefixBytes = 64;
+  // TLS: the buffer of one write kept between writes, at most.
+  static constexpr std::size_t kKeptLinearBytes = 16 * 1024;
 
   // The socket's writes never block (the upgrade's answer comes through
-  // the queue too).
-  explicit RoomTransport(boost::asio::ip::tcp::socket socket);
+  // the queue too). TLS with tls (the server's, which outlives the transport).
+  explicit RoomTransport(boost::asio::ip::tcp::socket socket,
+                         boost::asio::ssl::context* tls = nullptr);
+  RoomTransport(const RoomTransport&) = delete;  // the TLS stream refers to stream_
+  RoomTransport& operator=(const RoomTransport&) = delete;
 
   // The executor of the socket's event loop now (it changes on a move).
   executor_type get_executor() { return stream_.socket().get_executor(); }
   next_layer_type& next_layer() { return stream_; }
   const next_layer_type& next_layer() const { return stream_; }
   boost::asio::ip::tcp::socket& socket() { return stream_.socket(); }
+  bool tls() const { return tls_.has_value(); }
+  // TLS only: the server's side of the TLS handshake, before anything else.
+  template <class Handler>
+  void handshake(Handler&& handler) {
+    tls_->async_handshake(boost::asio::ssl::stream_base::server, std::forward<Handler>(handler));
+  }
 
   // The socket moves to executor's event loop (no write under way).
   void moveTo(const executor_type& executor, boost::beast::error_code& ec);
@@ -81,9 +108,11 @@ class RoomTransport {
   template <class Done>
   bool write(Done done);
 
-  // For the WebSocket layer: reads from the socket, writes into the queue.
+  // For the WebSocket layer: reads from the socket (through TLS), writes
+  // into the queue.
   template <class Buffers, class Handler>
   auto async_read_some(const Buffers& buffers, Handler&& handler) {
+    if (tls_) return tls_->async_read_some(buffers, std::forward<Handler>(handler));
     return stream_.socket().async_read_some(buffers, std::forward<Handler>(handler));
   }
   template <class Buffers, class Handler>
@@ -109,11 +138,20 @@ class RoomTransport {
   };
   enum class Sent { All, Blocked, Failed };
   Sent writeNow(boost::beast::error_code& ec);
+  // TLS: the queue out through the TLS stream, a write's bound at a time.
+  void writeTls(std::function<void(boost::beast::error_code)> done);
+  friend void teardown(boost::beast::role_type role, RoomTransport& t,
+                       boost::beast::error_code& ec);
+  friend void asyncTeardownWhenWritten(boost::beast::role_type role, RoomTransport& t,
+                                       std::function<void(boost::beast::error_code)> done,
+                                       int polls);
   void queueRaw(std::string bytes);
   Out& push();
   void drained();  // all written: the queue's storage goes back to the thread
 
   boost::beast::tcp_stream stream_;
+  std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;
+  std::string linear_;    // TLS: the frames of the write under way, end to end
   std::vector<Out> out_;  // queued, oldest first from head_
   std::size_t head_ = 0;  // the first frame not fully written
   std::size_t sent_ = 0;  // bytes of out_[head_] written already
@@ -124,6 +162,11 @@ class RoomTransport {
 template <class Done>
 bool RoomTransport::write(Done done) {
   if (writing_) return false;
+  if (tls_) {
+    if (head_ == out_.size()) return true;
+    writeTls(std::move(done));
+    return false;
+  }
   boost::beast::error_code ec;
   switch (writeNow(ec)) {
     case Sent::All:

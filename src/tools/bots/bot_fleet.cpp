@@ -175,7 +175,12 @@ nlohmann::ordered_json FleetReport::json() const {
 // What one run holds from step to step.
 struct BotFleet::Run {
   Run(BotLoop& loop, const FleetOptions& options)
-      : http(loop.queue()),
+      : http(loop.queue(),
+             [&] {
+               net::CurlHttpOptions o;
+               o.caFile = options.caFile;
+               return o;
+             }()),
         accounts(http, options.backend + "/app/index.php"),
         ludoUrl(options.backend + "/app/ludo/index.php"),
         rng(options.seed),
@@ -295,7 +300,10 @@ void BotFleet::seat(Run& r) {
   const std::string accountUrl = options_.backend + "/app/index.php";
   for (auto& s : r.signups) {
     if (!s->identity) continue;
-    r.rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue()));
+    net::RoomClientOptions ro;
+    ro.tls = options_.roomTls;
+    ro.caFile = options_.caFile;
+    r.rooms.push_back(std::make_unique<net::RoomClient>(loop_.queue(), ro));
     if (options_.game == wire::teenpatti::kGame) {
       TeenPattiBotConfig c;
       c.table.boot = options_.boot;

@@ -39,6 +39,8 @@ struct FleetOptions {
   std::string backend;        // "http://host:port" of the account and Ludo backends
   std::string roomHost = "127.0.0.1";
   int roomPort = wire::ludo::kDefaultRoomPort;
+  bool roomTls = false;  // wss to the room server
+  std::string caFile;    // trusted for https and wss besides the system's (PEM)
   std::string appKey = wire::room::kDefaultAppKey;
   int bots = 2;
   std::vector<int> seats = {2};  // table sizes, dealt to the bots table by table

@@ -1,6 +1,7 @@
 #include "tools/bots/bots_options.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli/options.h"
 #include "platform/json_wire.h"
@@ -9,7 +10,7 @@
 namespace zv::bots {
 
 const char* const kBotsUsage =
-    "usage: zenvora-bots (--backend URL --room HOST:PORT | --local) [options]\n"
+    "usage: zenvora-bots (--backend URL --room [wss://]HOST:PORT | --local) [options]\n"
     "\n"
     "Headless Ludo or Teen Patti players: each signs up on the account backend,\n"
     "logs in, finds or creates a public table on the game's room server as the\n"
@@ -26,7 +27,9 @@ const char* const kBotsUsage =
     "\n"
     "  --game NAME        ludo or teenpatti (ludo)\n"
     "  --backend URL      account and Ludo backends (http://host:port)\n"
-    "  --room HOST:PORT   the game's room server\n"
+    "  --room HOST:PORT   the game's room server; wss://HOST:PORT over TLS\n"
+    "  --ca-file FILE     certificates (PEM) trusted for https and wss besides the\n"
+    "                     system's\n"
     "  --local            start the reference servers in this process instead\n"
     "  --data DIR         with --local: their data folder (default: a temporary\n"
     "                     one); else the running server's data folder, whose\n"
@@ -106,7 +109,9 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
                 return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
               })
       .option({"--room"},
-              [&](const std::string& v) {
+              [&](const std::string& given) {
+                c.fleet.roomTls = given.starts_with("wss://");
+                const std::string v = c.fleet.roomTls ? given.substr(6) : given;
                 const auto colon = v.rfind(':');
                 if (colon == std::string::npos || colon == 0 ||
                     !whole(v.substr(colon + 1), 1, 65535, n))
@@ -114,6 +119,12 @@ ParsedBots parseBotsCommand(const std::vector<std::string>& args) {
                 c.fleet.roomHost = v.substr(0, colon);
                 c.fleet.roomPort = static_cast<int>(n);
                 return true;
+              })
+      .option({"--ca-file"},
+              [&](const std::string& v) {
+                std::error_code ec;
+                c.fleet.caFile = v;
+                return std::filesystem::is_regular_file(v, ec);
               })
       .option({"--data"},
               [&](const std::string& v) {

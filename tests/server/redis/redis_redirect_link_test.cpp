@@ -1,6 +1,7 @@
 // The client's room link on the real room client against two room servers
 // on one Redis: a join asked of the node that does not hold the room ends
-// seated on the node that does, and the screen hears one successful join.
+// seated on the node that does, and the screen hears one successful join;
+// over TLS too, where the redirect keeps it.
 #include <thread>
 
 #include "platform/headless/headless_host.h"
@@ -8,6 +9,7 @@
 #include "platform/net/room_client.h"
 #include "platform/room_link.h"
 #include "support/temp_dir.h"
+#include "support/test_cert.h"
 #include "two_nodes.h"
 
 namespace zv::server::redis {
@@ -42,7 +44,7 @@ class RedirectLinkTest : public testing::TwoNodes {
     if (IsSkipped() || HasFatalFailure()) return;
     registry_.component<Seeker>();
     assets_.write("scenes/W.json", R"({"nodes":[{"name":"A","components":[{"type":"Seeker"}]}]})");
-    client_ = std::make_unique<net::RoomClient>(queue_);
+    client_ = std::make_unique<net::RoomClient>(queue_, clientOptions_);
     HostOptions o;
     o.assetsDir = assets_.path();
     o.room = client_.get();
@@ -85,6 +87,7 @@ class RedirectLinkTest : public testing::TwoNodes {
 
   Registry registry_;
   zv::test::TempDir assets_;
+  net::RoomClientOptions clientOptions_;
   MainLoopQueue queue_;
   std::unique_ptr<net::RoomClient> client_;
   std::unique_ptr<HeadlessHost> host_;
@@ -136,6 +139,57 @@ TEST_F(RedirectLinkTest, APrivateCodeOfTheOtherNodeIsJoinedThroughTheLink) {
   EXPECT_EQ(hear(1), std::vector<std::string>{"joinRoom 0 " + code}) << dumpLog();
   seeker().link.room().joinRoom("100002");
   EXPECT_EQ(hear(1), std::vector<std::string>{"joinRoom 4 "}) << "an unknown code";
+}
+
+// Both nodes speak WSS only, with a certificate for 127.0.0.1 that the
+// client trusts.
+class RedirectLinkTlsTest : public RedirectLinkTest {
+ protected:
+  void SetUp() override {
+    serverTls_ = HttpTls{cert_.cert.string(), cert_.key.string()};
+    clientOptions_.tls = true;
+    clientOptions_.caFile = cert_.cert.string();
+    RedirectLinkTest::SetUp();
+  }
+  zv::test::TestCert cert_{"IP:127.0.0.1"};
+};
+
+TEST_F(RedirectLinkTlsTest, ARedirectedJoinGoesOnOverTlsAndRecoversThereOverTls) {
+  net::testing::CuttingProxy toB(b_.port);
+  b_.rooms->setAddress("127.0.0.1:" + std::to_string(toB.port()));
+  std::this_thread::sleep_for(150ms);  // told to Redis at b's next beat
+  // ann makes the table on b with a TLS client of her own.
+  MainLoopQueue annQueue;
+  net::RoomClient ann(annQueue, clientOptions_);
+  struct : RoomListener {
+    std::string table;
+    int connected = -1;
+    void onConnectDone(int r) override { connected = r; }
+    void onJoinOrCreateDone(int r, const std::string& id, bool) override {
+      if (r == 0) table = id;
+    }
+  } annHeard;
+  auto held = ann.listen(annHeard);
+  auto until = [&](auto done) {
+    for (int i = 0; i < 2500 && !done(); ++i) {
+      annQueue.drain(nullptr);
+      std::this_thread::sleep_for(2ms);
+    }
+    return done();
+  };
+  ann.initialize(wire::room::kDefaultAppKey, "127.0.0.1", b_.port);
+  ann.connect("ann", "t-ann");
+  ASSERT_TRUE(until([&] { return annHeard.connected == 0; })) << ann.failure();
+  ann.joinOrCreateRoom("New Room", "ludo", 2, {{"fee", "100"}});
+  ASSERT_TRUE(until([&] { return !annHeard.table.empty(); })) << dumpLog();
+
+  openOn(a_, "bob");
+  seeker().link.room().joinOrCreateRoom("New Room", "ludo", 2, {{"fee", "100"}});
+  EXPECT_EQ(hear(1), std::vector<std::string>{"joinOrCreate 0 " + annHeard.table}) << dumpLog();
+  EXPECT_EQ(b_.server->sessions(), 2u) << "seated on b, reached over TLS";
+  toB.cut();
+  EXPECT_EQ(hear(2), (std::vector<std::string>{"connect 9", "connect 8"})) << dumpLog();
+  EXPECT_EQ(client_->failure(), "");
 }
 
 }  // namespace

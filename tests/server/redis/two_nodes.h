@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class TwoNodes : public ::testing::Test {
     s.ackDelay = 50ms;
     s.log = [this](const std::string& l) { keep(l); };
     adjustServer(s, *n.rooms);
+    s.tls = serverTls_;
     auto auth = [](const std::string& user, const std::string& token) {
       return token == "t-" + user ? room::Result::Success : room::Result::AuthError;
     };
@@ -85,6 +87,7 @@ class TwoNodes : public ::testing::Test {
   }
 
   LocalRedis redis_;
+  std::optional<HttpTls> serverTls_;  // WSS on both nodes when set before SetUp
   Node a_, b_;
   std::mutex logMu_;
   std::vector<std::string> log_;
