@@ -36,7 +36,19 @@ class ClusterFaults : public ClusterFixture {
 // The node kill and the Redis faults on every store; the restart of the
 // store itself on PostgreSQL (a SQLite file has no server to restart).
 class ClusterNodeKill : public ClusterFaults {};
-class ClusterStoreRestart : public ClusterFaults {};
+class ClusterStoreRestart : public ClusterFaults {
+ protected:
+  // Whether a Teen Patti round is being played on n (dealt, not yet won):
+  // its payout is the node's next wallet call.
+  static bool roundInPlay(const Node& n) {
+    const std::string log = slurp(n.log);
+    std::string last;
+    static const std::regex round("teenpatti room \\d+: round \\d+ (\\w+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), round), end; it != end; ++it)
+      last = (*it)[1];
+    return last == "dealt" || last == "ends";
+  }
+};
 
 TEST_P(ClusterNodeKill, AKilledNodesStakesGoBackOnceItsLeaseExpiresAndTheOthersPlayOn) {
   startNodes(3);
@@ -240,11 +252,12 @@ TEST_P(ClusterStoreRestart, ARestartOfPostgresMidRunRetriesTheWalletCallsAndPays
   ASSERT_TRUE(before.is_object());
   ASSERT_TRUE(within(20s, [&] { return settledBy(a) > 0 && settledBy(b) > 0 && settledBy(c) > 0; }))
       << logs();
-  // Stopped while games hold stakes, kept down for five seconds: longer than a
-  // Teen Patti round, so calls are made while it is away.
-  ASSERT_TRUE(within(10s, [&] { return openOf(a) + openOf(b) + openOf(c) >= 3; })) << logs();
+  // Stopped while a Teen Patti round is played, kept down for seven seconds:
+  // the round ends meanwhile, and its payout is asked for while it is away.
+  ASSERT_TRUE(within(15s, [&] { return roundInPlay(a) || roundInPlay(b) || roundInPlay(c); }))
+      << logs();
   const auto stoppedAt = epochMillis();
-  ASSERT_TRUE(server::postgres::testing::PgServer::get()->restart(5s));
+  ASSERT_TRUE(server::postgres::testing::PgServer::get()->restart(7s));
   const auto backAt = epochMillis();
   const std::int64_t settled[] = {settledBy(a), settledBy(b), settledBy(c)};
 
@@ -257,11 +270,15 @@ TEST_P(ClusterStoreRestart, ARestartOfPostgresMidRunRetriesTheWalletCallsAndPays
     expectPlayed(n->name + "-ludo");
     expectPlayed(n->name + "-teenpatti");
   }
-  // Games that held stakes across the outage were paid after it, once.
-  const std::int64_t spanned =
-      store->queryInt("SELECT COUNT(*) FROM wallet_holds WHERE state = 'settled' AND opened_at < " +
-                      std::to_string(stoppedAt) + " AND closed_at > " + std::to_string(backAt));
-  EXPECT_GT(spanned, 0);
+  // Stakes held across the outage were paid after it, once: Ludo matches,
+  // and the Teen Patti round whose payout waited it out.
+  const std::string across = "state = 'settled' AND opened_at < " + std::to_string(stoppedAt) +
+                             " AND closed_at > " + std::to_string(backAt);
+  const std::int64_t spanned = store->queryInt("SELECT COUNT(*) FROM wallet_holds WHERE " + across);
+  EXPECT_GT(
+      store->queryInt("SELECT COUNT(*) FROM wallet_holds WHERE owner LIKE '% seat' AND " + across),
+      0)
+      << "no payout was asked for while the store was away";
   EXPECT_EQ(movedTwice(*store), 0) << "a wallet call moved coins twice";
   EXPECT_EQ(closedTwice(*store), 0) << "a hold was paid out twice";
   // Every call outlasted the outage on its retries; no node gave up its lease.
