@@ -9,10 +9,10 @@ namespace zv::server::sql {
 
 namespace {
 constexpr int kConflictAttempts = 40;
-constexpr int kLostAttempts = 8;  // pauses of 50 ms doubling to 1.6 s: about 10 s in all
 }  // namespace
 
-Pool::Pool(Connect connect) : connect_(std::move(connect)) {}
+Pool::Pool(Connect connect, std::chrono::milliseconds lostFor)
+    : connect_(std::move(connect)), lostFor_(lostFor) {}
 
 Pool::~Pool() = default;
 
@@ -45,18 +45,25 @@ std::uint64_t Pool::retries() const {
   return retries_;
 }
 
-bool Pool::mayRunAgain(const Error& e, Retry retry, bool commitSent, int& conflicts, int& losses) {
+bool Pool::mayRunAgain(const Error& e, Retry retry, bool commitSent, Attempts& failed) {
   using Kind = Error::Kind;
-  std::chrono::milliseconds pause{0};
+  using namespace std::chrono;
+  milliseconds pause{0};
   if (e.kind() == Kind::Conflict) {
-    if (++conflicts >= kConflictAttempts) return false;
+    if (++failed.conflicts >= kConflictAttempts) return false;
     thread_local std::minstd_rand rng{std::random_device{}()};
-    const int most = 1 << std::min(conflicts, 5);  // up to 32 ms
-    pause = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(rng));
+    const int most = 1 << std::min(failed.conflicts, 5);  // up to 32 ms
+    pause = milliseconds(std::uniform_int_distribution<int>(0, most)(rng));
   } else if (e.kind() == Kind::Lost) {
     if (commitSent && retry != Retry::Always) return false;
-    if (++losses >= kLostAttempts) return false;
-    pause = std::chrono::milliseconds(losses == 1 ? 0 : 50 << std::min(losses - 2, 5));
+    const auto now = steady_clock::now();
+    if (++failed.losses == 1) failed.firstLoss = now;
+    const auto deadline = failed.firstLoss + lostFor_;
+    if (now >= deadline) return false;
+    const auto left = ceil<milliseconds>(deadline - now);
+    // At once, then 50 ms doubling to 1.6 s, the last pause cut to the window.
+    pause = milliseconds(failed.losses == 1 ? 0 : 50 << std::min(failed.losses - 2, 5));
+    pause = std::min(pause, left);
   } else {
     return false;
   }

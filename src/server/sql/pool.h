@@ -4,6 +4,7 @@
 // its own connection with its own prepared statements. transact() runs a
 // transaction and runs it again when the database says it lost to a
 // concurrent one, or when the connection broke, as far as that is safe.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,9 @@ enum class Retry {
 class Pool {
  public:
   using Connect = std::function<std::unique_ptr<Connection>()>;
-  explicit Pool(Connect connect);
+  // A broken connection is tried again for lostFor after the first break
+  // (a database restart takes seconds).
+  explicit Pool(Connect connect, std::chrono::milliseconds lostFor = std::chrono::seconds(10));
   ~Pool();
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
@@ -53,11 +56,12 @@ class Pool {
   // Runs work(connection, transaction) in a transaction begun as how; work
   // commits (or returns without, rolling back). A conflict with a concurrent
   // transaction runs it again (a few dozen times at most, with a short
-  // random pause), and so does a broken connection when retry allows (for
-  // about ten seconds, on a new connection). Other errors propagate.
+  // random pause), and so does a broken connection when retry allows (on a
+  // new connection, with pauses growing to 1.6 s, until lostFor has passed
+  // since the first break). Other errors propagate.
   template <class Work>
   auto transact(Begin how, Retry retry, Work&& work) {
-    int conflicts = 0, losses = 0;
+    Attempts failed;
     for (;;) {
       bool sent = false;
       try {
@@ -70,7 +74,7 @@ class Pool {
         } watch{tx, sent};
         return work(*l, tx);
       } catch (const Error& e) {
-        if (!mayRunAgain(e, retry, sent, conflicts, losses)) throw;
+        if (!mayRunAgain(e, retry, sent, failed)) throw;
       }
     }
   }
@@ -80,13 +84,13 @@ class Pool {
   // whether a statement landed is unknown, so BeforeCommit never runs it again.
   template <class Work>
   auto run(Retry retry, Work&& work) {
-    int conflicts = 0, losses = 0;
+    Attempts failed;
     for (;;) {
       try {
         auto l = lease();
         return work(*l);
       } catch (const Error& e) {
-        if (!mayRunAgain(e, retry, true, conflicts, losses)) throw;
+        if (!mayRunAgain(e, retry, true, failed)) throw;
       }
     }
   }
@@ -95,12 +99,18 @@ class Pool {
   std::uint64_t retries() const;
 
  private:
+  // The failed attempts of one call so far.
+  struct Attempts {
+    int conflicts = 0, losses = 0;
+    std::chrono::steady_clock::time_point firstLoss;
+  };
   void giveBack(std::unique_ptr<Connection> c);
-  // Whether a failed attempt may run again; waits before it does.
-  // conflicts and losses count the attempts that failed so, this one included.
-  bool mayRunAgain(const Error& e, Retry retry, bool commitSent, int& conflicts, int& losses);
+  // Whether a failed attempt may run again (counted in failed, this one
+  // included); waits before it does.
+  bool mayRunAgain(const Error& e, Retry retry, bool commitSent, Attempts& failed);
 
   Connect connect_;
+  std::chrono::milliseconds lostFor_;
   mutable std::mutex mu_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::uint64_t retries_ = 0;

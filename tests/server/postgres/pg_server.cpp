@@ -192,8 +192,9 @@ void PgServer::stop() {
   pid_ = -1;
 }
 
-bool PgServer::restart() {
+bool PgServer::restart(std::chrono::milliseconds down) {
   stop();
+  std::this_thread::sleep_for(down);
   return start();
 }
 

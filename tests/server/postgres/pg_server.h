@@ -6,6 +6,8 @@
 // postgres system user (from the Debian package), else as nobody, in a
 // folder that user owns. Each test takes a schema of its own.
 #include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -26,9 +28,10 @@ class PgServer {
   // The URI of the database itself (public schema).
   std::string uri() const;
   int port() const { return port_; }
-  // Stops the server and starts it again on the same port and data (a
+  // Stops the server (a fast shutdown: open transactions roll back), keeps
+  // it down for `down`, and starts it again on the same port and data (a
   // restart under running clients); true when it answers again.
-  bool restart();
+  bool restart(std::chrono::milliseconds down = {});
 
  private:
   PgServer() = default;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -16,11 +17,16 @@ using Kind = Error::Kind;
 struct Script {
   std::deque<std::optional<Kind>> begins, commits;
   int connections = 0, commitsLanded = 0;
+  // Connecting fails (the database is away) until then.
+  std::chrono::steady_clock::time_point awayUntil;
 };
 
 class ScriptedConnection final : public Connection {
  public:
-  explicit ScriptedConnection(Script& s) : s_(s) { ++s_.connections; }
+  explicit ScriptedConnection(Script& s) : s_(s) {
+    if (std::chrono::steady_clock::now() < s_.awayUntil) throw Error(Kind::Lost, "refused");
+    ++s_.connections;
+  }
   Dialect dialect() const override { return Dialect::Sqlite; }
   void exec(const char*) override {}
   std::unique_ptr<Cursor> prepare(const char*) override { return nullptr; }
@@ -115,6 +121,27 @@ TEST_F(SqlPoolTest, AStatementOutsideATransactionRunsAgainAfterABreakOnlyWhenItM
   n = 0;
   script_.begins = {Kind::Lost};
   EXPECT_THROW(pool_.run(Retry::BeforeCommit, breakOnce), Error);
+}
+
+// A database restart takes seconds: a call whose connection broke tries new
+// ones for a window from the first break (ten seconds unless told), then the
+// break is the caller's.
+TEST_F(SqlPoolTest, ABrokenConnectionIsTriedAgainForTheWholeWindowThenReachesTheCaller) {
+  using namespace std::chrono;
+  const auto start = steady_clock::now();
+  script_.awayUntil = start + 4s;  // away for 4 s from the first try
+  EXPECT_EQ(runs(Retry::Always), 1) << "it ran once the database was back";
+  EXPECT_GE(steady_clock::now() - start, 4s);
+
+  Pool brief([this] { return std::make_unique<ScriptedConnection>(script_); }, 300ms);
+  script_.awayUntil = steady_clock::now() + 1h;
+  const auto gone = steady_clock::now();
+  int n = 0;
+  EXPECT_THROW(brief.run(Retry::Always, [&](Connection&) { return ++n; }), Error);
+  EXPECT_EQ(n, 0);
+  const auto waited = steady_clock::now() - gone;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 3s) << "given up once the window had passed";
 }
 
 }  // namespace

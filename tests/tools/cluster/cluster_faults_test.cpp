@@ -1,7 +1,7 @@
 // Faults of a cluster of real processes on loopback, bots playing Ludo and
 // Teen Patti on every node: a node killed mid-game, Redis restarted mid-run,
-// the link between one node and Redis cut and healed. Through each the audit
-// passes with the same coins.
+// the link between one node and Redis cut and healed, PostgreSQL restarted
+// mid-run. Through each the audit passes with the same coins.
 #include <iostream>
 
 #include "cluster_fixture.h"
@@ -33,9 +33,22 @@ class ClusterFaults : public ClusterFixture {
   }
 };
 
-// The node kill on every store (the wallet's leases live there); the Redis
-// faults on SQLite only.
+// The node kill and the Redis faults on every store; the restart of the
+// store itself on PostgreSQL (a SQLite file has no server to restart).
 class ClusterNodeKill : public ClusterFaults {};
+class ClusterStoreRestart : public ClusterFaults {
+ protected:
+  // Whether a Teen Patti round is being played on n (dealt, not yet won):
+  // its payout is the node's next wallet call.
+  static bool roundInPlay(const Node& n) {
+    const std::string log = slurp(n.log);
+    std::string last;
+    static const std::regex round("teenpatti room \\d+: round \\d+ (\\w+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), round), end; it != end; ++it)
+      last = (*it)[1];
+    return last == "dealt" || last == "ends";
+  }
+};
 
 TEST_P(ClusterNodeKill, AKilledNodesStakesGoBackOnceItsLeaseExpiresAndTheOthersPlayOn) {
   startNodes(3);
@@ -208,9 +221,87 @@ TEST_P(ClusterFaults, ANodeCutFromRedisOffersNoNewSeatsAndRecoversWhenTheLinkHea
   EXPECT_EQ(now["total"], 0);
 }
 
+// The wallet's clock: milliseconds since the epoch.
+std::int64_t epochMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+// Ledger movements that ran twice: the same key moving coins between the same
+// two accounts in two rows (every operation moves once per pair), and holds
+// emptied under more than one key (a settle and a release, or two settles).
+std::int64_t movedTwice(const ClusterStore& store) {
+  return store.queryInt(
+      "SELECT COUNT(*) FROM (SELECT key FROM wallet_ledger GROUP BY key, from_account, "
+      "to_account HAVING COUNT(*) > 1) AS twice");
+}
+std::int64_t closedTwice(const ClusterStore& store) {
+  return store.queryInt(
+      "SELECT COUNT(*) FROM (SELECT from_account FROM wallet_ledger WHERE from_account LIKE "
+      "'hold:%' GROUP BY from_account HAVING COUNT(DISTINCT key) > 1) AS twice");
+}
+
+TEST_P(ClusterStoreRestart, ARestartOfPostgresMidRunRetriesTheWalletCallsAndPaysNothingTwice) {
+  // A lease that outlasts the outage: the nodes keep their stakes through it.
+  leaseSeconds = 15;
+  startNodes(3);
+  Node &a = *nodes[0], &b = *nodes[1], &c = *nodes[2];
+  auto onA = playOn(a, 10, 18), onB = playOn(b, 11, 18), onC = playOn(c, 12, 18);
+  for (auto* n : {&a, &b, &c}) waitPlaying(*n);
+  const Json before = audit();
+  ASSERT_TRUE(before.is_object());
+  ASSERT_TRUE(within(20s, [&] { return settledBy(a) > 0 && settledBy(b) > 0 && settledBy(c) > 0; }))
+      << logs();
+  // Stopped while a Teen Patti round is played, kept down for seven seconds:
+  // the round ends meanwhile, and its payout is asked for while it is away.
+  ASSERT_TRUE(within(15s, [&] { return roundInPlay(a) || roundInPlay(b) || roundInPlay(c); }))
+      << logs();
+  const auto stoppedAt = epochMillis();
+  ASSERT_TRUE(server::postgres::testing::PgServer::get()->restart(7s));
+  const auto backAt = epochMillis();
+  const std::int64_t settled[] = {settledBy(a), settledBy(b), settledBy(c)};
+
+  // Play goes on on every node.
+  EXPECT_TRUE(within(25s, [&] {
+    return settledBy(a) > settled[0] && settledBy(b) > settled[1] && settledBy(c) > settled[2];
+  })) << logs();
+  for (auto* f : {&onA, &onB, &onC}) finish(*f);
+  for (auto* n : {&a, &b, &c}) {
+    expectPlayed(n->name + "-ludo");
+    expectPlayed(n->name + "-teenpatti");
+  }
+  // Stakes held across the outage were paid after it, once: Ludo matches,
+  // and the Teen Patti round whose payout waited it out.
+  const std::string across = "state = 'settled' AND opened_at < " + std::to_string(stoppedAt) +
+                             " AND closed_at > " + std::to_string(backAt);
+  const std::int64_t spanned = store->queryInt("SELECT COUNT(*) FROM wallet_holds WHERE " + across);
+  EXPECT_GT(
+      store->queryInt("SELECT COUNT(*) FROM wallet_holds WHERE owner LIKE '% seat' AND " + across),
+      0)
+      << "no payout was asked for while the store was away";
+  EXPECT_EQ(movedTwice(*store), 0) << "a wallet call moved coins twice";
+  EXPECT_EQ(closedTwice(*store), 0) << "a hold was paid out twice";
+  // Every call outlasted the outage on its retries; no node gave up its lease.
+  const std::string all = logs();
+  EXPECT_EQ(all.find("wallet call failed"), std::string::npos) << all;
+  EXPECT_EQ(all.find("no new games"), std::string::npos) << all;
+  std::cout << "PostgreSQL down for " << backAt - stoppedAt << " ms; " << spanned
+            << " stakes held across it\n";
+  expectSameCoins(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ClusterNodeKill, ::testing::ValuesIn(storesUnderTest()),
                          storeName);
-INSTANTIATE_TEST_SUITE_P(Stores, ClusterFaults, ::testing::Values(sqliteStore()), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, ClusterFaults, ::testing::ValuesIn(storesUnderTest()), storeName);
+std::vector<StoreKind> restartableStores() {
+  auto kinds = storesUnderTest();
+  std::erase_if(kinds, [](const StoreKind& k) { return k.name != "postgres"; });
+  return kinds;
+}
+// No tests where PostgreSQL is not installed.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClusterStoreRestart);
+INSTANTIATE_TEST_SUITE_P(Stores, ClusterStoreRestart, ::testing::ValuesIn(restartableStores()),
+                         storeName);
 
 }  // namespace
 }  // namespace zv::test::cluster

@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 using server::redis::RedisLink;
 using server::redis::testing::LocalRedis;
 
-// The short lease of every node: a killed node's stakes go back this long
-// after its last renewal.
+// The short lease of a node (unless a test sets leaseSeconds): a killed
+// node's stakes go back this long after its last renewal.
 inline constexpr int kLeaseSeconds = 2;
 
 class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
@@ -79,7 +79,7 @@ class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
           "--hash-threads", "1", "--argon2-ops", "1", "--argon2-memory-kib", "8",
           "--signups-per-hour", "0", "--room-openings-per-address", "100000"})
       args.emplace_back(f);
-    for (auto f : {std::string("--lease-seconds"), std::to_string(kLeaseSeconds),
+    for (auto f : {std::string("--lease-seconds"), std::to_string(leaseSeconds),
                    std::string("--presence"), presence.empty() ? redis_->url() : presence})
       args.push_back(f);
     n.process = std::make_unique<ChildProcess>(args, tmp.path() / (name + ".ports"), n.log);
@@ -226,6 +226,7 @@ class ClusterFixture : public ::testing::TestWithParam<StoreKind> {
   }
 
   static inline LocalRedis* redis_ = nullptr;
+  int leaseSeconds = kLeaseSeconds;  // of the nodes started from here on
   TempDir tmp;
   std::unique_ptr<ClusterStore> store;
   std::vector<std::unique_ptr<Node>> nodes;
