@@ -37,24 +37,24 @@ class GatedMatchmaker final : public Matchmaker {
   void closed(std::uint32_t id) override { inner_->closed(id); }
   void occupancy(std::uint32_t id, int members, std::uint64_t version,
                  std::uint64_t consumed) override {
-    bool first = false;
-    {
-      std::unique_lock lock(mu_);
-      first = ++calls_ == 1;
-      if (first) {
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait_for(lock, 300ms, [&] { return calls_ > 1; });
-      } else {
-        changed_.notify_all();
-      }
+    std::unique_lock lock(mu_);
+    if (held_) {
+      // Any later report goes straight in, and the held one hears of it.
+      lock.unlock();
+      inner_->occupancy(id, members, version, consumed);
+      lock.lock();
+      ++passed_;
+      changed_.notify_all();
+      return;
     }
-    if (first) {
-      std::vector<OpenRoom> then = rooms();
-      std::lock_guard lock(mu_);
-      whenHeldOnesTurn_ = std::move(then);
-    }
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, 300ms, [&] { return passed_ > 0; });
+    lock.unlock();
+    std::vector<OpenRoom> then = rooms();
     inner_->occupancy(id, members, version, consumed);
+    lock.lock();
+    whenHeldOnesTurn_ = std::move(then);
   }
 
   // Waits until the first report is held at the gate.
@@ -77,8 +77,8 @@ class GatedMatchmaker final : public Matchmaker {
   std::unique_ptr<Matchmaker> inner_ = makeLocalMatchmaker();
   std::mutex mu_;
   std::condition_variable changed_;
-  int calls_ = 0;                           // guarded by mu_
-  bool held_ = false;                       // guarded by mu_
+  bool held_ = false;  // guarded by mu_: the first report came
+  int passed_ = 0;     // guarded by mu_: reports that went in while it was held
   std::vector<OpenRoom> whenHeldOnesTurn_;  // guarded by mu_
 };
 
