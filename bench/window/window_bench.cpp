@@ -74,6 +74,7 @@ int firstFrame(int w, int h) {
   const auto tmp = scratch("start");
   const auto& data = tmp.path();
   {
+    const auto sdl = zv::sdl::SdlLibraries::share();  // before the servers' threads, as zenvora
     zv::server::LocalServers servers(data / "server");
     zv::MainLoopQueue queue;
     zv::net::CurlHttpClient http(queue);

@@ -227,6 +227,23 @@ int main(int argc, char** argv) {
   zv::sdl::parseRendererChoice(args.renderer.empty() ? settings.renderer : args.renderer,
                                args.host.window.renderer);
 
+  // The window's libraries start before any thread of the program's (the
+  // servers', the network clients'): their start may fork (window.h).
+  auto noDisplay = [](const zv::sdl::WindowError& e) {
+    std::fprintf(stderr,
+                 "zenvora: %s\n"
+                 "zenvora: a display is needed; without one, run it under Xvfb:\n"
+                 "  xvfb-run -a zenvora ...   or try the headless driver: zenvora-driver --local\n",
+                 e.what());
+    return 1;
+  };
+  std::shared_ptr<zv::sdl::SdlLibraries> sdl;
+  try {
+    sdl = zv::sdl::SdlLibraries::share();
+  } catch (const zv::sdl::WindowError& e) {
+    return noDisplay(e);
+  }
+
   // The backends: --backend, else the ones the settings name, else the
   // reference servers (backends and room servers) in this process.
   std::unique_ptr<zv::server::LocalServers> servers;
@@ -286,12 +303,7 @@ int main(int argc, char** argv) {
   try {
     host = std::make_unique<zv::sdl::WindowHost>(args.host, registry);
   } catch (const zv::sdl::WindowError& e) {
-    std::fprintf(stderr,
-                 "zenvora: %s\n"
-                 "zenvora: a display is needed; without one, run it under Xvfb:\n"
-                 "  xvfb-run -a zenvora ...   or try the headless driver: zenvora-driver --local\n",
-                 e.what());
-    return 1;
+    return noDisplay(e);
   }
   zv::Engine& engine = host->engine();
   engine.settings() = settings.settings;

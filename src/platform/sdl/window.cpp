@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <mutex>
 
 #include "platform/sdl/art/picture.h"
 #include "platform/sdl/display_watch.h"
@@ -31,6 +32,16 @@ SdlLibraries::SdlLibraries() {
     throw WindowError("cannot start the font library: " + why);
   }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // decoders load before worker threads use them
+}
+
+std::shared_ptr<SdlLibraries> SdlLibraries::share() {
+  static std::mutex mu;
+  static std::weak_ptr<SdlLibraries> running;
+  std::lock_guard lock(mu);
+  if (auto held = running.lock()) return held;
+  auto started = std::make_shared<SdlLibraries>();
+  running = started;
+  return started;
 }
 
 SdlLibraries::~SdlLibraries() {

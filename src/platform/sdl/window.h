@@ -11,6 +11,7 @@
 // what SDL's software renderer does on one.
 #include <SDL2/SDL.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -41,8 +42,18 @@ struct WindowOptions {
 };
 
 // SDL, SDL_ttf and SDL_image, initialised for the life of the object.
+//
+// A program starts them before any thread of its own (share() early in main,
+// held until the end): SDL's start opens D-Bus, which with no session bus in
+// the environment forks a helper to launch one, and a child forked while
+// another thread holds a lock it needs before its exec (the sanitizers'
+// allocator's, say) never gets there, leaving SDL_Init waiting on its pipe.
 class SdlLibraries {
  public:
+  // The running libraries if something holds them, else a fresh start; they
+  // stop when the last holder lets go. Throws WindowError.
+  static std::shared_ptr<SdlLibraries> share();
+
   SdlLibraries();  // throws WindowError
   ~SdlLibraries();
   SdlLibraries(const SdlLibraries&) = delete;

@@ -50,7 +50,7 @@ bool quiet(const SDL_Event& e) {
 WindowHost::WindowHost(WindowHostOptions options, Registry& registry) : opts_(std::move(options)) {
   if (opts_.echoLog) log_.setEcho(true, opts_.echoLevel);
   startTicks_ = SDL_GetPerformanceCounter();
-  libs_ = std::make_unique<SdlLibraries>();
+  libs_ = SdlLibraries::share();
   window_ = std::make_unique<Window>(opts_.window, log_);
   device_ = std::make_unique<WindowDevice>(journal_, log_, opts_.urlOpener);
   // Sound starts after the first frame: opening the device is slow.

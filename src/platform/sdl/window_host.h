@@ -136,7 +136,7 @@ class WindowHost : public ScriptHost {
   WindowHostOptions opts_;
   Log log_;
   Journal journal_;
-  std::unique_ptr<SdlLibraries> libs_;
+  std::shared_ptr<SdlLibraries> libs_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<WindowDevice> device_;
   std::unique_ptr<SdlAudio> audio_;

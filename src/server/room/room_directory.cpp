@@ -67,10 +67,40 @@ void RoomDirectory::reportLocked(const Room& r, std::uint64_t consumed, After& a
   listing.properties = r.properties();
   for (const auto& m : r.members_) listing.users.push_back(m->user());
   const int members = static_cast<int>(r.members_.size());
-  after.push_back([this, listing = std::move(listing), members, version, consumed, toMatchmaker] {
-    if (toMatchmaker) matchmaker_.occupancy(listing.id, members, version, consumed);
-    presence_.roomChanged(listing, version);
-  });
+  if (toMatchmaker) {
+    auto report = [this, id = listing.id, members, version, consumed] {
+      matchmaker_.occupancy(id, members, version, consumed);
+    };
+    toMatchmakerLocked(std::move(report), after);
+  }
+  after.push_back(
+      [this, listing = std::move(listing), version] { presence_.roomChanged(listing, version); });
+}
+
+void RoomDirectory::toMatchmakerLocked(std::function<void()> report, After& after) {
+  std::uint64_t number = 0;
+  {
+    std::lock_guard lock(reportsMu_);
+    reports_.push_back(std::move(report));
+    number = ++queuedReports_;
+  }
+  after.push_back([this, number] { deliverReports(number); });
+}
+
+void RoomDirectory::deliverReports(std::uint64_t upTo) {
+  // Whoever delivers also delivers the reports queued before its own, so
+  // each caller's is delivered when it returns and none waits on a later one.
+  std::lock_guard deliver(deliverMu_);
+  while (deliveredReports_ < upTo) {
+    std::function<void()> next;
+    {
+      std::lock_guard lock(reportsMu_);
+      next = std::move(reports_.front());
+      reports_.pop_front();
+    }
+    ++deliveredReports_;
+    next();
+  }
 }
 
 RoomDirectory::~RoomDirectory() {
@@ -163,10 +193,8 @@ void RoomDirectory::removeLocked(const std::shared_ptr<Room>& r, After& after) {
   const std::uint32_t id = r->roomId();
   r->close();
   rooms_.erase(id);
-  after.push_back([this, id, version = ++version_] {
-    matchmaker_.closed(id);
-    presence_.roomClosed(id, version);
-  });
+  toMatchmakerLocked([this, id] { matchmaker_.closed(id); }, after);
+  after.push_back([this, id, version = ++version_] { presence_.roomClosed(id, version); });
 }
 
 RoomDirectory::Outcome RoomDirectory::joinLocked(const std::shared_ptr<Session>& s,

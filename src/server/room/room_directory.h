@@ -4,7 +4,11 @@
 // clients join at once. A session is in at most one room; joining another
 // leaves the first. Every change of a room's membership is reported to the
 // matchmaker (its occupancy) and to presence (its members), after the lock
-// is let go; each report carries a version, so a late one is ignored.
+// is let go; each report carries a version, so a late one is ignored. The
+// matchmaker's reports also reach it in the order of the changes: one that
+// overtook an earlier join's would count that player both as a member and
+// as a seat still kept for them, and a free seat would look taken. A call
+// that changed a membership returns once its report is delivered.
 //
 // New rooms get ids drawn from a cryptographic source: decimal numbers from
 // kMinRoomId to kMaxRoomId, unique among the live rooms, so the code of a
@@ -18,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,6 +116,12 @@ class RoomDirectory {
   // Queues the reports of r's membership now to presence and, unless told
   // not to, the matchmaker.
   void reportLocked(const Room& r, std::uint64_t consumed, After& after, bool toMatchmaker = true);
+  // Queues a report to the matchmaker, in the order of the changes, and
+  // adds its delivery to after. Never from create: a room made for the
+  // matchmaker is made inside its decision, under its lock.
+  void toMatchmakerLocked(std::function<void()> report, After& after);
+  // Delivers the queued reports up to number upTo, one deliverer at a time.
+  void deliverReports(std::uint64_t upTo);
   std::uint32_t freshIdLocked();  // 0: none can be had now
   void sweep(std::uint32_t id);
   void tell(const Room& r, const std::string& op, const std::string& user,
@@ -128,6 +139,14 @@ class RoomDirectory {
   Hooks hooks_;
   std::map<std::uint32_t, std::shared_ptr<Room>> rooms_;  // guarded by mu
   std::uint64_t version_ = 0;                             // guarded by mu: every change
+  // The matchmaker's reports not yet delivered; queued under mu, so in the
+  // order of the changes. reportsMu_ is taken last and holds nothing else.
+  std::mutex reportsMu_;
+  std::deque<std::function<void()>> reports_;  // guarded by reportsMu_
+  std::uint64_t queuedReports_ = 0;            // guarded by reportsMu_: reports ever queued
+  // Held while delivering, with no other lock; the matchmaker's is taken under it.
+  std::mutex deliverMu_;
+  std::uint64_t deliveredReports_ = 0;  // guarded by deliverMu_
 };
 
 // {"op":op,"roomId":id,"user":user}: a membership event.

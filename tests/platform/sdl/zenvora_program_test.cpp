@@ -2,8 +2,14 @@
 // window and takes a screenshot, and what happens without a display.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +17,8 @@
 
 #include "support/temp_dir.h"
 #include "xvfb_display.h"
+
+extern char** environ;
 
 #ifdef ZENVORA_PROGRAM
 namespace zv::test {
@@ -71,6 +79,69 @@ TEST(ZenvoraProgramTest, AScriptPlaysAPracticeMatchAndScreenshotsTheBoard) {
   EXPECT_GT(green, 5000);
   EXPECT_GT(yellow, 5000);
   EXPECT_GT(blue, 5000);
+}
+
+// SDL's start opens the D-Bus session, which without a session bus forks a
+// helper to launch one; a child forked while other threads run can stall on
+// a lock one of them held (it did under ASan, with the program waiting on
+// its pipe for ever). So the window's libraries start before any thread of
+// the program's. The session address here is the test's own socket: when
+// the program calls it, its threads are counted, then the call is dropped.
+TEST(ZenvoraProgramTest, TheWindowsLibrariesStartBeforeAnyOtherThreadOfTheProgram) {
+  ZV_NEED_DISPLAY();
+  TempDir dir;
+  dir.write("script", "scene\n");
+  const auto bus = dir.path() / "bus";
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  ASSERT_LT(bus.string().size(), sizeof at.sun_path);
+  bus.string().copy(at.sun_path, sizeof at.sun_path - 1);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+
+  std::vector<std::string> env{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
+                               "SDL_AUDIODRIVER=dummy"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 &&
+        std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0)
+      env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{ZENVORA_PROGRAM, "--software",
+                                "--size",        "360x640",
+                                "--data",        (dir.path() / "data").string(),
+                                "--script",      (dir.path() / "script").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  ASSERT_EQ(spawned, 0);
+
+  // The program waits in its call until the connection goes.
+  std::string threads = "the program never called the session bus";
+  pollfd p{listener, POLLIN, 0};
+  if (poll(&p, 1, 60000) == 1) {
+    const int call = accept(listener, nullptr, nullptr);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Threads:", 0) == 0) threads = line.substr(line.find_first_not_of(" \t", 8));
+    if (call >= 0) close(call);
+  }
+  close(listener);
+  int exit = 0;
+  waitpid(pid, &exit, 0);
+  EXPECT_EQ(threads, "1") << "threads of the program when its window's libraries started";
+  EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << slurp(dir.path() / "out") << slurp(err);
 }
 
 TEST(ZenvoraProgramTest, AScriptedRoomTakesTheScriptsRoomCommandsInsteadOfTheRoomServers) {
