@@ -528,8 +528,12 @@ void RoomConnection::doClose(ws::close_code code, const std::string& reason) {
   closeReason_ = reason;
   if (code != ws::close_code::normal && code != ws::close_code::going_away) {
     // Refused for what the client sent: say so, and end its session.
-    core_.log("closed " + peer_ + (session_ ? " (" + session_->user() + ")" : "") + ": " + reason);
-    if (session_) core_.end(session_, reason);
+    if (session_) {
+      core_.log("closed " + peer_ + " (" + session_->user() + "): " + reason);
+      core_.end(session_, reason);
+    } else {
+      core_.closedWithoutSession(peer_, reason);
+    }
   }
   if (upgrade_) {
     // Still before the WebSocket handshake: nothing to say, just close.
@@ -558,7 +562,7 @@ void RoomConnection::ended(const std::string& reason) {
     if (session_)
       core_.lost(shared_from_this(), session_, reason);
     else if (!reason.empty())
-      core_.log("connection from " + peer_ + " closed before a session: " + reason);
+      core_.closedWithoutSession(peer_, reason);
   }
   core_.registry().remove(this);
 }

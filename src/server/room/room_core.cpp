@@ -593,21 +593,16 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
 }
 
 void RoomCore::refusedTls(const std::string& peer, const std::string& why) {
-  std::uint64_t failed = 0;
-  {
-    std::lock_guard lock(fileMu_);
-    ++tlsUnlogged_;
-    const auto now = std::chrono::steady_clock::now();
-    if (tlsLogged_ == std::chrono::steady_clock::time_point{} ||
-        now - tlsLogged_ >= std::chrono::seconds(10)) {
-      failed = std::exchange(tlsUnlogged_, 0);
-      tlsLogged_ = now;
-    }
-  }
-  if (failed)
+  if (const auto failed = tlsFailures_.count())
     log(std::to_string(failed) + " TLS handshake" + (failed > 1 ? "s" : "") +
             " failed (the last from " + peer + ": " + why + ")",
         ServerLogLevel::Warn);
+}
+
+void RoomCore::closedWithoutSession(const std::string& peer, const std::string& why) {
+  if (const auto closed = sessionlessCloses_.count())
+    log(std::to_string(closed) + " connection" + (closed > 1 ? "s" : "") +
+        " closed before a session (the last from " + peer + ": " + why + ")");
 }
 
 // The operators' list of this process's own rooms, rewritten at most every

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "server/http/connection_registry.h"
+#include "server/room/log_throttle.h"
 #include "server/room/opening_budget.h"
 #include "server/room/room_directory.h"
 #include "server/room/room_server.h"
@@ -68,6 +69,10 @@ class RoomCore {
   // A connection's TLS handshake failed: logged with why, at most one line
   // every ten seconds (with the number since the last).
   void refusedTls(const std::string& peer, const std::string& why);
+  // A connection without a session was closed (its opening time ran out, a
+  // bad upgrade, the peer went): logged likewise, so that a crowd of silent
+  // sockets costs no line each.
+  void closedWithoutSession(const std::string& peer, const std::string& why);
   void countMove() { ++moved_; }  // a connection moved to its room's thread
   // The event loops new rooms are dealt out to in turn (set before start);
   // with none, a room runs where its creator's connection is.
@@ -146,8 +151,7 @@ class RoomCore {
   // last line about them
   std::uint64_t openingsUnlogged_ = 0, evictionsUnlogged_ = 0;
   std::chrono::steady_clock::time_point openingLogged_{};
-  std::uint64_t tlsUnlogged_ = 0;  // guarded by fileMu_: failed TLS handshakes, likewise
-  std::chrono::steady_clock::time_point tlsLogged_{};
+  LogThrottle tlsFailures_, sessionlessCloses_;
   std::atomic<int> port_{0};
 };
 

@@ -13,6 +13,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -252,6 +253,13 @@ class RoomServerTest : public ::testing::Test {
 
   // The session id the server gave the player's last open().
   std::string sessionOf(const std::string& user) { return sessions_[user]; }
+
+  // How many log lines hold part.
+  std::size_t linesWith(const std::string& part) {
+    std::lock_guard lock(logMu_);
+    return static_cast<std::size_t>(std::count_if(
+        log_.begin(), log_.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
+  }
 
   std::string dumpLog() {
     std::lock_guard lock(logMu_);

@@ -399,6 +399,23 @@ TEST_F(RoomServerTest, ASessionNotRecoveredInTimeLeavesItsRoomAndCannotComeBack)
   EXPECT_TRUE(again.closedByServer());
 }
 
+TEST_F(RoomServerTest, SocketsThatNeverOpenASessionAreClosedInTimeInOneLogLine) {
+  RoomServerOptions o = small();
+  o.openingTimeout = 300ms;
+  start(o);
+  std::vector<std::unique_ptr<WsClient>> silent;
+  for (int i = 0; i < 20; ++i) silent.push_back(std::make_unique<WsClient>(port_, 3000ms));
+  for (auto& s : silent) EXPECT_TRUE(s->closedByServer()) << "the opening time is over";
+  EXPECT_TRUE(logged({"1 connection closed before a session", "opening time"})) << dumpLog();
+  EXPECT_EQ(linesWith("before a session"), 1u) << "the others wait for the next line\n"
+                                               << dumpLog();
+  // A player is still let in, and a session's close keeps its own line.
+  auto bad = open();
+  bad->sendBinary("\x01");
+  EXPECT_TRUE(bad->closedByServer());
+  EXPECT_TRUE(logged({"closed", "binary frame"})) << dumpLog();
+}
+
 TEST_F(RoomServerTest, BadInputIsRefusedOrDisconnectedWithItsReasonWhileOthersCarryOn) {
   // Two bystanders chatting in a room of their own throughout.
   auto x = open(), y = open();

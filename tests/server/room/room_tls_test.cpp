@@ -46,11 +46,6 @@ class RoomTlsTest : public RoomServerTest {
     o.tls = HttpTls{cert_.cert.string(), cert_.key.string()};
     return o;
   }
-  std::size_t linesWith(const std::string& part) {
-    std::lock_guard lock(logMu_);
-    return static_cast<std::size_t>(std::count_if(
-        log_.begin(), log_.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
-  }
   zv::test::TestCert cert_{"IP:127.0.0.1"};
 };
 
