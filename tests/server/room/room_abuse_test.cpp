@@ -142,35 +142,6 @@ bool connectAndRecover(int port, const std::string& user) {
   return back && (*back)["result"] == 8 && Clock::now() - t1 <= 1s;
 }
 
-TEST_F(RoomAbuseTest,
-       PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddressNeverOpenASession) {
-  if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
-  RoomServerOptions o = defaults();
-  o.limits.maxConnections = 1000;  // the cap the crowd could fill on its own
-  start(o);
-  SilentCrowd crowd(port_, "127.0.0.2", 1000);
-  std::this_thread::sleep_for(1s);  // under way: the crowd has opened all it can
-  const std::size_t crowdHeld = server_->openConnections();
-  constexpr int kPlayers = 200, kThreads = 4;
-  std::atomic<int> ok{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      for (int i = t; i < kPlayers; i += kThreads)
-        if (connectAndRecover(port_, "player" + std::to_string(i))) ++ok;
-    });
-  for (auto& t : threads) t.join();
-  const auto stats = server_->stats();
-  std::printf(
-      "players who connected and recovered within a second: %d of %d; the crowd opened "
-      "%zu sockets and held %zu of the server's connections, %llu refused\n",
-      ok.load(), kPlayers, crowd.opened(), crowdHeld,
-      static_cast<unsigned long long>(stats.openingRefusals));
-  EXPECT_GE(ok.load(), kPlayers * 99 / 100);
-  EXPECT_GT(stats.openingRefusals, 0u) << "the crowd's sockets over the budget are counted";
-  EXPECT_LE(crowdHeld, o.openingsPerAddress) << "one address holds its share, no more";
-}
-
 // 200 players, four at a time, each connecting and recovering; how many did
 // both within a second.
 int playersConnectingAndRecovering(int port) {
@@ -184,6 +155,28 @@ int playersConnectingAndRecovering(int port) {
     });
   for (auto& t : threads) t.join();
   return ok.load();
+}
+
+TEST_F(RoomAbuseTest,
+       PlayersConnectAndRecoverWhileAThousandSocketsFromOneAddressNeverOpenASession) {
+  if (!descriptorsFor(4096)) GTEST_SKIP() << "needs 4096 descriptors";
+  RoomServerOptions o = defaults();
+  o.limits.maxConnections = 1000;  // the cap the crowd could fill on its own
+  start(o);
+  SilentCrowd crowd(port_, "127.0.0.2", 1000);
+  std::this_thread::sleep_for(1s);  // under way: the crowd has opened all it can
+  const std::size_t crowdHeld = server_->openConnections();
+  constexpr int kPlayers = 200;
+  const int ok = playersConnectingAndRecovering(port_);
+  const auto stats = server_->stats();
+  std::printf(
+      "players who connected and recovered within a second: %d of %d; the crowd opened "
+      "%zu sockets and held %zu of the server's connections, %llu refused\n",
+      ok, kPlayers, crowd.opened(), crowdHeld,
+      static_cast<unsigned long long>(stats.openingRefusals));
+  EXPECT_GE(ok, kPlayers * 99 / 100);
+  EXPECT_GT(stats.openingRefusals, 0u) << "the crowd's sockets over the budget are counted";
+  EXPECT_LE(crowdHeld, o.openingsPerAddress) << "one address holds its share, no more";
 }
 
 TEST_F(RoomAbuseTest, PlayersConnectAndRecoverWhileSilentSocketsFromManyAddressesFillTheBudget) {
