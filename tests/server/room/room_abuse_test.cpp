@@ -55,7 +55,8 @@ double heapMiB() {
 }
 
 // Under ThreadSanitizer a round trip costs ten times its usual time and
-// swings with whatever else runs: pace figures say nothing there.
+// swings with whatever else runs: pace figures, and how much a flood gets
+// done in a given time, say nothing there.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kPaceMeasurable = false;
 #else
@@ -260,7 +261,10 @@ TEST_F(RoomAbuseTest, AFloodOfFreshSocketsCannotCloseAPlayerInTheMiddleOfHisHand
                 c.what, static_cast<unsigned long long>(evicted), pausedMs,
                 r && (*r)["result"] == 0 ? "his session opened" : "his connection was closed");
     EXPECT_TRUE(r && (*r)["result"] == 0) << c.what << ": " << (r ? r->dump() : "closed");
-    EXPECT_GE(evicted, c.closedAtLeast) << c.what << ": the flood closed older connections";
+    // Under ThreadSanitizer the server takes in only part of the flood
+    // before the player must speak: that some were closed is what it shows.
+    EXPECT_GE(evicted, kPaceMeasurable ? c.closedAtLeast : 1)
+        << c.what << ": the flood closed older connections";
     server_.reset();
   }
 }
