@@ -57,12 +57,15 @@ fi
 ws_loads() {  # KIND PORT SERVER_PID [PLAYERS]
   local per=$((CLIENTS / PROCS)) pids=() p
   for p in $(seq "$PROCS"); do
+    # the last process takes what the division leaves, so all CLIENTS run
+    local mine=$per
+    [ "$p" = "$PROCS" ] && mine=$((CLIENTS - per * (PROCS - 1)))
     local players=()
     if [ -n "${4:-}" ]; then
-      sed -n "$(((p - 1) * per + 1)),$((p * per))p" "$4" >"$4.$p"
+      sed -n "$(((p - 1) * per + 1)),$(((p - 1) * per + mine))p" "$4" >"$4.$p"
       players=("$4.$p")
     fi
-    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" "$1" "$2" "$per" "$RATE" \
+    taskset -c "$LOAD_CORES" node "$SCRATCH/ws_load.mjs" "$1" "$2" "$mine" "$RATE" \
       "$RUN_SECONDS" "$WARMUP" "$3" "${players[@]}" >"$work/ws.$p" 2>/dev/null &
     pids+=($!)
   done
@@ -166,6 +169,12 @@ for line in open(sys.argv[1]):
     line = line.strip()
     if line.startswith("{"):
         r = json.loads(line)
+        # A round that seated nobody measured nothing: its figures are -1 or 0
+        # and would pull the median; it is left out and said.
+        if r.get("connected", 0) <= 0 or r.get("deliveries_per_s", 0) <= 0:
+            print(json.dumps({"left_out": "a round that seated or delivered nothing",
+                              "load": r.get("load", "tool"), "server": r["server"]}))
+            continue
         runs.setdefault((r.get("load", "tool"), r["server"]), []).append(r)
 keys = ["connected", "deliveries_per_s", "p50_ms", "p99_ms", "rss_per_client_kib",
         "server_cpu_percent", "server_cpu_us_per_delivery"]
