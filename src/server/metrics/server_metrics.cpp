@@ -16,6 +16,9 @@ constexpr std::array<const char*, 4> kWalletKinds = {"hold", "settle", "release"
 constexpr std::array<const char*, 6> kWalletFailures = {"unable",     "not_open",   "mismatch",
                                                         "lease_lost", "key_reused", "error"};
 
+constexpr std::array<const char*, 6> kRoomRefusals = {"opening", "evicted", "tls",
+                                                      "chat",    "room",    "guess"};
+
 // The arrival of the chat this thread's room logic is handling; the epoch
 // (zero) when none.
 thread_local Clock::time_point chatArrival{};
@@ -52,6 +55,10 @@ ServerMetrics::ServerMetrics() {
     for (std::size_t f = 0; f < kWalletFailures.size(); ++f)
       walletFailures_[k][f] = &failed.with({kWalletKinds[k], kWalletFailures[f]});
   }
+  auto& refused = r.counter("zenvora_room_refusals_total",
+                            "What the room servers turned away, by reason.", {"reason"});
+  for (std::size_t k = 0; k < kRoomRefusals.size(); ++k)
+    roomRefusals_[k] = &refused.with({kRoomRefusals[k]});
   renewals_ = &r.counter("zenvora_wallet_lease_renewals_total",
                          "Renewals of this node's wallet lease that succeeded.")
                    .only();

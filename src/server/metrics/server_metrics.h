@@ -14,6 +14,7 @@
 //                 (ChatArrival, set where the room hands it the chat)
 //   HTTP          the HTTP core times each request it dispatches
 //   wallet        each Wallet operation and its failures; lease renewals
+//   refusals      RoomCore, where it counts what it turned away
 #include <array>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ enum class PortKind { Http, Room };
 enum class WalletKind { Hold, Settle, Release, TopUp };
 // Why a wallet operation did not move the coins.
 enum class WalletFailure { Unable, NotOpen, Mismatch, LeaseLost, KeyReused, Error };
+// What a room server turned away: a connection over the opening budget, a
+// waiting one closed to let a newer in, a failed TLS handshake, a chat over
+// its limits, a room not made, a guessed or unknown room id.
+enum class RoomRefusal { Opening, Evicted, Tls, Chat, Room, Guess };
 
 class ServerMetrics {
  public:
@@ -46,6 +51,7 @@ class ServerMetrics {
   Counter& walletFailures(WalletKind k, WalletFailure why) {
     return *walletFailures_[static_cast<int>(k)][static_cast<int>(why)];
   }
+  Counter& roomRefusals(RoomRefusal why) { return *roomRefusals_[static_cast<int>(why)]; }
   Counter& leaseRenewals() { return *renewals_; }
   Counter& leaseRenewalErrors() { return *renewalErrors_; }
   Counter& leaseLosses() { return *losses_; }
@@ -62,6 +68,7 @@ class ServerMetrics {
   Registry::Family<Histogram>* http_ = nullptr;
   std::array<Counter*, 4> walletOps_{};
   std::array<std::array<Counter*, 6>, 4> walletFailures_{};
+  std::array<Counter*, 6> roomRefusals_{};
   Counter *renewals_ = nullptr, *renewalErrors_ = nullptr, *losses_ = nullptr, *expired_ = nullptr;
 };
 

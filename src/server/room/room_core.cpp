@@ -236,6 +236,7 @@ bool RoomCore::mayName(const std::shared_ptr<Session>& s, const std::string& op)
   auto left = s->guesses.refusedFor(GuessGuard::Clock::now());
   if (left == GuessGuard::Clock::duration::zero()) return true;
   ++guessRefusals_;
+  metrics::server().roomRefusals(metrics::RoomRefusal::Guess).add();
   const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
   send(s, failure(op, s->protocol >= 2 ? Result::Refused : Result::BadRequest,
                   "refused for " + std::to_string(seconds) +
@@ -260,6 +261,7 @@ bool RoomCore::mayChat(const std::shared_ptr<Session>& s, const std::string& mes
       s->chats.take(escapedSize(message), ChatAllowance::Clock::now(), options_.chat);
   if (verdict == ChatAllowance::Verdict::Allowed) return true;
   ++chatRefusals_;
+  metrics::server().roomRefusals(metrics::RoomRefusal::Chat).add();
   writeRoomsFile();
   if (verdict == ChatAllowance::Verdict::TooLarge) {
     send(s, failure("chat", Result::BadRequest,
@@ -295,6 +297,7 @@ bool RoomCore::mayMakeRoom(const std::shared_ptr<Session>& s, const std::string&
   }
   if (why.empty()) return true;
   ++roomRefusals_;
+  metrics::server().roomRefusals(metrics::RoomRefusal::Room).add();
   writeRoomsFile();
   if (sparse(s->limitRefusals))
     log("refused " + op + " of " + s->user() + ": " + why + " (refusal " +
@@ -312,6 +315,7 @@ void RoomCore::unknownRoom(const std::shared_ptr<Session>& s, const std::string&
                                    options_.unknownRoomPause))
     return answer(s, op, {Result::BadRequest, "no such room", 0, true});
   ++guessRefusals_;
+  metrics::server().roomRefusals(metrics::RoomRefusal::Guess).add();
   const auto pause = std::to_string(options_.unknownRoomPause.count());
   log("session " + std::to_string(s->id()) + " of " + s->user() + " refused rooms by id for " +
       pause + " s: it named more than " + std::to_string(options_.unknownRoomsPerMinute) +
@@ -567,6 +571,9 @@ void RoomCore::endAll() {
 // A crowd is refused thousands of times a second: one line at most every
 // 10 s, with the counts since the last one.
 void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
+  metrics::server()
+      .roomRefusals(evicted ? metrics::RoomRefusal::Evicted : metrics::RoomRefusal::Opening)
+      .add();
   std::uint64_t refused = 0, closed = 0;
   {
     std::lock_guard lock(fileMu_);
@@ -593,6 +600,7 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
 }
 
 void RoomCore::refusedTls(const std::string& peer, const std::string& why) {
+  metrics::server().roomRefusals(metrics::RoomRefusal::Tls).add();
   if (const auto failed = tlsFailures_.count())
     log(std::to_string(failed) + " TLS handshake" + (failed > 1 ? "s" : "") +
             " failed (the last from " + peer + ": " + why + ")",

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "room_fixture.h"
+#include "server/metrics/server_metrics.h"
 #include "support/test_cert.h"
 
 namespace zv::server::room::testing {
@@ -67,6 +68,8 @@ TEST_F(RoomTlsTest, ASilentSocketHoldsItsOpeningPlaceUntilTheDeadlineThenCloses)
 
 TEST_F(RoomTlsTest, PlainClientsAreClosedQuietlyInOneLogLineAndNothingOpens) {
   start(withTls());
+  auto& failedTls = metrics::server().roomRefusals(metrics::RoomRefusal::Tls);
+  const auto failedBefore = failedTls.value();
   for (int i = 0; i < 4; ++i) {
     WsClient plain(port_, 2000ms);
     EXPECT_FALSE(plain.ok()) << "no WebSocket without TLS";
@@ -76,6 +79,7 @@ TEST_F(RoomTlsTest, PlainClientsAreClosedQuietlyInOneLogLineAndNothingOpens) {
   EXPECT_EQ(server_->openConnections(), 0u);
   EXPECT_EQ(server_->sessions(), 0u);
   EXPECT_EQ(linesWith("TLS handshake"), 1u) << "the others wait for the next line\n" << dumpLog();
+  EXPECT_EQ(failedTls.value() - failedBefore, 4u) << "every one is in the operators' figures";
 }
 
 TEST_F(RoomTlsTest, FilesThatCannotBeUsedStopTheServerFromStarting) {
