@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,15 @@ using testing::RawClient;
 class HttpCoreTest : public ::testing::Test {
  protected:
   void SetUp() override { start(small()); }
+  void TearDown() override { stopCore(); }
+
+  void stopCore() {
+    if (core_) core_->stop();  // no new request reaches a handler
+    std::lock_guard lock(answeringMu_);
+    for (auto& t : answering_) t.join();
+    answering_.clear();
+    core_.reset();
+  }
 
   static HttpLimits small() {
     HttpLimits limits;
@@ -35,12 +45,15 @@ class HttpCoreTest : public ::testing::Test {
     routes.push_back(
         {"/echo", [](HttpRequest&& req, HttpResponder res) { res.send(200, "echo:" + req.body); }});
     routes.push_back(
-        {"/later", [](HttpRequest&& req, HttpResponder res) {
-           // Answered from another thread, as the hashing pool does.
-           std::thread([res, body = req.body] { res.send(200, "later:" + body); }).detach();
+        {"/later", [this](HttpRequest&& req, HttpResponder res) {
+           // Answered from another thread, as the hashing pool does; like
+           // the pool, the thread is done before the core goes (a responder
+           // must not outlive it).
+           std::lock_guard lock(answeringMu_);
+           answering_.emplace_back([res, body = req.body] { res.send(200, "later:" + body); });
          }});
     routes.push_back({"/dropped", [](HttpRequest&&, HttpResponder) {}});
-    core_.reset();
+    stopCore();
     core_ = std::make_unique<HttpCore>(
         std::move(routes), limits,
         [](int status, const std::string& message) {
@@ -54,6 +67,8 @@ class HttpCoreTest : public ::testing::Test {
     return "POST " + path + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n";
   }
 
+  std::mutex answeringMu_;
+  std::vector<std::thread> answering_;  // threads answering /later
   std::unique_ptr<HttpCore> core_;
   int port_ = 0;
 };
