@@ -120,27 +120,30 @@ class RoomAbuseTest : public ::testing::Test {
 };
 
 // Opens a session with recovery, cuts its connection and recovers it, each
-// step within a second; whether both went so.
+// step within a second (under ThreadSanitizer, whose slowness swings with
+// the machine's load, within five: there it is the admission that counts);
+// whether both went so.
 bool connectAndRecover(int port, const std::string& user) {
+  constexpr auto step = kPaceMeasurable ? 1000ms : 5000ms;
   auto t0 = Clock::now();
   std::string session;
   {
-    WsClient c(port, 1000ms);
+    WsClient c(port, step);
     if (!c.ok()) return false;
     auto r = c.connect(user, "token", 30);
-    if (!r || (*r)["result"] != 0 || Clock::now() - t0 > 1s) return false;
+    if (!r || (*r)["result"] != 0 || Clock::now() - t0 > step) return false;
     session = (*r)["session"];
     c.cut();
   }
   auto t1 = Clock::now();
-  WsClient again(port, 1000ms);
+  WsClient again(port, step);
   if (!again.ok()) return false;
   Json j = {{"op", "recover"}, {"version", 2},    {"appKey", "00000000000000000000"},
             {"user", user},    {"auth", "token"}, {"session", session},
             {"received", 0}};
   if (!again.send(j)) return false;
   auto back = again.read();
-  return back && (*back)["result"] == 8 && Clock::now() - t1 <= 1s;
+  return back && (*back)["result"] == 8 && Clock::now() - t1 <= step;
 }
 
 // 200 players, four at a time, each connecting and recovering; how many did
