@@ -8,10 +8,8 @@
 #include <future>
 #include <set>
 
-#include "local_redis.h"
-#include "server/redis/redis_rooms.h"
-#include "server/room/relay_logic.h"
-#include "server/room/room_fixture.h"
+#include "server/redis/redis_link.h"
+#include "two_nodes.h"
 
 namespace zv::server::redis {
 namespace {
@@ -19,66 +17,15 @@ namespace {
 using namespace std::chrono_literals;
 using room::testing::Json;
 using room::testing::WsClient;
-using testing::LocalRedis;
 
-class RedisClusterTest : public ::testing::Test {
+class RedisClusterTest : public testing::TwoNodes {
  protected:
-  struct Node {
-    std::shared_ptr<RedisRooms> rooms;
-    std::unique_ptr<room::RoomServer> server;
-    int port = 0;
-  };
-
-  void SetUp() override {
-    if (LocalRedis::program().empty())
-      GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(redis_.start()) << "redis-server did not start";
-    for (auto* n : {&a_, &b_}) start(*n);
-  }
-  void TearDown() override {
-    for (auto* n : {&a_, &b_}) {
-      if (n->server) n->server->stop();
-      if (n->rooms) n->rooms->stop();
-    }
-  }
-
-  void start(Node& n) {
-    RedisRoomsOptions o;
-    o.address = redis_.address();
+  void adjust(RedisRoomsOptions& o) override {
     o.cluster = "cluster-test";
-    o.timeout = 300ms;
-    o.heartbeat = 50ms;
-    o.lease = 600ms;
     o.settle = settle;
-    o.answerWithin = 4000ms;
-    o.log = [this](const std::string& l) { keep(l); };
-    n.rooms = std::make_shared<RedisRooms>(o);
-    room::RoomServerOptions s;
-    s.limits.ioThreads = 2;
-    s.limits.headerTimeout = 2000ms;
-    s.limits.idleTimeout = 10000ms;
-    s.limits.stopGrace = 300ms;
-    s.ackDelay = 50ms;
+  }
+  void adjustServer(room::RoomServerOptions& s, const RedisRooms&) override {
     s.unjoinedRoomsPerUser = 100;  // each player makes a dozen private tables nobody joins
-    s.log = [this](const std::string& l) { keep(l); };
-    // Players prove who they are with "t-" and their name.
-    auto auth = [](const std::string& user, const std::string& token) {
-      return token == "t-" + user ? room::Result::Success : room::Result::AuthError;
-    };
-    n.server = std::make_unique<room::RoomServer>(nullptr, room::relayEverywhere(), s, auth,
-                                                  redisServices(n.rooms));
-    n.port = n.server->start("127.0.0.1", 0);
-    n.rooms->setAddress("127.0.0.1:" + std::to_string(n.port));
-  }
-  void keep(const std::string& line) {
-    std::lock_guard lock(logMu_);
-    log_.push_back(line);
-  }
-  std::string dumpLog() {
-    std::lock_guard lock(logMu_);
-    std::string all;
-    for (const auto& l : log_) all += l + "\n";
-    return all;
   }
 
   std::unique_ptr<WsClient> player(const Node& n, const std::string& user) {
@@ -95,10 +42,6 @@ class RedisClusterTest : public ::testing::Test {
   }
 
   static constexpr auto settle = 1000ms;
-  LocalRedis redis_;
-  Node a_, b_;
-  std::mutex logMu_;
-  std::vector<std::string> log_;
 };
 
 TEST_F(RedisClusterTest, AJoinOrCreateRaceFromBothNodesMakesOneTable) {
