@@ -574,18 +574,7 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
   metrics::server()
       .roomRefusals(evicted ? metrics::RoomRefusal::Evicted : metrics::RoomRefusal::Opening)
       .add();
-  std::uint64_t refused = 0, closed = 0;
-  {
-    std::lock_guard lock(fileMu_);
-    ++(evicted ? evictionsUnlogged_ : openingsUnlogged_);
-    const auto now = std::chrono::steady_clock::now();
-    if (openingLogged_ == std::chrono::steady_clock::time_point{} ||
-        now - openingLogged_ >= std::chrono::seconds(10)) {
-      refused = std::exchange(openingsUnlogged_, 0);
-      closed = std::exchange(evictionsUnlogged_, 0);
-      openingLogged_ = now;
-    }
-  }
+  const auto [refused, closed] = crowdedOpenings_.count(evicted ? 1 : 0);
   auto connections = [](std::uint64_t n) {
     return std::to_string(n) + " connection" + (n > 1 ? "s" : "");
   };
@@ -601,14 +590,14 @@ void RoomCore::crowdedOpening(const std::string& peer, bool evicted) {
 
 void RoomCore::refusedTls(const std::string& peer, const std::string& why) {
   metrics::server().roomRefusals(metrics::RoomRefusal::Tls).add();
-  if (const auto failed = tlsFailures_.count())
+  if (const auto failed = tlsFailures_.count()[0])
     log(std::to_string(failed) + " TLS handshake" + (failed > 1 ? "s" : "") +
             " failed (the last from " + peer + ": " + why + ")",
         ServerLogLevel::Warn);
 }
 
 void RoomCore::closedWithoutSession(const std::string& peer, const std::string& why) {
-  if (const auto closed = sessionlessCloses_.count())
+  if (const auto closed = sessionlessCloses_.count()[0])
     log(std::to_string(closed) + " connection" + (closed > 1 ? "s" : "") +
         " closed before a session (the last from " + peer + ": " + why + ")");
 }

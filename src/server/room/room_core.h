@@ -147,10 +147,7 @@ class RoomCore {
   std::mutex fileMu_;
   bool fileDirty_ = false, fileWriting_ = false;       // guarded by fileMu_
   std::chrono::steady_clock::time_point fileWritten_;  // guarded by fileMu_: the last write began
-  // guarded by fileMu_: refused and evicted openings not logged yet, and the
-  // last line about them
-  std::uint64_t openingsUnlogged_ = 0, evictionsUnlogged_ = 0;
-  std::chrono::steady_clock::time_point openingLogged_{};
+  LogThrottleOf<2> crowdedOpenings_;                   // refused (0) and evicted (1) openings
   LogThrottle tlsFailures_, sessionlessCloses_;
   std::atomic<int> port_{0};
 };
