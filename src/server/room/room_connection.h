@@ -128,7 +128,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
   RoomCore& core_;
-  boost::beast::websocket::stream<RoomTransport> ws_;
+  // no permessage-deflate: the transport writes text frames as they are
+  boost::beast::websocket::stream<RoomTransport, false> ws_;
   boost::beast::flat_buffer buffer_;
   // only from the accept until the WebSocket handshake
   std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
