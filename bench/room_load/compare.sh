@@ -81,11 +81,14 @@ n = sum(r["connected"] for r in rows)
 d = sum(r["deliveries_per_s"] for r in rows)
 cpu = statistics.median(r["server_cpu_percent"] for r in rows)
 rss = max(r["server_rss_kib"] for r in rows)
+idle = min(r.get("server_idle_rss_kib", -1) for r in rows)
 print(json.dumps({"server": rows[0]["server"], "load": "ws", "procs": len(rows),
                   "clients": sum(r["clients"] for r in rows), "connected": n,
                   "failed": sum(r["failed"] for r in rows), "deliveries_per_s": d,
                   "p50_ms": pct(0.5), "p99_ms": pct(0.99), "server_rss_kib": rss,
                   "rss_per_client_kib": rss / n if rss > 0 and n else -1,
+                  "server_idle_rss_kib": idle,
+                  "rss_added_per_client_kib": (rss - idle) / n if rss > 0 and idle > 0 and n else -1,
                   "server_cpu_percent": cpu,
                   "server_cpu_us_per_delivery": 1e4 * cpu / d if d else -1,
                   "load_tool_cpu_percent": sum(r["load_tool_cpu_percent"] for r in rows)}))
@@ -177,8 +180,9 @@ for line in open(sys.argv[1]):
             continue
         runs.setdefault((r.get("load", "tool"), r["server"]), []).append(r)
 keys = ["connected", "deliveries_per_s", "p50_ms", "p99_ms", "rss_per_client_kib",
+        "rss_added_per_client_kib",
         "server_cpu_percent", "server_cpu_us_per_delivery"]
-med = {s: {k: statistics.median(r[k] for r in rs) for k in keys} for s, rs in runs.items()}
+med = {s: {k: statistics.median(r.get(k, -1) for r in rs) for k in keys} for s, rs in runs.items()}
 for (load, s), m in med.items():
     print(json.dumps({"median_of": len(runs[(load, s)]), "load": load, "server": s,
                       **{k: round(v, 3) for k, v in m.items()}}))
@@ -195,6 +199,8 @@ for load in sorted({load for load, _ in med}):
         "p50_latency (colyseus/zenvora)": ratio(c["p50_ms"], z["p50_ms"]),
         "p99_latency (colyseus/zenvora)": ratio(c["p99_ms"], z["p99_ms"]),
         "memory_per_client (colyseus/zenvora)": ratio(c["rss_per_client_kib"], z["rss_per_client_kib"]),
+        "memory_added_per_client (colyseus/zenvora)": ratio(c["rss_added_per_client_kib"],
+                                                            z["rss_added_per_client_kib"]),
         "cpu_per_delivery (colyseus/zenvora)": ratio(c["server_cpu_us_per_delivery"],
                                                      z["server_cpu_us_per_delivery"]),
     }))

@@ -313,6 +313,14 @@ int main(int argc, char** argv) {
     for (const auto& p : split(opt["--port"])) shared.ports.push_back(std::stoi(p));
   std::vector<std::string> serverPids = split(opt["--server-pid"]);
   std::erase(serverPids, "0");
+  // The servers' memory before any client connects: what the clients add is
+  // told apart from what the processes hold anyway.
+  auto serversRss = [&] {
+    long sum = serverPids.empty() ? -1 : 0;
+    for (const auto& p : serverPids) sum += rssKiB(std::stoi(p));
+    return sum;
+  };
+  const long idleRss = serversRss();
 
   // Players signed in as the account backend would: an account and a token each.
   std::vector<std::pair<std::string, std::string>> players;
@@ -398,8 +406,7 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(std::stoi(opt["--seconds"])));
   shared.measuring = false;
   double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-  long rss = serverPids.empty() ? -1 : 0;
-  for (const auto& p : serverPids) rss += rssKiB(std::stoi(p));
+  const long rss = serversRss();
   const double serverCpu = serverPids.empty() ? -1 : serversCpu() - serverCpu0;
   const double ownCpu = cpuSeconds("self") - ownCpu0;
   shared.sending = false;
@@ -427,6 +434,10 @@ int main(int argc, char** argv) {
   out["server_rss_kib"] = rss;
   out["rss_per_client_kib"] =
       rss > 0 && shared.inRoom > 0 ? static_cast<double>(rss) / shared.inRoom : -1;
+  out["server_idle_rss_kib"] = idleRss;
+  out["rss_added_per_client_kib"] = rss > 0 && idleRss > 0 && shared.inRoom > 0
+                                        ? static_cast<double>(rss - idleRss) / shared.inRoom
+                                        : -1;
   // Where the time went: the server's CPU per delivery is the figure least
   // moved by other work on the machine; a load tool near its thread count in
   // cores is itself the bottleneck.

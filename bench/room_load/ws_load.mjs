@@ -18,6 +18,17 @@ import WebSocket from "ws";
 
 const [kind, ...rest] = process.argv.slice(2);
 const [port, clients, rate, seconds, warmup, serverPid] = rest.slice(0, 6).map(Number);
+// The server's resident memory in KiB, -1 when unreadable; read once before
+// any client connects, so that what the clients add can be told from what
+// the process holds anyway (its libraries, caches and threads).
+function serverRss() {
+  try {
+    return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${serverPid}/status`, "utf8"))[1]);
+  } catch {
+    return -1;
+  }
+}
+const idleRss = serverRss();
 const playersFile = rest[6];
 const appKey = "00000000000000000000";
 let measuring = false, sending = false, delivered = 0, failed = 0, firstError = "", inRoom = 0;
@@ -217,10 +228,7 @@ measuring = false;
 const elapsed = (performance.now() - started) / 1000;
 const serverCpu = serverCpu0 >= 0 ? cpuSeconds(serverPid) - serverCpu0 : -1;
 const own = process.cpuUsage(ownCpu0);
-let rss = -1;
-try {
-  rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${serverPid}/status`, "utf8"))[1]);
-} catch {}
+const rss = serverRss();
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
 // Up to 2,000 evenly spaced latencies, so that several processes' figures
@@ -232,6 +240,8 @@ console.log(JSON.stringify({
   server: kind, load: "ws", sample, clients, connected: inRoom, failed, ...(failed ? { first_error: firstError } : {}),
   deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
   server_rss_kib: rss, rss_per_client_kib: rss > 0 && inRoom ? rss / inRoom : -1,
+  server_idle_rss_kib: idleRss,
+  rss_added_per_client_kib: rss > 0 && idleRss > 0 && inRoom ? (rss - idleRss) / inRoom : -1,
   server_cpu_percent: serverCpu >= 0 ? (100 * serverCpu) / elapsed : -1,
   server_cpu_us_per_delivery: serverCpu >= 0 && delivered ? (1e6 * serverCpu) / delivered : -1,
   load_tool_cpu_percent: (own.user + own.system) / 1e4 / elapsed,

@@ -6,6 +6,16 @@ import { readFileSync } from "node:fs";
 import { Client } from "@colyseus/sdk";
 
 const [port, clients, rate, seconds, warmup, serverPid] = process.argv.slice(2).map(Number);
+// The server's resident memory in KiB, -1 when unreadable (read before any
+// client joins too: what the clients add).
+function serverRss() {
+  try {
+    return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${serverPid}/status`, "utf8"))[1]);
+  } catch {
+    return -1;
+  }
+}
+const idleRss = serverRss();
 const client = new Client(`ws://127.0.0.1:${port}`);
 const rooms = [];
 let measuring = false, delivered = 0, failed = 0, firstError = "";
@@ -60,17 +70,15 @@ measuring = false;
 const elapsed = (performance.now() - started) / 1000;
 const serverCpu = serverCpu0 >= 0 ? cpuSeconds(serverPid) - serverCpu0 : -1;
 const own = process.cpuUsage(ownCpu0);
-let rss = -1;
-try {
-  const status = readFileSync(`/proc/${serverPid}/status`, "utf8");
-  rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
-} catch {}
+const rss = serverRss();
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
 console.log(JSON.stringify({
   server: "colyseus", clients, connected: rooms.length, failed, ...(failed ? { first_error: firstError } : {}),
   deliveries_per_s: delivered / elapsed, p50_ms: pct(0.5), p99_ms: pct(0.99),
   server_rss_kib: rss, rss_per_client_kib: rss > 0 && rooms.length ? rss / rooms.length : -1,
+  server_idle_rss_kib: idleRss,
+  rss_added_per_client_kib: rss > 0 && idleRss > 0 && rooms.length ? (rss - idleRss) / rooms.length : -1,
   server_cpu_percent: serverCpu >= 0 ? (100 * serverCpu) / elapsed : -1,
   server_cpu_us_per_delivery: serverCpu >= 0 && delivered ? (1e6 * serverCpu) / delivered : -1,
   load_tool_cpu_percent: (own.user + own.system) / 1e4 / elapsed,

@@ -2,13 +2,13 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "server/metrics/server_metrics.h"
 #include "server/room/room_core.h"
@@ -112,7 +112,7 @@ void RoomConnection::start() {
   core_.registry().busy(this);
   opensBy_ = std::chrono::steady_clock::now() + core_.options().openingTimeout;
   const auto& limits = core_.options().limits;
-  upgrade_.emplace();  // from here until the WebSocket handshake
+  upgrade_ = std::make_unique<http::request_parser<http::empty_body>>();
   upgrade_->header_limit(limits.maxHeaderBytes);
   upgrade_->body_limit(0);
   if (transport().tls()) return secure();
@@ -180,6 +180,7 @@ void RoomConnection::accept() {
   ws_.async_accept(upgrade_->release(), [self = shared_from_this()](beast::error_code ec) {
     self->upgrade_.reset();
     if (ec) return self->ended("WebSocket handshake failed (" + ec.message() + ")");
+    self->narrowBuffer();
     // The closing handshake is bounded by the connection's own timer (the
     // stream's stays on the thread it was made on).
     ws::stream_base::timeout none{};
@@ -308,7 +309,10 @@ void RoomConnection::read() {
             self->buffer_.consume(self->buffer_.size());
             return self->doClose(ws::close_code::too_big, "frame larger than the limit");
           }
-          if (!self->ws_.is_message_done()) return self->read();  // the rest of it
+          if (!self->ws_.is_message_done()) {
+            self->buffer_.max_size(std::numeric_limits<std::size_t>::max());
+            return self->read();  // the rest of it
+          }
           return self->onFrame();
         }
         if (self->closing_ || self->closed_) return self->ended(self->closeReason_);
@@ -318,6 +322,15 @@ void RoomConnection::read() {
           return self->fail("WebSocket protocol error: " + ec.message());
         self->ended(ec == beast::error::timeout ? "no answer to pings" : ec.message());
       });
+}
+
+// A message is read into a small buffer first: nearly every frame fits in
+// it, and a connection waiting for its next frame (most of them, most of the
+// time) holds no more. A larger one widens it until the message is read.
+void RoomConnection::narrowBuffer() {
+  if (buffer_.size() != 0) return;
+  if (buffer_.capacity() > kFirstPieceBytes) buffer_.shrink_to_fit();
+  buffer_.max_size(kFirstPieceBytes);
 }
 
 bool RoomConnection::flooding() {
@@ -337,9 +350,10 @@ void RoomConnection::onFrame() {
     buffer_.consume(buffer_.size());
     return doClose(ws::close_code::unknown_data, "binary frame");
   }
-  std::string frame = beast::buffers_to_string(buffer_.data());
+  const auto bytes = buffer_.data();
+  Decoded d = decodeClientFrame({static_cast<const char*>(bytes.data()), bytes.size()});
   buffer_.consume(buffer_.size());
-  Decoded d = decodeClientFrame(frame);
+  narrowBuffer();
   const ClientFrame& f = d.frame;
   // The flood limit counts operations: an acknowledgement of frames not
   // acknowledged before is free (there are no more of those than frames
@@ -452,10 +466,8 @@ void RoomConnection::flush() {
 
 void RoomConnection::fill() {
   auto& t = transport();
-  while (!control_.empty()) {
-    t.queueText(std::move(control_.front()));
-    control_.pop_front();
-  }
+  for (std::size_t i = 0; i < control_.size(); ++i) t.queueText(std::move(control_[i]));
+  control_.clear();
   if (closing_) {
     // Everything queued before the close is out: now the closing handshake,
     // which the peer has the header time to answer.

@@ -41,10 +41,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/metrics/instruments.h"
 #include "server/room/opening_budget.h"
@@ -106,6 +106,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // read(), after moving to the thread asked for, if one was (once no write
   // is under way).
   void readOrMove();
+  void narrowBuffer();  // after a message: back to the first piece's size
+  static constexpr std::size_t kFirstPieceBytes = 512;
   void move();
   void keepAlive();
   void onFrame();
@@ -126,9 +128,11 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   std::shared_ptr<RoomCore> coreRef_;  // the core outlives every connection
   RoomCore& core_;
-  boost::beast::websocket::stream<RoomTransport> ws_;
+  // no permessage-deflate: the transport writes text frames as they are
+  boost::beast::websocket::stream<RoomTransport, false> ws_;
   boost::beast::flat_buffer buffer_;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
+  // only from the accept until the WebSocket handshake
+  std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> upgrade_;
   // first-frame deadline, then the acknowledgement delay (remade on a move)
   std::optional<boost::asio::steady_timer> timer_;
   std::optional<boost::asio::steady_timer> pinger_;  // keep-alive ticks (remade on a move)
@@ -139,9 +143,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   // the connection's thread only
   std::shared_ptr<Session> session_;
-  std::deque<std::string> control_;
-  std::int64_t written_ = 0;  // last send-queue seq written on this connection
-  std::int64_t acked_ = 0;    // the highest seq the client acknowledged on it
+  std::vector<std::string> control_;  // frames of our own, queued before the send queue's
+  std::int64_t written_ = 0;          // last send-queue seq written on this connection
+  std::int64_t acked_ = 0;            // the highest seq the client acknowledged on it
   OpeningBudget::Ticket opening_;
   std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
   bool closing_ = false, closed_ = false, ackArmed_ = false;

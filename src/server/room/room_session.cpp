@@ -27,7 +27,7 @@ Session::Session(std::int64_t id, std::string user, std::chrono::seconds recover
 
 void Session::Ring::push_back(Entry e) {
   if (size_ == v_.size()) {
-    std::vector<Entry> grown(std::max<std::size_t>(8, 2 * v_.size()));
+    std::vector<Entry> grown(std::max<std::size_t>(8, v_.size() + v_.size() / 2));
     for (std::size_t i = 0; i < size_; ++i) grown[i] = std::move((*this)[i]);
     v_ = std::move(grown);
     head_ = 0;

@@ -114,11 +114,14 @@ class Session {
     std::size_t size() const { return size_; }
     Entry& front() { return v_[head_]; }
     Entry& back() { return (*this)[size_ - 1]; }
-    Entry& operator[](std::size_t i) { return v_[(head_ + i) & (v_.size() - 1)]; }
+    Entry& operator[](std::size_t i) {
+      const std::size_t k = head_ + i;
+      return v_[k < v_.size() ? k : k - v_.size()];
+    }
     void push_back(Entry e);
     void pop_front() {
       v_[head_].body.reset();
-      head_ = (head_ + 1) & (v_.size() - 1);
+      head_ = head_ + 1 == v_.size() ? 0 : head_ + 1;
       --size_;
     }
     void clear() {
@@ -127,7 +130,7 @@ class Session {
     }
 
    private:
-    std::vector<Entry> v_;  // a power of two long
+    std::vector<Entry> v_;  // grows by half: a queue of 33 frames takes 40 places, not 64
     std::size_t head_ = 0, size_ = 0;
   };
 

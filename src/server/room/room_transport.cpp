@@ -63,7 +63,7 @@ RoomTransport::RoomTransport(asio::ip::tcp::socket socket, asio::ssl::context* t
     : stream_(std::move(socket)) {
   beast::error_code ignored;  // a socket that cannot is broken: its first read says so
   stream_.socket().non_blocking(true, ignored);
-  if (tls) tls_.emplace(stream_, *tls);
+  if (tls) tls_ = std::make_unique<asio::ssl::stream<beast::tcp_stream&>>(stream_, *tls);
 }
 
 void RoomTransport::moveTo(const executor_type& executor, beast::error_code& ec) {

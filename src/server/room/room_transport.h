@@ -78,7 +78,7 @@ class RoomTransport {
   next_layer_type& next_layer() { return stream_; }
   const next_layer_type& next_layer() const { return stream_; }
   boost::asio::ip::tcp::socket& socket() { return stream_.socket(); }
-  bool tls() const { return tls_.has_value(); }
+  bool tls() const { return tls_ != nullptr; }
   // TLS only: the server's side of the TLS handshake, before anything else.
   template <class Handler>
   void handshake(Handler&& handler) {
@@ -150,7 +150,7 @@ class RoomTransport {
   void drained();  // all written: the queue's storage goes back to the thread
 
   boost::beast::tcp_stream stream_;
-  std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;
+  std::unique_ptr<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;  // with TLS only
   std::string linear_;    // TLS: the frames of the write under way, end to end
   std::vector<Out> out_;  // queued, oldest first from head_
   std::size_t head_ = 0;  // the first frame not fully written

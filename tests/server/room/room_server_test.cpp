@@ -197,6 +197,26 @@ TEST_F(RoomServerTest, ChatComesFromTheAuthenticatedSenderWhateverItClaims) {
   EXPECT_EQ((*c->readOp("chat"))["result"], 4);
 }
 
+// A frame is read into a small buffer first and widened only for a longer
+// one: frames on either side of that size, long after short and short after
+// long, each arrive whole and in order.
+TEST_F(RoomServerTest, ChatsShortAndLongArriveWholeAndInOrder) {
+  auto a = open(), b = open();
+  std::string id = createRoom(*a, 4);
+  ASSERT_TRUE(enter(*a, id));
+  ASSERT_TRUE(enter(*b, id));
+  const std::vector<std::size_t> sizes{1,    400, 470, 480, 520,
+                                       3000, 5,   600, 2};  // within the chat limits
+  for (std::size_t k = 0; k < sizes.size(); ++k)
+    a->op(chat(std::to_string(k) + ":" + std::string(sizes[k], 'a' + static_cast<char>(k))));
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    auto got = b->readOp("chat");
+    ASSERT_TRUE(got) << "chat " << k;
+    EXPECT_EQ((*got)["message"],
+              std::to_string(k) + ":" + std::string(sizes[k], 'a' + static_cast<char>(k)));
+  }
+}
+
 // Members come in on every I/O thread and move to their room's: nothing
 // is lost or reordered on the way, and the ones elsewhere did move.
 TEST_F(RoomServerTest, MembersFromEveryThreadMoveToTheirRoomAndHearEveryChatInOrder) {
