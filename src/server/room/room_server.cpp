@@ -115,9 +115,8 @@ int RoomServer::start(const std::string& host, int port) {
   m.core->log("listening on " + host + ":" + std::to_string(port_));
   for (auto& io : m.ios) {
     m.work.push_back(asio::make_work_guard(*io));
-    m.threads.emplace_back([&io = *io, interval = m.core->options().roundInterval] {
-      runInRounds(io, interval);
-    });
+    m.threads.emplace_back(
+        [&io = *io, interval = m.core->options().roundInterval] { runInRounds(io, interval); });
   }
   return port_;
 }
