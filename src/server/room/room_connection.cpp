@@ -383,14 +383,14 @@ void RoomConnection::frameAcknowledged() {
   });
 }
 
+// The acknowledgement goes with the turn's flush, and only when no numbered
+// frame of that flush carries it (each says what the server has received):
+// a client's frame answered by a delivery in the same turn needs none.
 void RoomConnection::sendAck() {
   unacked_ = 0;
   if (!session_) return;
-  Json j;
-  j["op"] = "ack";
-  j["received"] = session_->received();
-  control_.push_back(text(j));
-  flush();
+  ackDue_ = true;
+  wake();
 }
 
 void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived,
@@ -497,7 +497,16 @@ void RoomConnection::fill() {
     bytes += next->body->size();
     t.queueText(std::string_view(prefix, n), std::move(next->body), 1);
   }
-  if (received >= 0) unacked_ = 0;
+  if (received >= 0) {
+    unacked_ = 0;
+    ackDue_ = false;
+  } else if (ackDue_) {
+    ackDue_ = false;
+    Json j;
+    j["op"] = "ack";
+    j["received"] = session_->received();
+    t.queueText(text(j));
+  }
 }
 
 void RoomConnection::onWritten(beast::error_code ec) {
