@@ -310,7 +310,15 @@ bool RoomDirectory::chat(const std::shared_ptr<Session>& s, const std::string& m
   // The busiest operation: no lock shared with other rooms.
   auto r = s->chatRoom.load(std::memory_order_acquire);
   if (!r) return false;
-  r->post([sender = s->user(), message, at = metrics::Clock::now()](RoomLogic& l, RoomContext& c) {
+  const auto at = metrics::Clock::now();
+  if (r->mayCallNow()) {
+    r->callNow([&](RoomLogic& l, RoomContext& c) {
+      metrics::ChatArrival timed(at);
+      l.chatReceived(c, s->user(), message);
+    });
+    return true;
+  }
+  r->post([sender = s->user(), message, at](RoomLogic& l, RoomContext& c) {
     metrics::ChatArrival timed(at);
     l.chatReceived(c, sender, message);
   });
