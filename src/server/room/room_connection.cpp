@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "server/metrics/server_metrics.h"
+#include "server/room/plain_frame.h"
 #include "server/room/room_core.h"
 #include "server/room/room_session.h"
 #include "server/room/room_wire.h"
@@ -339,7 +340,8 @@ void RoomConnection::onFrame() {
   }
   std::string frame = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
-  Decoded d = decodeClientFrame(frame);
+  auto plain = decodePlainFrame(frame);
+  Decoded d = plain ? std::move(*plain) : decodeClientFrame(frame);
   const ClientFrame& f = d.frame;
   // The flood limit counts operations: an acknowledgement of frames not
   // acknowledged before is free (there are no more of those than frames
