@@ -90,7 +90,7 @@ stage "TSan build" cmake --build build-tsan -j "$jobs" --target platform_tests z
   zv_metrics_tests zv_redis_tests zv_postgres_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   stage "TSan test" run_tests build-tsan \
-  -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room|Transports/RoomClientOverEither|Matchmaker|Presence|RedisRoomsTest|RedisClusterTest|RedirectTest|RedirectLinkTest|RedirectLinkTlsTest|Wallet|zv_postgres_tests|Metrics|Ludo(ServerTest|RecoveryTest|Restart|TableTest|TableRoomTest|TurnsTest)\.|TpServerTest\.)'
+  -R '^(MainLoopQueue|OwnedWork|PrefsStore|CurlHttp|Http|Backend|Admin|LocalServers|Room|EventRounds|Transports/RoomClientOverEither|Matchmaker|Presence|RedisRoomsTest|RedisClusterTest|RedirectTest|RedirectLinkTest|RedirectLinkTlsTest|Wallet|zv_postgres_tests|Metrics|Ludo(ServerTest|RecoveryTest|Restart|TableTest|TableRoomTest|TurnsTest)\.|TpServerTest\.)'
 
 # Fuzzing, bounded in time: the Ludo match's and the Teen Patti table's whole
 # message handling (one clang build with ASan + UBSan, of the fuzz targets and

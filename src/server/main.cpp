@@ -68,6 +68,9 @@ const char* kUsage =
     "  --room-logic NAME         game logic of the rooms: relay or auto (auto)\n"
     "  --room-chat-rate N        chats a room member may send a second, bursts of\n"
     "                            twice that, 820 bytes a chat on average (10)\n"
+    "  --room-round-us N         a busy room thread handles what arrived at most\n"
+    "                            every N microseconds, many frames a wake-up; input\n"
+    "                            waits at most that long (500; 0 = each at once)\n"
     "  --room-openings-per-address N\n"
     "                            room connections from one address that may wait for\n"
     "                            their session at once (32; load tests raise it)\n"
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
   std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey, storeUri;
-  long roomChatRate = 10, roomOpeningsPerAddress = 32;
+  long roomChatRate = 10, roomOpeningsPerAddress = 32, roomRoundUs = 500;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   std::optional<zv::server::redis::RedisAddress> presence;
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
               })
       .option({"--room-chat-rate"}, number(1, 100000, roomChatRate))
       .option({"--room-openings-per-address"}, number(1, 1000000, roomOpeningsPerAddress))
+      .option({"--room-round-us"}, number(0, 100000, roomRoundUs))
       .option({"--lease-seconds"}, number(1, 3600, leaseSeconds))
       .option({"--wallet-delay-ms"}, number(0, 60000, walletDelayMs))
       .option({"--ludo-app-key"}, text(ludoRooms.appKey))
@@ -334,6 +338,7 @@ int main(int argc, char** argv) {
       o.chat.bytesPerSecond = chatRate * 8 * 1024 / 10;
       o.chat.bytesBurst = 2 * o.chat.bytesPerSecond;
       o.openingsPerAddress = static_cast<std::size_t>(roomOpeningsPerAddress);
+      o.roundInterval = std::chrono::microseconds(roomRoundUs);
       o.tls = options.tls;  // WSS with the HTTP port's certificate
       return std::make_unique<zv::server::room::RoomServer>(
           &store, zv::server::room::chooseLogic(roomLogic), o, nullptr, std::move(matching));

@@ -1,5 +1,6 @@
 #include "server/room/room.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
 #include "server/metrics/server_metrics.h"
@@ -9,6 +10,14 @@
 namespace zv::server::room {
 
 namespace asio = boost::asio;
+
+namespace {
+// The io_context an executor runs on; null for any other kind of executor.
+asio::io_context* loopOf(const asio::any_io_executor& e) {
+  auto* io = e.target<asio::io_context::executor_type>();
+  return io ? &io->context() : nullptr;
+}
+}  // namespace
 
 Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id, std::string name,
            std::string owner, int maxUsers, Properties properties, std::unique_ptr<RoomLogic> logic,
@@ -22,6 +31,7 @@ Room::Room(RoomDirectory& directory, asio::any_io_executor io, std::uint32_t id,
       properties_(std::move(properties)),
       reads_(services.reads),
       record_(services.record),
+      loop_(loopOf(io)),
       open_(metrics::server().rooms(logic ? logic->game() : "none")) {
   auto source = [this] { return completer(); };
   if (services.wallet) wallet_ = queueWallet(*services.wallet, source, id_);
@@ -46,16 +56,22 @@ void Room::recordGame(GameRecord record) {
 }
 
 void Room::post(std::function<void(RoomLogic&, RoomContext&)> call) {
+  posted_.fetch_add(1, std::memory_order_acq_rel);
   asio::post(strand_, [self = shared_from_this(), call = std::move(call)] {
-    if (self->closed_ || !self->logic_) return;
-    // A logic that throws loses that one happening, never the room or the server.
-    try {
-      call(*self->logic_, *self);
-    } catch (const std::exception& e) {
-      serverLog(ServerLogLevel::Error,
-                "room " + std::to_string(self->id_) + ": game logic failed: " + e.what());
-    }
+    self->posted_.fetch_sub(1, std::memory_order_acq_rel);
+    self->callNow(call);
   });
+}
+
+bool Room::mayCallNow() const {
+  return loop_ && !inLogic_ && posted_.load(std::memory_order_acquire) == 0 &&
+         !closing_.load(std::memory_order_acquire) &&
+         loop_->get_executor().running_in_this_thread() && !strand_.running_in_this_thread();
+}
+
+void Room::logicFailed(const std::exception& e) const {
+  serverLog(ServerLogLevel::Error,
+            "room " + std::to_string(id_) + ": game logic failed: " + e.what());
 }
 
 void Room::close() {

@@ -3,6 +3,7 @@
 // runs on the room's strand (server/room/room_logic.h); membership belongs to
 // the room directory and is read and changed under its lock.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -31,6 +32,14 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
 
   // Runs a call into the logic on the room's strand, unless the room closed.
   void post(std::function<void(RoomLogic&, RoomContext&)> call);
+  // Whether a call into the logic may run at once, in place of post(): on
+  // the room's thread, outside the logic, with no call posted and waiting,
+  // so the logic hears everything in the order of the calls. The busiest
+  // call (a chat) then costs no handler and no copy of what it carries.
+  bool mayCallNow() const;
+  // The call, now (only when mayCallNow()).
+  template <class F>
+  void callNow(F&& call);
   // Stops the logic and its timers; later posts do nothing.
   void close();
   // The event loop the room runs on; its members' connections move there.
@@ -69,6 +78,7 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   const std::string name_, owner_;
   const int maxUsers_;
   const Properties properties_;
+  void logicFailed(const std::exception& e) const;
   // A completer for work begun now (server/room/room_services.h).
   Completer completer();
 
@@ -78,11 +88,30 @@ class Room : public RoomContext, public std::enable_shared_from_this<Room> {
   std::unique_ptr<RoomWallet> wallet_;
   std::unique_ptr<RoomAccounts> accounts_;
   std::unique_ptr<RoomLogic> logic_;  // strand only
+  boost::asio::io_context* loop_;     // the room's event loop, when it is an io_context's
+  std::atomic<int> posted_{0};        // calls posted to the logic and not yet run
+  bool inLogic_ = false;              // strand only: a call into the logic is under way
   std::atomic<bool> closing_{false};  // close() was called
   bool closed_ = false;               // strand only: the logic is gone
   TimerId nextTimer_ = 1;             // strand only
   std::map<TimerId, std::unique_ptr<boost::asio::steady_timer>> timers_;  // strand only
   metrics::OpenCount open_;  // the rooms of its game, until it closes
 };
+
+template <class F>
+void Room::callNow(F&& call) {
+  if (closed_ || !logic_) return;
+  struct InLogic {
+    bool& flag;
+    explicit InLogic(bool& f) : flag(f) { flag = true; }
+    ~InLogic() { flag = false; }
+  } in(inLogic_);
+  // A logic that throws loses that one happening, never the room or the server.
+  try {
+    call(*logic_, *this);
+  } catch (const std::exception& e) {
+    logicFailed(e);
+  }
+}
 
 }  // namespace zv::server::room

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "server/metrics/server_metrics.h"
+#include "server/room/plain_frame.h"
 #include "server/room/room_core.h"
 #include "server/room/room_session.h"
 #include "server/room/room_wire.h"
@@ -351,7 +352,9 @@ void RoomConnection::onFrame() {
     return doClose(ws::close_code::unknown_data, "binary frame");
   }
   const auto bytes = buffer_.data();
-  Decoded d = decodeClientFrame({static_cast<const char*>(bytes.data()), bytes.size()});
+  const std::string_view frame(static_cast<const char*>(bytes.data()), bytes.size());
+  auto plain = decodePlainFrame(frame);
+  Decoded d = plain ? std::move(*plain) : decodeClientFrame(frame);
   buffer_.consume(buffer_.size());
   narrowBuffer();
   const ClientFrame& f = d.frame;
@@ -397,14 +400,14 @@ void RoomConnection::frameAcknowledged() {
   });
 }
 
+// The acknowledgement goes with the turn's flush, and only when no numbered
+// frame of that flush carries it (each says what the server has received):
+// a client's frame answered by a delivery in the same turn needs none.
 void RoomConnection::sendAck() {
   unacked_ = 0;
   if (!session_) return;
-  Json j;
-  j["op"] = "ack";
-  j["received"] = session_->received();
-  control_.push_back(text(j));
-  flush();
+  ackDue_ = true;
+  wake();
 }
 
 void RoomConnection::attach(std::shared_ptr<Session> s, std::int64_t clientReceived,
@@ -509,7 +512,16 @@ void RoomConnection::fill() {
     bytes += next->body->size();
     t.queueText(std::string_view(prefix, n), std::move(next->body), 1);
   }
-  if (received >= 0) unacked_ = 0;
+  if (received >= 0) {
+    unacked_ = 0;
+    ackDue_ = false;
+  } else if (ackDue_) {
+    ackDue_ = false;
+    Json j;
+    j["op"] = "ack";
+    j["received"] = session_->received();
+    t.queueText(text(j));
+  }
 }
 
 void RoomConnection::onWritten(beast::error_code ec) {

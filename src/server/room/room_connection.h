@@ -148,7 +148,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::int64_t acked_ = 0;            // the highest seq the client acknowledged on it
   OpeningBudget::Ticket opening_;
   std::chrono::steady_clock::time_point opensBy_;  // the upgrade and the opening frame
-  bool closing_ = false, closed_ = false, ackArmed_ = false;
+  bool closing_ = false, closed_ = false, ackArmed_ = false, ackDue_ = false;
   bool reading_ = false, readAfterWrite_ = false, pingDue_ = false;
   std::optional<boost::asio::any_io_executor> moveTo_;  // where to move before the next read
   std::chrono::steady_clock::time_point heard_;         // last frame, ping or pong from the peer

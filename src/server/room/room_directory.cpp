@@ -22,8 +22,68 @@ Session::Body memberEvent(const std::string& op, const std::string& roomId,
   return std::make_shared<const std::string>(text(j));
 }
 
+namespace {
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+// A JSON string of ASCII text, escaped as text() escapes it.
+void appendQuoted(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xf];
+          out += kHex[c & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+}  // namespace
+
+// The busiest event, written by hand when its texts are ASCII (what text()
+// would make of it, byte for byte); through the JSON library otherwise.
 Session::Body chatEvent(const std::string& roomId, const std::string& sender,
                         const std::string& message) {
+  if (ascii(roomId) && ascii(sender) && ascii(message)) {
+    std::string out;
+    out.reserve(48 + roomId.size() + sender.size() + escapedSize(message));
+    out += R"({"op":"chat","roomId":)";
+    appendQuoted(out, roomId);
+    out += R"(,"sender":)";
+    appendQuoted(out, sender);
+    out += R"(,"message":)";
+    appendQuoted(out, message);
+    out += '}';
+    return std::make_shared<const std::string>(std::move(out));
+  }
   Json j;
   j["op"] = "chat";
   j["roomId"] = roomId;
@@ -310,7 +370,15 @@ bool RoomDirectory::chat(const std::shared_ptr<Session>& s, const std::string& m
   // The busiest operation: no lock shared with other rooms.
   auto r = s->chatRoom.load(std::memory_order_acquire);
   if (!r) return false;
-  r->post([sender = s->user(), message, at = metrics::Clock::now()](RoomLogic& l, RoomContext& c) {
+  const auto at = metrics::Clock::now();
+  if (r->mayCallNow()) {
+    r->callNow([&](RoomLogic& l, RoomContext& c) {
+      metrics::ChatArrival timed(at);
+      l.chatReceived(c, s->user(), message);
+    });
+    return true;
+  }
+  r->post([sender = s->user(), message, at](RoomLogic& l, RoomContext& c) {
     metrics::ChatArrival timed(at);
     l.chatReceived(c, sender, message);
   });

@@ -12,6 +12,7 @@
 
 #include "server/cores.h"
 #include "server/http/listener.h"
+#include "server/room/event_rounds.h"
 #include "server/room/room_connection.h"
 #include "server/room/room_core.h"
 
@@ -114,7 +115,8 @@ int RoomServer::start(const std::string& host, int port) {
   m.core->log("listening on " + host + ":" + std::to_string(port_));
   for (auto& io : m.ios) {
     m.work.push_back(asio::make_work_guard(*io));
-    m.threads.emplace_back([&io = *io] { io.run(); });
+    m.threads.emplace_back(
+        [&io = *io, interval = m.core->options().roundInterval] { runInRounds(io, interval); });
   }
   return port_;
 }

@@ -95,6 +95,8 @@ class WsClient {
       if ((*f)["op"] != "ack") return f;
     }
   }
+  // The next frame, an acknowledgement too.
+  std::optional<Json> readAny() { return readRaw(); }
   // The next frame with this op (others are skipped).
   std::optional<Json> readOp(const std::string& op) {
     for (;;) {

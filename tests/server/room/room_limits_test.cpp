@@ -34,6 +34,32 @@ TEST(RoomLimits, AChatIsMeasuredAsTheServerWritesItOn) {
   }
 }
 
+// The chat event is written by hand for ASCII texts: byte for byte what the
+// JSON library writes of the same object, for every kind of character.
+TEST(RoomLimits, AChatEventIsWhatTheJsonLibraryWritesOfIt) {
+  std::string everyAscii;
+  for (int c = 0; c < 0x80; ++c) everyAscii += static_cast<char>(c);
+  const std::string cases[] = {
+      "",
+      "hello",
+      R"({"TAG":"MESSAGE","T":"123","VALUE":"hello"})",
+      "a\\b \"q\" \b\f\n\r\t \x01\x1f \x7f /",
+      everyAscii,
+      "\xc3\xa9t\xc3\xa9",  // UTF-8: the library's way
+      "\xff bad",           // not UTF-8: the library replaces it
+  };
+  for (const auto& message : cases) {
+    for (const std::string sender : {"100042", "n\xc3\xa4me", "q\"uote"}) {
+      Json j;
+      j["op"] = "chat";
+      j["roomId"] = "123456789";
+      j["sender"] = sender;
+      j["message"] = message;
+      EXPECT_EQ(*chatEvent("123456789", sender, message), text(j)) << message << " / " << sender;
+    }
+  }
+}
+
 TEST(RoomLimits, AMemberSpendsItsBurstThenChatsAtItsPaceAndNeverPastEitherBucket) {
   ChatLimits limits;
   ChatAllowance allowance;

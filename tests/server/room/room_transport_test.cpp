@@ -163,6 +163,34 @@ TEST_F(RoomTransportTest, AServersCloseComesAfterTheFramesQueuedBeforeIt) {
 
 // The transport alone, under a WebSocket stream, on a socket that takes 4 KiB
 // at a time: every write of a long queue goes out in parts.
+// A client's frame is acknowledged by what the server sends next (each
+// numbered frame says what it has received); one that nothing answers gets
+// an acknowledgement of its own after the delay, and an answered one none.
+TEST_F(RoomTransportTest,
+       AFrameNothingAnswersIsAcknowledgedAfterTheDelayAndAnAnsweredOneByItsAnswer) {
+  auto quiet = open(), member = open();
+  const std::string id = roomOf(*quiet, 2);
+  quiet->op(byId("joinRoom", id));  // in the room, but not hearing its chat
+  ASSERT_TRUE(quiet->readOp("joinRoom"));
+  ASSERT_TRUE(quiet->op({{"op", "chat"}, {"message", "unheard"}}));
+  auto ack = quiet->readAny();
+  ASSERT_TRUE(ack);
+  EXPECT_EQ((*ack)["op"], "ack");
+  EXPECT_EQ((*ack)["received"], 3);  // createRoom, joinRoom, chat
+
+  ASSERT_TRUE(joined(*member, id));
+  ASSERT_TRUE(member->op({{"op", "chat"}, {"message", "heard"}}));
+  auto echo = member->readOp("chat");  // the room's latest chat first, to a new subscriber
+  while (echo && (*echo)["message"] != "heard") echo = member->readOp("chat");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ((*echo)["received"], 3);   // joinRoom, subscribeRoom, chat
+  std::this_thread::sleep_for(200ms);  // ten times the delay: an ack would be here
+  member->op(byId("getLiveRoomInfo", id));
+  auto next = member->readAny();
+  ASSERT_TRUE(next);
+  EXPECT_EQ((*next)["op"], "getLiveRoomInfo") << next->dump();
+}
+
 TEST(RoomTransportAlone, FramesWrittenInPartsArriveWholeAndInOrderWithPongsBetweenAndTheClose) {
   namespace asio = boost::asio;
   namespace ws = boost::beast::websocket;
