@@ -127,8 +127,9 @@ fuzz_teenpatti_room() {
     tests/teenpatti/table/fuzz/room_corpus
 }
 fuzz_room() {
+  mkdir -p build-room-fuzz/corpus
   build-room-fuzz/room_frame_fuzz -max_total_time="$fuzz_seconds" -max_len=20000 \
-    -artifact_prefix=build-room-fuzz/
+    -artifact_prefix=build-room-fuzz/ build-room-fuzz/corpus tests/server/room/fuzz/corpus
 }
 # Each fuzzer is one process on one core: as many run at once as there are
 # cores, each for its whole time, its output in build-fuzz/NAME.log (the end
