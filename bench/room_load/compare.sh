@@ -26,6 +26,7 @@ WARMUP=${WARMUP:-3}
 ROUNDS=${ROUNDS:-3}
 SERVER_CORES=${SERVER_CORES:-12,13}
 SERVER_THREADS=${SERVER_THREADS:-2}  # zenvora-server --threads
+SERVER_ARGS=${SERVER_ARGS:-}  # more zenvora-server options, e.g. "--room-round-us 1000"
 LOAD_CORES=${LOAD_CORES:-2-11}
 # The load tool's threads. One by default, as the Colyseus side's load client
 # is one Node event loop: on loopback the server pays for waking the reader
@@ -100,7 +101,7 @@ run_zenvora() {  # ROUND LOAD
   local data="$work/data.$1.$2"
   taskset -c "$SERVER_CORES" "$BUILD/src/server/zenvora-server" --data "$data" --http-port 0 \
     --ludo-port 0 --teenpatti-port 0 --room-logic relay --threads "$SERVER_THREADS" \
-    --max-connections 15000 "${room_limits[@]}" >"$work/ports" 2>"$work/server.log" &
+    --max-connections 15000 "${room_limits[@]}" $SERVER_ARGS >"$work/ports" 2>"$work/server.log" &
   local zpid=$!
   server_pid=$zpid
   for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done

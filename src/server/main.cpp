@@ -70,7 +70,7 @@ const char* kUsage =
     "                            twice that, 820 bytes a chat on average (10)\n"
     "  --room-round-us N         a busy room thread handles what arrived at most\n"
     "                            every N microseconds, many frames a wake-up; input\n"
-    "                            waits at most that long (500; 0 = each at once)\n"
+    "                            waits at most that long (1000; 0 = each at once)\n"
     "  --room-openings-per-address N\n"
     "                            room connections from one address that may wait for\n"
     "                            their session at once (32; load tests raise it)\n"
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   long addressTries = options.backend.limits.perAddress.freeTries;
   long signups = options.backend.limits.signupsPerAddress;
   std::string roomLogic = "auto", metricsTokenFile, tlsCert, tlsKey, storeUri;
-  long roomChatRate = 10, roomOpeningsPerAddress = 32, roomRoundUs = 500;
+  long roomChatRate = 10, roomOpeningsPerAddress = 32, roomRoundUs = 1000;
   long leaseSeconds = 15, walletDelayMs = 0;
   zv::server::room::RoomServerOptions ludoRooms, teenPattiRooms;
   std::optional<zv::server::redis::RedisAddress> presence;

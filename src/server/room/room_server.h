@@ -88,8 +88,10 @@ struct RoomServerOptions {
   wallet::WalletService* wallet = nullptr;
   // A busy I/O thread handles what arrived in rounds at most this often, so
   // one wake-up serves many frames (server/room/event_rounds.h): input waits
-  // at most this long there; zero handles each arrival at once.
-  std::chrono::microseconds roundInterval{500};
+  // at most this long there; zero handles each arrival at once. A
+  // millisecond is nothing beside a phone's round trip, and halves the
+  // server's work per delivered frame against handling each arrival.
+  std::chrono::microseconds roundInterval{1000};
   std::size_t storeThreads = 2;  // the pool of store reads (token checks, account reads)
   // Keeps each finished game's record, on that pool; empty: a line of the log.
   std::function<void(const GameRecord&)> record;
