@@ -129,7 +129,7 @@ colyseus_ready() {
       @colyseus/core@0.17 @colyseus/ws-transport@0.17 @colyseus/sdk@0.17 express ws@8 >/dev/null ||
       return 1
   fi
-  cp bench/room_load/colyseus/*.mjs bench/room_load/ws_load.mjs "$SCRATCH/"
+  cp bench/room_load/colyseus/*.mjs bench/room_load/ws_load.mjs bench/room_load/server_stats.mjs "$SCRATCH/"
 }
 
 run_colyseus() {  # LOAD

@@ -15,20 +15,13 @@
 // type and the message as MessagePack), as its own client library sends it.
 import { readFileSync } from "node:fs";
 import WebSocket from "ws";
+import { cpuSeconds, rssKiB } from "./server_stats.mjs";
 
 const [kind, ...rest] = process.argv.slice(2);
 const [port, clients, rate, seconds, warmup, serverPid] = rest.slice(0, 6).map(Number);
-// The server's resident memory in KiB, -1 when unreadable; read once before
-// any client connects, so that what the clients add can be told from what
-// the process holds anyway (its libraries, caches and threads).
-function serverRss() {
-  try {
-    return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${serverPid}/status`, "utf8"))[1]);
-  } catch {
-    return -1;
-  }
-}
-const idleRss = serverRss();
+// Read before any client connects: what the clients add is told apart from
+// what the process holds anyway (its libraries, caches and threads).
+const idleRss = rssKiB(serverPid);
 const playersFile = rest[6];
 const appKey = "00000000000000000000";
 let measuring = false, sending = false, delivered = 0, failed = 0, firstError = "", inRoom = 0;
@@ -195,17 +188,6 @@ async function colyseusRooms(all) {
   return all;
 }
 
-// CPU seconds (user + system) of a process: fields 14 and 15 of /proc/PID/stat.
-function cpuSeconds(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    return (Number(f[11]) + Number(f[12])) / 100;
-  } catch {
-    return -1;
-  }
-}
-
 // Joining has a minute: a server too loaded to seat everyone is measured
 // with those it did seat (the others count as failed).
 const joining = [];
@@ -228,7 +210,7 @@ measuring = false;
 const elapsed = (performance.now() - started) / 1000;
 const serverCpu = serverCpu0 >= 0 ? cpuSeconds(serverPid) - serverCpu0 : -1;
 const own = process.cpuUsage(ownCpu0);
-const rss = serverRss();
+const rss = rssKiB(serverPid);
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
 // Up to 2,000 evenly spaced latencies, so that several processes' figures

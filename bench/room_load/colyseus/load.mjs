@@ -2,20 +2,13 @@
 // N clients in rooms of 4 (first half) and 6, each sending one small chat
 // message per 1/RATE s; prints one JSON line with the same figures.
 //   node load.mjs PORT CLIENTS RATE SECONDS WARMUP SERVER_PID
-import { readFileSync } from "node:fs";
 import { Client } from "@colyseus/sdk";
+import { cpuSeconds, rssKiB } from "./server_stats.mjs";
 
 const [port, clients, rate, seconds, warmup, serverPid] = process.argv.slice(2).map(Number);
-// The server's resident memory in KiB, -1 when unreadable (read before any
-// client joins too: what the clients add).
-function serverRss() {
-  try {
-    return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${serverPid}/status`, "utf8"))[1]);
-  } catch {
-    return -1;
-  }
-}
-const idleRss = serverRss();
+// Read before any client connects: what the clients add is told apart from
+// what the process holds anyway (its libraries, caches and threads).
+const idleRss = rssKiB(serverPid);
 const client = new Client(`ws://127.0.0.1:${port}`);
 const rooms = [];
 let measuring = false, delivered = 0, failed = 0, firstError = "";
@@ -49,18 +42,6 @@ rooms.forEach((room, k) => {
     setInterval(() => room.send("chat", { TAG: "MESSAGE", T: performance.now(), VALUE: "hello" }), period);
   }, (period * k) / rooms.length);
 });
-// CPU seconds (user + system) a process has used: fields 14 and 15 of
-// /proc/PID/stat in clock ticks (100 a second on Linux); -1 when unreadable.
-function cpuSeconds(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    return (Number(f[11]) + Number(f[12])) / 100;
-  } catch {
-    return -1;
-  }
-}
-
 await new Promise((r) => setTimeout(r, warmup * 1000));
 const serverCpu0 = cpuSeconds(serverPid), ownCpu0 = process.cpuUsage();
 measuring = true;
@@ -70,7 +51,7 @@ measuring = false;
 const elapsed = (performance.now() - started) / 1000;
 const serverCpu = serverCpu0 >= 0 ? cpuSeconds(serverPid) - serverCpu0 : -1;
 const own = process.cpuUsage(ownCpu0);
-const rss = serverRss();
+const rss = rssKiB(serverPid);
 latencies.sort((a, b) => a - b);
 const pct = (p) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(p * latencies.length))] : -1);
 console.log(JSON.stringify({
