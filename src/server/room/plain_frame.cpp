@@ -65,7 +65,9 @@ class Scanner {
   bool number(std::int64_t& out) {
     const std::size_t from = i_;
     out = 0;
-    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') out = out * 10 + (s_[i_++] - '0');
+    // digits past the 18th are counted, not added: the number is refused
+    for (; i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; ++i_)
+      if (i_ - from < 18) out = out * 10 + (s_[i_] - '0');
     const std::size_t digits = i_ - from;
     return digits > 0 && digits <= 18 && (digits == 1 || s_[from] != '0');
   }
