@@ -133,7 +133,11 @@ Completer Room::completer() {
   return [weak = weak_from_this()](std::function<void()> fn) {
     auto self = weak.lock();
     if (!self) return;
-    asio::post(self->strand_, [self, fn = std::move(fn)] {
+    // The reference moves into the handler: the completing thread (a wallet
+    // worker, say) must not be the room's last owner, or the room would end
+    // there, possibly after its event loop is gone.
+    auto& strand = self->strand_;
+    asio::post(strand, [self = std::move(self), fn = std::move(fn)] {
       if (self->closed_) return;
       try {
         fn();
